@@ -5,17 +5,17 @@
 
 namespace MessageBox {
 namespace {
-std::function<void(const Shown&)>& hook()
-{
+std::function<void(const Shown&)>& hook() {
     static std::function<void(const Shown&)> h;
     return h;
 }
 } // namespace
 
-void setHook(std::function<void(const Shown&)> h) { hook() = std::move(h); }
+void setHook(std::function<void(const Shown&)> h) {
+    hook() = std::move(h);
+}
 
-void show(const QString& text, const QString& title, Icon icon)
-{
+void show(const QString& text, const QString& title, Icon icon) {
     if (hook()) {
         hook()(Shown{text, title, icon});
         return;

@@ -2,20 +2,22 @@
 
 namespace MessageRecorder {
 namespace {
-QList<MessageBox::Shown>& boxes()
-{
+QList<MessageBox::Shown>& boxes() {
     static QList<MessageBox::Shown> b;
     return b;
 }
 } // namespace
 
-void install()
-{
+void install() {
     MessageBox::setHook([](const MessageBox::Shown& s) { boxes().append(s); });
 }
 
-const QList<MessageBox::Shown>& shown() { return boxes(); }
+const QList<MessageBox::Shown>& shown() {
+    return boxes();
+}
 
-void clear() { boxes().clear(); }
+void clear() {
+    boxes().clear();
+}
 
 } // namespace MessageRecorder

@@ -1,0 +1,28 @@
+#include "app/ProgramWiring.h"
+
+#include "platform/Program.h"
+#include "platform/SerialControl.h"
+#include "shell/MainWindow.h"
+#include "shell/PlaceholderEvaluationWindow.h"
+#include "shell/Windows.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+namespace ProgramWiring {
+
+void install(QApplication& app) {
+    // Windows are hidden and shown again (the main window around a message
+    // box, for one); the program ends only through Exit or a close box.
+    app.setQuitOnLastWindowClosed(false);
+    app.setStyle(QStyleFactory::create("Fusion"));
+
+    Program::setCleanup([] { Windows::MOTH().MSComm1().setPortOpen(false); });
+
+    Windows::setFactory(Windows::Id::SAR_MOTH,
+                        [] { return new PlaceholderEvaluationWindow("SAR_MOTH"); });
+    Windows::setFactory(Windows::Id::SD_MOTH,
+                        [] { return new PlaceholderEvaluationWindow("SD_MOTH"); });
+}
+
+} // namespace ProgramWiring

@@ -1,0 +1,12 @@
+#pragma once
+
+class QApplication;
+
+/// The one place that connects the windows and procedures of the program. The
+/// snapshot tool and the tests wire the program the same way.
+namespace ProgramWiring {
+
+/// Application-wide settings and the window factories.
+void install(QApplication& app);
+
+} // namespace ProgramWiring

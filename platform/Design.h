@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QWidget;
+
+/// Small helpers for windows whose design gives every control's place in
+/// twips, its font in points and its colours as RGB.
+namespace Design {
+
+inline const QColor kLightGrey(192, 192, 192);
+
+/// Names the control (so tests and tools find it) and places it, in twips
+/// from the top left corner of its parent's client area.
+void place(QWidget* w, const char* name, int left, int top, int width, int height);
+
+QFont font(const char* family, double points, bool bold = false, bool italic = false);
+
+void setTextColour(QWidget* w, const QColor& colour);
+/// Window, button and field backgrounds.
+void setBackground(QWidget* w, const QColor& colour);
+
+} // namespace Design

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+
+/// Ending the program. The windows' Exit items and close boxes end the whole
+/// program at once, even from inside a wait for the board: there is nothing to
+/// save, and unwinding a wait that is in progress would only run the rest of a
+/// download or an acquisition that nobody looks at any more.
+namespace Program {
+
+/// Ends the program now: runs the cleanup (the serial port is closed, so its
+/// lock file goes with it) and leaves the process. With an end hook installed
+/// (tests) it calls the hook instead and returns.
+void end();
+
+void setCleanup(std::function<void()> cleanup);
+void setEndHook(std::function<void()> hook);
+
+} // namespace Program

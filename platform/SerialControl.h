@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+#include <cstdint>
+
+/// The one serial port of the program: port number, settings text, open and
+/// close, send a byte array, read all waiting input, count the waiting bytes.
+///
+/// COM 1 to COM 3 are the devices named by the environment variables MOTH_COM1
+/// to MOTH_COM3; without one, COM n is /dev/ttyS<n-1> (COMn on Windows).
+class SerialControl : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kInBufferSize = 1024;
+    static constexpr int kOutBufferSize = 512;
+
+    explicit SerialControl(QObject* parent = nullptr);
+    ~SerialControl() override;
+
+    int16_t CommPort() const { return commPort_; }
+    /// Takes effect at the next opening of the port.
+    void setCommPort(int16_t port) { commPort_ = port; }
+
+    /// "baud,parity,data,stop", e.g. "9600,N,8,1". Applied at once when open.
+    QString Settings() const { return settings_; }
+    /// False (settings unchanged) for a text that is not of that form.
+    bool setSettings(const QString& settings);
+
+    bool PortOpen() const;
+    /// Opens or closes the port. Returns the error text of a failed opening,
+    /// empty on success; closing never fails.
+    QString setPortOpen(bool open);
+    /// A second line for the user when the last opening failed for lack of
+    /// access rights to the device; empty otherwise.
+    QString lastOpenHint() const { return lastOpenHint_; }
+
+    /// Sends the whole array in index order. False when the port is not open.
+    bool setOutput(const QByteArray& bytes);
+    /// Every waiting byte, one character per byte; empties the receive buffer.
+    QByteArray Input();
+    int16_t InBufferCount() const;
+
+    /// Blocks on the port itself (no window events) until at least count bytes
+    /// wait, the port goes away or timeoutMs pass without a new byte. Returns
+    /// whether count bytes are waiting.
+    bool waitForAtLeast(int count, int timeoutMs);
+
+    /// The device that port number n stands for.
+    static QString devicePath(int port);
+
+signals:
+    /// New bytes are waiting (they have been moved into the receive buffer).
+    void bytesArrived();
+    /// The device went away while open; the port has been closed.
+    void lostDevice(const QString& reason);
+
+private:
+    struct LineSettings {
+        qint32 baud;
+        QSerialPort::Parity parity;
+        QSerialPort::DataBits dataBits;
+        QSerialPort::StopBits stopBits;
+    };
+    static bool parseSettings(const QString& text, LineSettings& out);
+    void applySettings();
+    void onError(QSerialPort::SerialPortError error);
+
+    QSerialPort port_;
+    int16_t commPort_ = 1;
+    QString settings_ = QStringLiteral("9600,N,8,1");
+    QString lastOpenHint_;
+};

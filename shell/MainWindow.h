@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+
+class ComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class SerialControl;
+class Timer;
+
+/// The start-up window MOTH. It owns the three controls the whole program
+/// shares: the serial control MSComm1, the timer Timer1 and the progress bar.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    SerialControl& MSComm1() { return *MSComm1_; }
+    Timer& Timer1() { return *Timer1_; }
+    QProgressBar& ProgressBar() { return *ProgressBar_; }
+    QLineEdit& TarvixText() { return *TarvixText_; }
+    ComboBox& ComSelect() { return *ComSelect_; }
+    ComboBox& TarvixCombobox() { return *TarvixCombobox_; }
+    QPushButton& DownloadButton() { return *DownloadButton_; }
+    QPushButton& NextButton() { return *NextButton_; }
+
+    /// The download procedure lives with the serial link; the program's
+    /// start-up hands it to the window.
+    void setDownloadProcedure(std::function<void()> procedure);
+
+    void Form_Load();
+    void ComSelect_Click();
+    void DownloadButton_Click();
+    void NextButton_Click();
+    void Menu_exit_Click();
+    void Timer1_Timer();
+    void DisableButtons();
+    void EnableButtons();
+    bool OpenCommPort();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+
+    SerialControl* MSComm1_;
+    Timer* Timer1_;
+    QProgressBar* ProgressBar_;
+    QLabel* Picture1_;
+    QLineEdit* TarvixText_;
+    ComboBox* ComSelect_;
+    ComboBox* TarvixCombobox_;
+    QPushButton* DownloadButton_;
+    QPushButton* NextButton_;
+    std::function<void()> downloadProcedure_;
+};
