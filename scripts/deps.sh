@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages MOTH builds and runs with are installed.
+# As root it installs what is missing; otherwise it prints the one apt-get line
+# to run and fails.
+set -euo pipefail
+
+PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev
+    libgtest-dev libbenchmark-dev
+    fonts-liberation
+)
+# The demo needs a display server when there is none.
+if [[ "${1:-}" == "--demo" ]]; then
+    PACKAGES+=(xvfb xauth)
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -eq 0 ]]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    apt-get install -y --no-install-recommends "${missing[@]}"
+else
+    echo "MOTH needs these Debian packages. Run this once, then try again:" >&2
+    echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    exit 1
+fi
