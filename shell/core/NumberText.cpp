@@ -2,19 +2,22 @@
 
 #include <charconv>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
 namespace {
 
-bool isIgnoredBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool isIgnoredBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-int hexDigitValue(char c)
-{
+int hexDigitValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'A' && c <= 'F')
@@ -30,8 +33,7 @@ public:
     explicit BlankSkippingCursor(std::string_view text) : text_(text) { skip(); }
     bool atEnd() const { return pos_ >= text_.size(); }
     char peek() const { return atEnd() ? '\0' : text_[pos_]; }
-    void advance()
-    {
+    void advance() {
         ++pos_;
         skip();
     }
@@ -39,8 +41,7 @@ public:
     void rewind(std::size_t pos) { pos_ = pos; }
 
 private:
-    void skip()
-    {
+    void skip() {
         while (pos_ < text_.size() && isIgnoredBlank(text_[pos_]))
             ++pos_;
     }
@@ -50,8 +51,7 @@ private:
 
 } // namespace
 
-double Val(std::string_view text, char decimalPoint)
-{
+double Val(std::string_view text, char decimalPoint) {
     BlankSkippingCursor in(text);
     bool negative = false;
     if (in.peek() == '+' || in.peek() == '-') {
@@ -130,8 +130,7 @@ double Val(std::string_view text, char decimalPoint)
     return negative ? -value : value;
 }
 
-double roundHalfEven(double x, int decimals)
-{
+double roundHalfEven(double x, int decimals) {
     if (!std::isfinite(x) || x == 0.0)
         return x;
 
@@ -139,7 +138,8 @@ double roundHalfEven(double x, int decimals)
     // are the decimal number the user sees, so a half is judged on them and not
     // on the binary expansion (6.1475 is stored as 6.14749999...).
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
     const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
     const std::size_t ePos = text.find('e');
     std::string digits;
@@ -192,8 +192,7 @@ double roundHalfEven(double x, int decimals)
     return x < 0 ? -value : value;
 }
 
-long long roundHalfEvenToInteger(double x)
-{
+long long roundHalfEvenToInteger(double x) {
     if (std::isnan(x))
         return 0;
     const double r = roundHalfEven(x, 0);
@@ -206,8 +205,7 @@ long long roundHalfEvenToInteger(double x)
     return static_cast<long long>(r);
 }
 
-std::string generalNumber(double x, char decimalPoint)
-{
+std::string generalNumber(double x, char decimalPoint) {
     if (std::isnan(x))
         return "NaN";
     if (std::isinf(x))
@@ -230,8 +228,7 @@ std::string generalNumber(double x, char decimalPoint)
     return text;
 }
 
-std::string hexText(long long v)
-{
+std::string hexText(long long v) {
     unsigned long long u = 0;
     if (v >= 0)
         u = static_cast<unsigned long long>(v);
@@ -249,8 +246,7 @@ std::string hexText(long long v)
     return text;
 }
 
-unsigned long long unsignedHexReading(std::string_view text)
-{
+unsigned long long unsignedHexReading(std::string_view text) {
     constexpr unsigned long long maxValue = std::numeric_limits<unsigned long long>::max();
     unsigned long long value = 0;
     for (char c : text) {

@@ -74,7 +74,12 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbourOnTheDecimalText) {
         {-2.5, 0, -2},
         {-3.5, 0, -4},
         {0.4999999999999999, 0, 0},
-        // Stored just below the decimal half: a binary rounding gets these wrong.
+        // Decimal halves that are no halves in binary, and whose product with
+        // 1000 is no half either: scaling and rounding gets these wrong.
+        {0.5015, 3, 0.502},
+        {2.0005, 3, 2.0},
+        {2.0045, 3, 2.004},
+        // Decimal halves stored just below or above the half.
         {6.1475, 3, 6.148},
         {2.675, 2, 2.68},
         {1.0015, 3, 1.002},

@@ -1,0 +1,49 @@
+#include "sar/core/NumSamplesText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(NumSamplesText, LeavingTheBox) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"20000", "10000"},
+        {"10000", "10000"},
+        {"10000.5", "10000"},
+        {"1e5", "10000"},
+        {"0", "1"},
+        {"", "1"},
+        {"abc", "1"},
+        {"-0", "1"},
+        {"0042", "42"},
+        {"12abc", "12"},
+        {"1e3", "1000"},
+        {" 4 000 ", "4000"},
+        {"4000", "4000"},
+        {"1", "1"},
+        // Negative and fractional numbers stay; the run rounds them.
+        {"-5", "-5"},
+        {"2.5", "2.5"},
+        {"-0.5", "-0.5"},
+        {"0.0001", "0.0001"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(normalisedNumSamples(c.typed), c.shown) << '"' << c.typed << '"';
+}
+
+TEST(NumSamplesText, SamplesOfTheRun) {
+    struct Case {
+        const char* text;
+        long long n;
+    };
+    const Case cases[] = {
+        {"4000", 4000}, {"150", 150}, {"2.5", 2}, {"3.5", 4}, {"0.5", 0}, {"-5", -5}, {"1", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(numSamplesOfRun(c.text), c.n) << '"' << c.text << '"';
+}
+
+} // namespace
