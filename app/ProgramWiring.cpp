@@ -1,5 +1,6 @@
 #include "app/ProgramWiring.h"
 
+#include "link/DownloadProcedure.h"
 #include "platform/Program.h"
 #include "platform/SerialControl.h"
 #include "shell/MainWindow.h"
@@ -18,6 +19,8 @@ void install(QApplication& app) {
     app.setStyle(QStyleFactory::create("Fusion"));
 
     Program::setCleanup([] { Windows::MOTH().MSComm1().setPortOpen(false); });
+
+    MainWindow::setDownloadProcedure(DownloadProcedure::DownloadButton_Click);
 
     Windows::setFactory(Windows::Id::SAR_MOTH,
                         [] { return new PlaceholderEvaluationWindow("SAR_MOTH"); });

@@ -12,31 +12,36 @@
 namespace MiscFunctions_Module {
 
 namespace {
-SerialControl& port() { return Windows::MOTH().MSComm1(); }
-Timer& timer() { return Windows::MOTH().Timer1(); }
+SerialControl& port() {
+    return Windows::MOTH().MSComm1();
+}
+Timer& timer() {
+    return Windows::MOTH().Timer1();
+}
 
 // Runs the window events that are pending; with mayBlock and nothing pending,
 // sleeps until the next event arrives (a byte from the port, the
 // timer, a click) instead of spinning.
-void letEventsRun(bool mayBlock)
-{
+void letEventsRun(bool mayBlock) {
     QCoreApplication::processEvents(mayBlock ? QEventLoop::WaitForMoreEvents
                                              : QEventLoop::AllEvents);
 }
 } // namespace
 
-bool OpenPort() { return port().setPortOpen(true).isEmpty(); }
+bool OpenPort() {
+    return port().setPortOpen(true).isEmpty();
+}
 
-void DiscardInput() { port().Input(); }
+void DiscardInput() {
+    port().Input();
+}
 
-void SendBytes(const QByteArray& bytes)
-{
+void SendBytes(const QByteArray& bytes) {
     global::OutputBuffer.assign(bytes.begin(), bytes.end());
     port().setOutput(bytes);
 }
 
-bool WaitForBytes(int16_t Interval, int16_t Count)
-{
+bool WaitForBytes(int16_t Interval, int16_t Count) {
     global::TimerExpired = false;
     bool result = false;
     timer().setInterval(Interval);
@@ -56,8 +61,7 @@ bool WaitForBytes(int16_t Interval, int16_t Count)
     return result;
 }
 
-void Pause(int16_t Interval)
-{
+void Pause(int16_t Interval) {
     global::TimerExpired = false;
     timer().setInterval(Interval);
     timer().setEnabled(true);
@@ -67,6 +71,8 @@ void Pause(int16_t Interval)
     global::TimerExpired = false;
 }
 
-void ClosePort() { port().setPortOpen(false); }
+void ClosePort() {
+    port().setPortOpen(false);
+}
 
 } // namespace MiscFunctions_Module

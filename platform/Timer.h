@@ -14,6 +14,8 @@ public:
     void setInterval(int ms);
     bool Enabled() const { return enabled_; }
     void setEnabled(bool on);
+    /// Whether the timer will fire: enabled with a non-zero interval.
+    bool running() const { return timer_.isActive(); }
 
 signals:
     /// Fires every Interval milliseconds while enabled.

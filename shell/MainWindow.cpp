@@ -20,6 +20,11 @@
 #include <QPushButton>
 
 namespace {
+std::function<void()>& downloadProcedure()
+{
+    static std::function<void()> procedure;
+    return procedure;
+}
 const QColor kBlue(0, 0, 255);
 const QColor kDarkBlue(0, 0, 192);
 } // namespace
@@ -126,7 +131,7 @@ void MainWindow::buildControls() {
 }
 
 void MainWindow::setDownloadProcedure(std::function<void()> procedure) {
-    downloadProcedure_ = std::move(procedure);
+    downloadProcedure() = std::move(procedure);
 }
 
 void MainWindow::Form_Load() {
@@ -140,8 +145,8 @@ void MainWindow::ComSelect_Click() {
 }
 
 void MainWindow::DownloadButton_Click() {
-    if (downloadProcedure_)
-        downloadProcedure_();
+    if (downloadProcedure())
+        downloadProcedure()();
 }
 
 void MainWindow::NextButton_Click() {

@@ -30,8 +30,8 @@ public:
     QPushButton& NextButton() { return *NextButton_; }
 
     /// The download procedure lives with the serial link; the program's
-    /// start-up hands it to the window.
-    void setDownloadProcedure(std::function<void()> procedure);
+    /// start-up hands it to the window class.
+    static void setDownloadProcedure(std::function<void()> procedure);
 
     void Form_Load();
     void ComSelect_Click();
@@ -58,5 +58,4 @@ private:
     ComboBox* TarvixCombobox_;
     QPushButton* DownloadButton_;
     QPushButton* NextButton_;
-    std::function<void()> downloadProcedure_;
 };

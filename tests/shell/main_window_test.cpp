@@ -241,7 +241,7 @@ TEST_F(MainWindowTest, AccessKeysClickTheButtons) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&moth()));
     moth().activateWindow();
     int downloads = 0;
-    moth().setDownloadProcedure([&] { ++downloads; });
+    MainWindow::setDownloadProcedure([&] { ++downloads; });
     QTest::keyClick(&moth(), Qt::Key_D, Qt::AltModifier);
     QTRY_COMPARE(downloads, 1);
     QTest::keyClick(&moth(), Qt::Key_N, Qt::AltModifier);

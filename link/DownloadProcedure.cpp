@@ -1,0 +1,139 @@
+#include "link/DownloadProcedure.h"
+
+#include "link/Download_Module.h"
+#include "link/MiscFunctions_Module.h"
+#include "link/Reset_Module.h"
+#include "link/Run_Module.h"
+#include "link/core/HexLines.h"
+#include "platform/MessageBox.h"
+#include "platform/SerialControl.h"
+#include "shell/MainWindow.h"
+#include "shell/Windows.h"
+#include "shell/core/Catalogue.h"
+#include "shell/core/Global.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+
+namespace DownloadProcedure {
+
+namespace {
+constexpr std::int16_t kHexSizeLimit = 8192;
+
+QString& programFolderOverride() {
+    static QString folder;
+    return folder;
+}
+
+void warn(const QString& text) {
+    MessageBox::show(text, "Warning");
+}
+
+QString deviceIdChar(std::size_t oneBased) {
+    const std::string& id = global::DeviceID;
+    return oneBased <= id.size() ? QString(QChar(uchar(id[oneBased - 1]))) : QString();
+}
+} // namespace
+
+QString programFolder() {
+    const QString folder = programFolderOverride().isEmpty()
+                               ? QCoreApplication::applicationDirPath()
+                               : programFolderOverride();
+    return QDir::toNativeSeparators(folder);
+}
+
+void setProgramFolderForTests(const QString& folder) {
+    programFolderOverride() = folder;
+}
+
+QString portOpenFailureMessage() {
+    QString text = "Com Port Already Open by another host";
+    const QString hint = Windows::MOTH().MSComm1().lastOpenHint();
+    if (!hint.isEmpty())
+        text += "\r\n" + hint;
+    return text;
+}
+
+QString resetFailureMessage() {
+    const QString crcrlf = "\r\r\n";
+    const QString crlf = "\r\n";
+    return "Error: Could not RESET the device" + crcrlf + "Please ensure that..." + crcrlf +
+           "1. The power supply is connected" + crlf + "2. All connections are correct" + crlf +
+           "3. A program is not already running" + crlf +
+           "4. The correct value for the crystal is selected" + crlf + "5. PSEN is inserted" +
+           crcrlf + "See downloading instructions under 'Help-->Index'";
+}
+
+void DownloadButton_Click() {
+    MainWindow& moth = Windows::MOTH();
+    bool success = false;
+    const Catalogue::ModelEntry* entry = nullptr;
+
+    moth.DisableButtons();
+    global::DownloadOK = true;
+    if (!moth.OpenCommPort()) {
+        warn(portOpenFailureMessage());
+        moth.EnableButtons();
+        return;
+    }
+
+    [&] {
+        if (!Reset_Module::ResetDevice()) {
+            warn(resetFailureMessage());
+            return;
+        }
+        global::ModelName = Catalogue::nameFromReply(global::ModelName);
+        entry = Catalogue::lookup(global::ModelName);
+        global::FxxModel = entry != nullptr && entry->fFamily;
+        moth.TarvixText().setText(QString::fromStdString(global::ModelName) + " version " +
+                                  deviceIdChar(12) + "." + deviceIdChar(13));
+
+        // Never erase a chip that there is no firmware for: a model code the
+        // catalogue lacks, or an image that cannot be read, stops here.
+        if (!entry) {
+            warn(QString("Error: The chip reports the model code \"%1\", which MOTH has no "
+                         "firmware for. Nothing was erased.")
+                     .arg(QString::fromStdString(global::ModelName.substr(5))));
+            return;
+        }
+        const QString path =
+            QString::fromStdString(Catalogue::firmwarePath(programFolder().toStdString(), *entry));
+        if (!HexLines::readLines(Catalogue::openablePath(path.toStdString()))) {
+            warn(QString("Error: Cannot read the firmware file %1. Nothing was erased.")
+                     .arg(QDir::toNativeSeparators(
+                         QString::fromStdString(Catalogue::openablePath(path.toStdString())))));
+            return;
+        }
+
+        if (!Download_Module::EraseCode()) {
+            warn("Error: Could not ERASE code.");
+            return;
+        }
+        global::HexSizeLimit = kHexSizeLimit;
+        if (!Download_Module::CheckHexFile(path)) {
+            warn("Error Invalid Hex File.");
+            return;
+        }
+        if (!Download_Module::DownloadCode(path)) {
+            warn("Error: Could not DOWNLOAD Code.");
+            return;
+        }
+        if (!Run_Module::RunCode()) {
+            warn("Error: Could not RUN Code.");
+            return;
+        }
+        success = true;
+    }();
+
+    MiscFunctions_Module::ClosePort();
+    moth.EnableButtons();
+    if (success) {
+        moth.hide();
+        Windows::show(entry->window == Catalogue::EvaluationWindow::SAR_MOTH
+                          ? Windows::Id::SAR_MOTH
+                          : Windows::Id::SD_MOTH);
+    }
+}
+
+} // namespace DownloadProcedure

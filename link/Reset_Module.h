@@ -1,0 +1,11 @@
+#pragma once
+
+/// Reset/identify of the chip's bootloader.
+namespace Reset_Module {
+
+/// Sends identify and takes the 25-byte reply: DeviceID := its first 14
+/// characters, ModelName := the first 7 of those. On failure both keep their
+/// values.
+bool ResetDevice();
+
+} // namespace Reset_Module

@@ -1,0 +1,377 @@
+// The Download button from end to end, against the simulated board through the
+// real serial control.
+#include "link/DownloadProcedure.h"
+#include "platform/ComboBox.h"
+#include "platform/SerialControl.h"
+#include "platform/Timer.h"
+#include "shell/MainWindow.h"
+#include "shell/Windows.h"
+#include "shell/core/Global.h"
+#include "support/BoardSim.h"
+#include "support/MessageRecorder.h"
+#include "support/ProgramFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kIdentify("\x21\x5A\x00\xA6", 4);
+const QByteArray kErase("\x07\x0E\x01\x43\xBC", 5);
+const QByteArray kRun("\x07\x0E\x04\x55\x00\x00\x00\xA7", 8);
+
+const char* const kResetFailure =
+    "Error: Could not RESET the device\r\r\nPlease ensure that...\r\r\n"
+    "1. The power supply is connected\r\n2. All connections are correct\r\n"
+    "3. A program is not already running\r\n4. The correct value for the crystal is "
+    "selected\r\n5. PSEN is inserted\r\r\nSee downloading instructions under 'Help-->Index'";
+
+int hexPair(const QString& s, int pos) {
+    return s.mid(pos, 2).toInt(nullptr, 16);
+}
+
+// The write packets a HEX file must produce, built here from the record text:
+// 07 0E N 57 00 AH AL data CS with N = data + 4.
+QByteArray expectedWrites(const QString& hexPath) {
+    QFile f(hexPath);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray out;
+    for (QString line : QString::fromLatin1(f.readAll()).split('\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line == ":00000001FF")
+            continue;
+        const int n = (line.size() - 11) / 2;
+        QByteArray p;
+        p.append(char(n + 4)).append('W').append('\0');
+        p.append(char(hexPair(line, 3))).append(char(hexPair(line, 5)));
+        for (int i = 0; i < n; ++i)
+            p.append(char(hexPair(line, 9 + 2 * i)));
+        int sum = 0;
+        for (char c : p)
+            sum += uchar(c);
+        out += QByteArray("\x07\x0E", 2) + p + char((256 - sum % 256) % 256);
+    }
+    return out;
+}
+
+// The code bytes of every write packet among the received bytes, in order.
+QByteArray writtenImage(const QByteArray& received) {
+    QByteArray image;
+    for (int i = 0; i + 3 < received.size();) {
+        if (received[i] == '\x07' && received[i + 1] == '\x0E') {
+            const int n = uchar(received[i + 2]);
+            if (received[i + 3] == 'W')
+                image += received.mid(i + 7, n - 4);
+            i += 4 + n;
+        } else {
+            ++i;
+        }
+    }
+    return image;
+}
+
+// A small image of three 16-byte records, a record file of our own.
+QString record(int address, int firstByte) {
+    auto hex2 = [](int v) { return QString("%1").arg(v, 2, 16, QChar('0')); };
+    QString line = ":10" + hex2(address >> 8) + hex2(address & 0xFF) + "00";
+    int sum = 0x10 + (address >> 8) + (address & 0xFF);
+    for (int i = 0; i < 16; ++i) {
+        const int b = (firstByte + i) & 0xFF;
+        sum += b;
+        line += hex2(b);
+    }
+    line += hex2((256 - sum % 256) % 256);
+    return line.toUpper();
+}
+
+class Download : public ProgramFixture {
+protected:
+    void TearDown() override {
+        DownloadProcedure::setProgramFolderForTests({});
+        ProgramFixture::TearDown();
+    }
+    MainWindow& moth() { return Windows::MOTH(); }
+
+    void attach(BoardSim& board) {
+        ASSERT_TRUE(board.ok());
+        board.attachAsCom(1);
+        moth().show();
+        moth().ComSelect().setListIndex(1);
+    }
+
+    // A program folder of our own whose ASM folder holds the given SAR image.
+    void useSarImage(const QStringList& lines) {
+        ASSERT_TRUE(folder_.isValid());
+        QDir(folder_.path()).mkpath("ASM");
+        QFile f(folder_.path() + "/ASM/SAR_MOTH.hex");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((lines.join("\r\n") + "\r\n").toLatin1());
+        DownloadProcedure::setProgramFolderForTests(folder_.path());
+    }
+    QStringList threeRecords() const {
+        return {record(0x0000, 0x02), record(0x0010, 0x40), record(0x0020, 0x80), ":00000001FF"};
+    }
+
+    QStringList messages() const {
+        QStringList m;
+        for (const auto& s : MessageRecorder::shown()) {
+            EXPECT_EQ(s.icon, MessageBox::Icon::Exclamation);
+            m << s.title + ": " + s.text;
+        }
+        return m;
+    }
+
+    void expectEndedOnMainWindow() {
+        EXPECT_FALSE(moth().MSComm1().PortOpen());
+        EXPECT_TRUE(moth().DownloadButton().isEnabled());
+        EXPECT_TRUE(moth().NextButton().isEnabled());
+        EXPECT_TRUE(moth().isVisible());
+        EXPECT_FALSE(Windows::exists(Windows::Id::SAR_MOTH));
+        EXPECT_FALSE(Windows::exists(Windows::Id::SD_MOTH));
+        EXPECT_FALSE(moth().Timer1().running());
+        EXPECT_FALSE(global::TimerExpired);
+    }
+
+    QTemporaryDir folder_;
+};
+
+struct ModelCase {
+    const char* code;
+    const char* version;
+    const char* image;
+    const char* tag;
+    Windows::Id window;
+    bool fxx;
+};
+
+class DownloadModel : public Download, public ::testing::WithParamInterface<ModelCase> {};
+
+TEST_P(DownloadModel, WritesTheImageOfTheChipAndOpensItsWindow) {
+    const ModelCase& c = GetParam();
+    BoardSim board({"--model", c.code, "--version", c.version});
+    attach(board);
+    // The model box plays no part: the chip's identification decides.
+    moth().TarvixCombobox().setListIndex(0);
+    moth().DownloadButton_Click();
+
+    EXPECT_TRUE(MessageRecorder::shown().isEmpty()) << messages().join("\n").toStdString();
+    const QString name = QString("RKT70") + c.code;
+    EXPECT_EQ(moth().TarvixText().text(), name + " version " + c.version[0] + "." + c.version[1]);
+    EXPECT_EQ(global::ModelName, name.toStdString());
+    EXPECT_EQ(global::FxxModel, c.fxx);
+    EXPECT_EQ(global::DeviceID.size(), 14u);
+    EXPECT_EQ(global::DeviceID.substr(5, 2), c.code);
+
+    const QString image = QString(MOTH_BIN_DIR) + "/ASM/" + c.image;
+    const QByteArray expected = kIdentify + kErase + expectedWrites(image) + kRun;
+    EXPECT_EQ(board.received().toHex(' '), expected.toHex(' '));
+    EXPECT_TRUE(writtenImage(board.received()).contains(c.tag));
+
+    EXPECT_FALSE(moth().MSComm1().PortOpen());
+    EXPECT_TRUE(moth().DownloadButton().isEnabled());
+    EXPECT_TRUE(moth().NextButton().isEnabled());
+    EXPECT_TRUE(moth().ProgressBar().isHidden());
+    EXPECT_EQ(moth().ProgressBar().value(), moth().ProgressBar().maximum());
+    EXPECT_FALSE(moth().isVisible());
+    ASSERT_TRUE(Windows::exists(c.window));
+    EXPECT_TRUE(Windows::get(c.window).isVisible());
+    EXPECT_EQ(Windows::get(c.window).windowTitle(), "MOTH - " + name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, DownloadModel,
+    ::testing::Values(
+        ModelCase{"C2", "21", "SAR_MOTH.hex", "MOTH SAR FIRMWARE", Windows::Id::SAR_MOTH, false},
+        ModelCase{"E2", "30", "SD_MOTH.hex", "MOTH SD FIRMWARE", Windows::Id::SD_MOTH, false},
+        ModelCase{"F1", "42", "FXX_SDmoth.hex", "MOTH FXX FIRMWARE", Windows::Id::SD_MOTH, true}),
+    [](const auto& info) { return std::string(info.param.code); });
+
+TEST_F(Download, APortThatCannotBeOpenedChangesNothingButTheMessage) {
+    qputenv("MOTH_COM3", "/dev/moth-no-such-device");
+    moth().show();
+    moth().ComSelect().setListIndex(3);
+    moth().TarvixText().setText("before");
+    global::ModelName = "RKT70B1";
+    moth().DownloadButton_Click();
+    EXPECT_EQ(messages(), QStringList({"Warning: Com Port Already Open by another host"}));
+    EXPECT_EQ(moth().TarvixText().text(), "before");
+    EXPECT_EQ(global::ModelName, "RKT70B1");
+    expectEndedOnMainWindow();
+}
+
+TEST_F(Download, APortHeldByAnotherHostIsReported) {
+    BoardSim board;
+    attach(board);
+    SerialControl other;
+    ASSERT_TRUE(other.setPortOpen(true).isEmpty());
+    moth().DownloadButton_Click();
+    EXPECT_EQ(messages(), QStringList({"Warning: Com Port Already Open by another host"}));
+    EXPECT_TRUE(board.received().isEmpty());
+    expectEndedOnMainWindow();
+}
+
+struct FailureCase {
+    const char* name;
+    QStringList boardArgs;
+    QStringList messages;
+    int packetsReceived;    // identify, erase, writes, run: how many went out
+    int bytesReceived = -1; // fewer when the board hangs up in the middle of one
+};
+
+class DownloadFailure : public Download, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(DownloadFailure, StopsWithTheStepsMessageAndSendsNothingMore) {
+    const FailureCase& c = GetParam();
+    useSarImage(threeRecords());
+    BoardSim board(c.boardArgs);
+    attach(board);
+    moth().TarvixText().setText("before");
+    moth().DownloadButton_Click();
+    EXPECT_EQ(messages(), c.messages);
+    expectEndedOnMainWindow();
+
+    const QByteArray writes = expectedWrites(folder_.path() + "/ASM/SAR_MOTH.hex");
+    const QList<QByteArray> packets = {
+        kIdentify, kErase, writes.mid(0, 24), writes.mid(24, 24), writes.mid(48, 24), kRun};
+    QByteArray expected;
+    for (int i = 0; i < c.packetsReceived; ++i)
+        expected += packets[i];
+    if (c.bytesReceived >= 0)
+        expected.truncate(c.bytesReceived);
+    EXPECT_EQ(board.received().toHex(' '), expected.toHex(' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, DownloadFailure,
+    ::testing::Values(
+        FailureCase{
+            "NoIdentifyReply", {"--no-identify"}, {QString("Warning: ") + kResetFailure}, 1},
+        FailureCase{"ShortIdentifyReply",
+                    {"--identify-length", "24"},
+                    {QString("Warning: ") + kResetFailure},
+                    1},
+        FailureCase{
+            "EraseRefused", {"--refuse-erase"}, {"Warning: Error: Could not ERASE code."}, 2},
+        FailureCase{"ThirdRecordRefused",
+                    {"--refuse-record", "3"},
+                    {"Warning: Error: Could not DOWNLOAD Code."},
+                    5},
+        FailureCase{"RunRefused", {"--refuse-run"}, {"Warning: Error: Could not RUN Code."}, 6},
+        FailureCase{"HangUpMidDownload",
+                    {"--hangup-after", "40"},
+                    {"Warning: Error: Could not DOWNLOAD Code."},
+                    4,
+                    40}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Download, AFailedResetKeepsTheFormerIdentification) {
+    BoardSim board({"--no-identify"});
+    attach(board);
+    global::DeviceID = "OLDID";
+    global::ModelName = "RKT70B1";
+    global::FxxModel = false;
+    moth().TarvixText().setText("RKT70B1 version 1.0");
+    moth().DownloadButton_Click();
+    EXPECT_EQ(global::DeviceID, "OLDID");
+    EXPECT_EQ(global::ModelName, "RKT70B1");
+    EXPECT_EQ(moth().TarvixText().text(), "RKT70B1 version 1.0");
+}
+
+TEST_F(Download, AFailureAfterTheResetStillShowsTheIdentifiedChip) {
+    useSarImage(threeRecords());
+    BoardSim board({"--model", "B2", "--version", "13", "--refuse-erase"});
+    attach(board);
+    moth().DownloadButton_Click();
+    EXPECT_EQ(moth().TarvixText().text(), "RKT70B2 version 1.3");
+    EXPECT_EQ(global::ModelName, "RKT70B2");
+}
+
+TEST_F(Download, ARefusedThirdRecordReadsTheFileToItsEndAndFillsTheBar) {
+    useSarImage(threeRecords());
+    BoardSim board({"--refuse-record", "3"});
+    attach(board);
+    moth().DownloadButton_Click();
+    EXPECT_FALSE(global::DownloadOK);
+    // Four lines: the bar runs from 0 to 3, one step per handled line.
+    EXPECT_EQ(moth().ProgressBar().maximum(), 3);
+    EXPECT_EQ(moth().ProgressBar().value(), 3);
+    EXPECT_TRUE(moth().ProgressBar().isHidden());
+}
+
+TEST_F(Download, ABadChecksumShowsBothMessagesAfterTheErase) {
+    QStringList lines = threeRecords();
+    QString bad = lines[1];
+    bad[bad.size() - 1] = bad.back() == 'F' ? QChar('E') : QChar('F');
+    lines[1] = bad;
+    useSarImage(lines);
+    BoardSim board;
+    attach(board);
+    moth().DownloadButton_Click();
+    EXPECT_EQ(messages(),
+              QStringList({"Warning: Invalid Hex File", "Warning: Error Invalid Hex File."}));
+    EXPECT_EQ(board.received(), kIdentify + kErase);
+    expectEndedOnMainWindow();
+}
+
+TEST_F(Download, AModelCodeWithoutFirmwareStopsBeforeTheErase) {
+    BoardSim board({"--model", "Z9"});
+    attach(board);
+    moth().DownloadButton_Click();
+    ASSERT_EQ(MessageRecorder::shown().size(), 1);
+    EXPECT_TRUE(MessageRecorder::shown()[0].text.contains("\"Z9\""));
+    EXPECT_EQ(MessageRecorder::shown()[0].title, "Warning");
+    EXPECT_EQ(board.received(), kIdentify);
+    EXPECT_EQ(global::ModelName, "RKT70Z9");
+    EXPECT_FALSE(global::FxxModel);
+    expectEndedOnMainWindow();
+}
+
+TEST_F(Download, AMissingFirmwareFileIsNamedAndNothingIsErased) {
+    ASSERT_TRUE(folder_.isValid());
+    DownloadProcedure::setProgramFolderForTests(folder_.path());
+    BoardSim board;
+    attach(board);
+    moth().DownloadButton_Click();
+    ASSERT_EQ(MessageRecorder::shown().size(), 1);
+    EXPECT_TRUE(MessageRecorder::shown()[0].text.contains("SAR_MOTH.hex"));
+    EXPECT_EQ(board.received(), kIdentify);
+    expectEndedOnMainWindow();
+}
+
+TEST_F(Download, AFileOfOneLineSendsNoRecordAndKeepsAValidBar) {
+    useSarImage({":00000001FF"});
+    BoardSim board;
+    attach(board);
+    moth().DownloadButton_Click();
+    EXPECT_TRUE(MessageRecorder::shown().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(board.received(), kIdentify + kErase + kRun);
+    EXPECT_GT(moth().ProgressBar().maximum(), moth().ProgressBar().minimum());
+    EXPECT_TRUE(Windows::exists(Windows::Id::SAR_MOTH));
+}
+
+TEST_F(Download, ButtonsAreDisabledWhileTheDownloadRuns) {
+    useSarImage(threeRecords());
+    BoardSim board;
+    attach(board);
+    bool sawDisabled = false;
+    bool sawBar = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        sawDisabled |= !moth().DownloadButton().isEnabled() && !moth().NextButton().isEnabled() &&
+                       moth().ComSelect().isEnabled();
+        sawBar |= moth().ProgressBar().isVisible();
+    });
+    probe.start(5);
+    moth().DownloadButton_Click();
+    EXPECT_TRUE(sawDisabled);
+    EXPECT_TRUE(sawBar);
+}
+
+} // namespace

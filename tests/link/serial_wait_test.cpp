@@ -1,0 +1,163 @@
+// The serial waits against the simulated board, through the real serial control.
+#include "link/MiscFunctions_Module.h"
+#include "platform/SerialControl.h"
+#include "platform/Timer.h"
+#include "shell/MainWindow.h"
+#include "shell/Windows.h"
+#include "shell/core/Global.h"
+#include "support/BoardSim.h"
+#include "support/ProgramFixture.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+namespace {
+
+using namespace MiscFunctions_Module;
+
+const QByteArray kIdentify("\x21\x5A\x00\xA6", 4);
+const QByteArray kErase("\x07\x0E\x01\x43\xBC", 5);
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+class SerialWait : public ProgramFixture {
+protected:
+    void open(BoardSim& board) {
+        ASSERT_TRUE(board.ok());
+        board.attachAsCom(1);
+        ASSERT_TRUE(Windows::MOTH().OpenCommPort());
+    }
+    void expectIdle() {
+        EXPECT_FALSE(Windows::MOTH().Timer1().Enabled());
+        EXPECT_FALSE(global::TimerExpired);
+    }
+};
+
+struct ReplyCase {
+    int replyLength;
+    bool expected;
+};
+
+class IdentifyReplyLength : public SerialWait, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(IdentifyReplyLength, OnlyExactlyTheAwaitedCountSucceeds) {
+    const ReplyCase c = GetParam();
+    BoardSim board({"--identify-length", QString::number(c.replyLength)});
+    open(board);
+    DiscardInput();
+    SendBytes(kIdentify);
+    QElapsedTimer t;
+    t.start();
+    const double cpu0 = cpuSeconds();
+    const bool ok = WaitForBytes(500, 25);
+    const qint64 elapsed = t.elapsed();
+    const double cpu = cpuSeconds() - cpu0;
+    EXPECT_EQ(ok, c.expected);
+    if (c.expected) {
+        // 29 bytes at 9600 baud take about 30 ms on the wire.
+        EXPECT_LT(elapsed, 500);
+        EXPECT_EQ(Windows::MOTH().MSComm1().Input().size(), 25);
+    } else {
+        // The full time-out passes, and the wait slept through it.
+        EXPECT_GE(elapsed, 495);
+        EXPECT_LT(cpu, 0.25 * elapsed / 1000.0);
+        EXPECT_EQ(Windows::MOTH().MSComm1().InBufferCount(), c.replyLength);
+    }
+    expectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, IdentifyReplyLength,
+                         ::testing::Values(ReplyCase{25, true}, ReplyCase{24, false},
+                                           ReplyCase{26, false}),
+                         [](const auto& info) {
+                             return "Reply" + std::to_string(info.param.replyLength);
+                         });
+
+TEST_F(SerialWait, AByteAlreadyWaitingCountsAtTheFirstPoll) {
+    BoardSim board;
+    open(board);
+    DiscardInput();
+    SendBytes(kErase);
+    // Let the acknowledge arrive while nothing reads the port.
+    QThread::msleep(150);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(WaitForBytes(500, 1));
+    EXPECT_LT(t.elapsed(), 100);
+    EXPECT_EQ(Windows::MOTH().MSComm1().Input(), QByteArray("\x06", 1));
+    expectIdle();
+}
+
+TEST_F(SerialWait, PauseLastsItsIntervalAndLetsEventsRun) {
+    BoardSim board;
+    open(board);
+    bool ran = false;
+    QTimer::singleShot(20, [&] { ran = true; });
+    QElapsedTimer t;
+    t.start();
+    Pause(100);
+    EXPECT_GE(t.elapsed(), 99);
+    EXPECT_TRUE(ran);
+    expectIdle();
+}
+
+TEST_F(SerialWait, OpeningFailsForAMissingDeviceAPortInUseAndAPortAlreadyOpen) {
+    qputenv("MOTH_COM2", "/dev/moth-no-such-device");
+    Windows::MOTH().MSComm1().setCommPort(2);
+    EXPECT_FALSE(Windows::MOTH().OpenCommPort());
+    EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
+
+    BoardSim board;
+    ASSERT_TRUE(board.ok());
+    board.attachAsCom(1);
+    Windows::MOTH().MSComm1().setCommPort(1);
+    {
+        // Another holder of the device (its lock file names a live process).
+        SerialControl other;
+        ASSERT_TRUE(other.setPortOpen(true).isEmpty());
+        EXPECT_FALSE(Windows::MOTH().OpenCommPort());
+        EXPECT_FALSE(OpenPort());
+    }
+    EXPECT_TRUE(Windows::MOTH().OpenCommPort());
+    EXPECT_EQ(Windows::MOTH().MSComm1().Settings(), "9600,N,8,1");
+    EXPECT_FALSE(Windows::MOTH().OpenCommPort());
+    EXPECT_TRUE(Windows::MOTH().MSComm1().PortOpen());
+    ClosePort();
+    EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
+}
+
+TEST_F(SerialWait, ADeviceThatGoesAwayClosesThePortOnce) {
+    BoardSim board({"--hangup-after", "4"});
+    open(board);
+    int lost = 0;
+    QObject::connect(&Windows::MOTH().MSComm1(), &SerialControl::lostDevice, [&] { ++lost; });
+    DiscardInput();
+    SendBytes(kIdentify);
+    const double cpu0 = cpuSeconds();
+    EXPECT_FALSE(WaitForBytes(500, 25));
+    EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
+    EXPECT_EQ(lost, 1);
+    // A port left open after the hang-up would fire errors in a tight loop.
+    EXPECT_LT(cpuSeconds() - cpu0, 0.2);
+    expectIdle();
+}
+
+TEST_F(SerialWait, SettingsTextIsParsed) {
+    SerialControl& port = Windows::MOTH().MSComm1();
+    EXPECT_TRUE(port.setSettings("57600,N,8,1"));
+    EXPECT_EQ(port.Settings(), "57600,N,8,1");
+    for (const char* bad : {"", "9600", "9600,X,8,1", "fast,N,8,1", "9600,N,9,1", "9600,N,8,3"})
+        EXPECT_FALSE(port.setSettings(bad)) << bad;
+    EXPECT_EQ(port.Settings(), "57600,N,8,1");
+}
+
+} // namespace
