@@ -1,0 +1,17 @@
+#pragma once
+
+#include "sim/BoardIo.h"
+#include "sim/Clock.h"
+#include "sim/FirmwareKind.h"
+
+#include <cstdint>
+#include <optional>
+
+/// One thing the chip can be running: the bootloader or one of the firmwares.
+class BoardMode {
+public:
+    virtual ~BoardMode() = default;
+    /// Takes one byte at the time its stop bit arrived. Returns the firmware to
+    /// start when this byte completed a run command.
+    virtual std::optional<FirmwareKind> receive(std::uint8_t byte, Nanos at, BoardIo& io) = 0;
+};

@@ -1,0 +1,249 @@
+#include "sim/Options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace {
+
+// Whole number in decimal, or hexadecimal with a 0x prefix; nothing may follow it.
+bool readInteger(const std::string& text, long& value) {
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        first += 2;
+        base = 16;
+    }
+    if (first == last)
+        return false;
+    auto [end, ec] = std::from_chars(first, last, value, base);
+    return ec == std::errc() && end == last;
+}
+
+bool readCount(const std::string& text, long& value, long minimum) {
+    return readInteger(text, value) && value >= minimum;
+}
+
+bool readReal(const std::string& text, double& value) {
+    try {
+        size_t used = 0;
+        value = std::stod(text, &used);
+        return used == text.size() && std::isfinite(value);
+    } catch (...) {
+        return false;
+    }
+}
+
+// Reads the value of one option into o; returns an empty text or what is wrong.
+using Setter = std::function<std::string(const std::string&, Options&)>;
+
+std::string needTwoCharacters(const std::string& v) {
+    return v.size() == 2 ? "" : "needs exactly two characters";
+}
+
+const std::map<std::string, Setter>& valueOptions() {
+    static const std::map<std::string, Setter> table = {
+        {"--link",
+         [](const std::string& v, Options& o) -> std::string {
+             if (v.empty())
+                 return "needs a path";
+             o.linkPath = v;
+             return "";
+         }},
+        {"--model",
+         [](const std::string& v, Options& o) -> std::string {
+             o.model = v;
+             return needTwoCharacters(v);
+         }},
+        {"--version",
+         [](const std::string& v, Options& o) -> std::string {
+             o.version = v;
+             return needTwoCharacters(v);
+         }},
+        {"--start",
+         [](const std::string& v, Options& o) -> std::string {
+             if (v == "download")
+                 o.start = Options::Start::Download;
+             else if (v == "firmware")
+                 o.start = Options::Start::Firmware;
+             else
+                 return "must be download or firmware";
+             return "";
+         }},
+        {"--level",
+         [](const std::string& v, Options& o) -> std::string {
+             const auto eq = v.find('=');
+             long input = 0, code = 0;
+             if (eq == std::string::npos || !readInteger(v.substr(0, eq), input) ||
+                 !readInteger(v.substr(eq + 1), code) || input < 0 || input > 7 || code < 0 ||
+                 code > 4095)
+                 return "must be n=CODE with n 0..7 and CODE 0..4095";
+             o.levels.emplace_back(int(input), int(code));
+             return "";
+         }},
+        {"--noise",
+         [](const std::string& v, Options& o) -> std::string {
+             if (!readReal(v, o.noise) || o.noise < 0)
+                 return "must be a number of codes, 0 or more";
+             return "";
+         }},
+        {"--seed",
+         [](const std::string& v, Options& o) -> std::string {
+             long s = 0;
+             if (!readCount(v, s, 0))
+                 return "must be a whole number";
+             o.seed = static_cast<unsigned long>(s);
+             return "";
+         }},
+        {"--identify-length",
+         [](const std::string& v, Options& o) -> std::string {
+             long n = 0;
+             if (!readCount(v, n, 0) || n > 4096)
+                 return "must be 0..4096";
+             o.identifyLength = int(n);
+             return "";
+         }},
+        {"--refuse-record",
+         [](const std::string& v, Options& o) -> std::string {
+             long k = 0;
+             if (!readCount(v, k, 1))
+                 return "must be 1 or more";
+             o.refuseRecord = k;
+             return "";
+         }},
+        {"--hangup-after",
+         [](const std::string& v, Options& o) -> std::string {
+             long k = 0;
+             if (!readCount(v, k, 0))
+                 return "must be 0 or more";
+             o.hangupAfter = k;
+             return "";
+         }},
+        {"--missing-mark",
+         [](const std::string& v, Options& o) -> std::string {
+             const auto colon = v.find(':');
+             long block = 0, record = 0;
+             if (colon == std::string::npos || !readCount(v.substr(0, colon), block, 1) ||
+                 !readCount(v.substr(colon + 1), record, 0) || record > 99)
+                 return "must be B:R with B 1 or more and R 0..99";
+             o.missingMarks.emplace(block, int(record));
+             return "";
+         }},
+        {"--long-block",
+         [](const std::string& v, Options& o) -> std::string {
+             long b = 0;
+             if (!readCount(v, b, 1))
+                 return "must be 1 or more";
+             o.longBlocks.insert(b);
+             return "";
+         }},
+        {"--silent-after",
+         [](const std::string& v, Options& o) -> std::string {
+             long b = 0;
+             if (!readCount(v, b, 0))
+                 return "must be 0 or more";
+             o.silentAfter = b;
+             return "";
+         }},
+        {"--hangup-after-block",
+         [](const std::string& v, Options& o) -> std::string {
+             long b = 0;
+             if (!readCount(v, b, 1))
+                 return "must be 1 or more";
+             o.hangupAfterBlock = b;
+             return "";
+         }},
+        {"--rx-dump",
+         [](const std::string& v, Options& o) -> std::string {
+             o.rxDump = v;
+             return v.empty() ? "needs a file" : "";
+         }},
+        {"--tx-dump",
+         [](const std::string& v, Options& o) -> std::string {
+             o.txDump = v;
+             return v.empty() ? "needs a file" : "";
+         }},
+        {"--events",
+         [](const std::string& v, Options& o) -> std::string {
+             o.events = v;
+             return v.empty() ? "needs a file" : "";
+         }},
+    };
+    return table;
+}
+
+const std::map<std::string, std::function<void(Options&)>>& switches() {
+    static const std::map<std::string, std::function<void(Options&)>> table = {
+        {"--no-identify", [](Options& o) { o.noIdentify = true; }},
+        {"--refuse-erase", [](Options& o) { o.refuseErase = true; }},
+        {"--refuse-run", [](Options& o) { o.refuseRun = true; }},
+    };
+    return table;
+}
+
+} // namespace
+
+ParsedOptions parseOptions(const std::vector<std::string>& args) {
+    ParsedOptions result;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        if (name == "--help" || name == "-h") {
+            result.help = true;
+            return result;
+        }
+        std::optional<std::string> value;
+        if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        if (auto s = switches().find(name); s != switches().end()) {
+            if (value) {
+                result.error = name + " takes no value";
+                return result;
+            }
+            s->second(result.options);
+            continue;
+        }
+        auto v = valueOptions().find(name);
+        if (v == valueOptions().end()) {
+            result.error = "unknown option " + name;
+            return result;
+        }
+        if (!value) {
+            if (i + 1 >= args.size()) {
+                result.error = name + " needs a value";
+                return result;
+            }
+            value = args[++i];
+        }
+        if (const std::string problem = v->second(*value, result.options); !problem.empty()) {
+            result.error = name + " " + problem + " (got \"" + *value + "\")";
+            return result;
+        }
+    }
+    return result;
+}
+
+std::string usageText() {
+    return R"(usage: moth-board [options]
+Stands in for the evaluation board on a pseudo-terminal. The first line on
+stdout is the device path of the terminal to open.
+
+  --link PATH              also make a symlink PATH to the device
+  --model XX               model code in the identify reply (default C2)
+  --version MN             bootloader version digits (default 21)
+  --start download|firmware  start in the bootloader (default) or SAR firmware
+  --level n=CODE           DC level of input ADCn (repeatable)
+  --noise SIGMA            Gaussian noise in codes (default 0.6)
+  --seed S                 noise generator seed (default 20240611)
+faults:
+  --no-identify  --identify-length N  --refuse-erase  --refuse-record K
+  --refuse-run  --hangup-after K  --missing-mark B:R  --long-block B
+  --silent-after B  --hangup-after-block B
+logs:
+  --rx-dump FILE  --tx-dump FILE  --events FILE
+See sim/README.md for the details.
+)";
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+/// Everything the command line can set. Unset counters mean "fault off".
+struct Options {
+    enum class Start { Download, Firmware };
+
+    std::string linkPath;
+    std::string model = "C2";
+    std::string version = "21";
+    Start start = Start::Download;
+
+    // Signal model.
+    std::vector<std::pair<int, int>> levels; // ADCn input, code
+    double noise = 0.6;                      // standard deviation in codes
+    unsigned long seed = 20240611;
+
+    // Bootloader faults.
+    bool noIdentify = false;
+    std::optional<int> identifyLength;
+    bool refuseErase = false;
+    std::optional<long> refuseRecord; // 1-based write packet
+    bool refuseRun = false;
+    std::optional<long> hangupAfter; // bytes received in total
+
+    // SAR firmware faults; blocks counted from 1, records from 0.
+    std::set<std::pair<long, int>> missingMarks;
+    std::set<long> longBlocks;
+    std::optional<long> silentAfter;
+    std::optional<long> hangupAfterBlock;
+
+    // Logs for the tests.
+    std::string rxDump;
+    std::string txDump;
+    std::string events;
+};
+
+/// Result of reading the command line: options, or a message for stderr.
+struct ParsedOptions {
+    Options options;
+    bool help = false;
+    std::string error;
+};
+
+ParsedOptions parseOptions(const std::vector<std::string>& args);
+
+/// The text printed by --help.
+std::string usageText();

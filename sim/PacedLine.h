@@ -1,0 +1,47 @@
+#pragma once
+
+#include "sim/Clock.h"
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+/// Timing of a real 8N1 line (10 bits a byte) in both directions.
+///
+/// Incoming: the pty hands over a whole message at once, but on a wire its
+/// last byte arrives only n x 10/baud seconds after the first was sent; each
+/// byte is stamped with that arrival time and given to the board only then.
+///
+/// Outgoing: bytes queued by the board are released one byte time apart, at
+/// the baud rate the line has when each chunk goes out.
+class PacedLine {
+public:
+    struct Byte {
+        std::uint8_t value;
+        Nanos at;
+    };
+
+    static Nanos byteTime(long baud);
+
+    void bytesRead(const std::uint8_t* data, size_t count, Nanos now, long baud);
+    /// Arrival time of the next incoming byte, if any is on its way.
+    std::optional<Nanos> nextArrival() const;
+    /// The next incoming byte whose arrival time has come.
+    std::optional<Byte> popArrived(Nanos now);
+
+    void queue(const std::vector<std::uint8_t>& data, Nanos now, long baud);
+    /// Time at which the next outgoing byte is due, if any is queued.
+    std::optional<Nanos> nextDue() const;
+    /// The outgoing bytes that are due by now.
+    std::vector<std::uint8_t> takeDue(Nanos now, long baud);
+    bool sending() const { return !outgoing_.empty(); }
+
+private:
+    std::deque<Byte> incoming_;
+    Nanos rxLineFree_ = 0;
+
+    std::deque<std::uint8_t> outgoing_;
+    Nanos txNextDue_ = 0;
+    Nanos txLineFree_ = 0;
+};

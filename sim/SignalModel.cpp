@@ -1,0 +1,82 @@
+#include "sim/SignalModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// The on-chip sensor sits near 0x500 and wanders a few codes over some
+// thousand conversions, like a die warming up and cooling down.
+constexpr double kTemperatureCode = 0x500;
+constexpr double kTemperatureSwing = 4.0;
+constexpr double kTemperaturePeriod = 20000.0; // conversions
+
+} // namespace
+
+SignalModel::SignalModel(const Options& options)
+    : model_(options.model), noise_(options.noise), generator_(options.seed) {
+    // Inputs spread over the range: 0x100, 0x300, ... 0xF00.
+    for (int n = 0; n < 8; ++n)
+        inputLevels_[size_t(n)] = 0x100 + n * 0x200;
+    for (const auto& [input, code] : options.levels)
+        inputLevels_[size_t(input)] = code;
+}
+
+SignalModel::Channel SignalModel::channel(const std::string& model, int position) {
+    if (model == "A1") {
+        if (position >= 0 && position <= 7)
+            return {Source::Input, position};
+        if (position == 8)
+            return {Source::Temperature, 0};
+        return {Source::Unused, 0};
+    }
+    if (model == "A2" && (position == 6 || position == 7))
+        return {Source::Unused, 0};
+    if (position >= 0 && position <= 7)
+        return {Source::Input, position};
+    switch (position) {
+    case 8:
+        return {Source::Temperature, 0};
+    case 9:
+        return {Source::Dac0, 0};
+    case 10:
+        return {Source::Dac1, 0};
+    case 11:
+        return {Source::Ground, 0};
+    case 12:
+        return {Source::Reference, 0};
+    default:
+        return {Source::Unused, 0};
+    }
+}
+
+double SignalModel::level(int position, const DacOutputs& dacs) const {
+    const Channel c = channel(model_, position);
+    switch (c.source) {
+    case Source::Input:
+        return inputLevels_[size_t(c.input)];
+    case Source::Temperature:
+        return kTemperatureCode +
+               kTemperatureSwing *
+                   std::sin(2 * std::numbers::pi * double(conversions_) / kTemperaturePeriod);
+    case Source::Dac0:
+        return dacs.dac0On ? std::min(dacs.dac0Data, kFullScale) : 0;
+    case Source::Dac1:
+        return dacs.dac1On ? std::min(dacs.dac1Data, kFullScale) : 0;
+    case Source::Reference:
+        return kFullScale;
+    case Source::Ground:
+    case Source::Unused:
+        break;
+    }
+    return 0;
+}
+
+int SignalModel::sample(int position, const DacOutputs& dacs) {
+    double value = level(position, dacs);
+    if (noise_ > 0)
+        value += noise_ * gauss_(generator_);
+    ++conversions_;
+    return std::clamp(int(std::lround(value)), 0, kFullScale);
+}

@@ -1,0 +1,132 @@
+#include "sim/Simulator.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <poll.h>
+
+namespace {
+
+// Outgoing bytes are written at most once a millisecond, a few bytes at a
+// time at 57600 baud, rather than waking for every byte.
+constexpr Nanos kChunkInterval = kNanosPerMs;
+
+// Closing the master throws away what the program has not read yet. Before a
+// planned hang-up the loop lets the program read its last block: at least
+// 20 ms (the terminal hands written bytes on to the reading side a little
+// later, so an empty queue right after a write proves nothing), then until
+// the queue is empty, checking every 2 ms, for at most 300 ms.
+constexpr Nanos kDrainCheck = 2 * kNanosPerMs;
+constexpr Nanos kDrainMinimum = 20 * kNanosPerMs;
+constexpr Nanos kDrainLimit = 300 * kNanosPerMs;
+
+} // namespace
+
+Simulator::Simulator(const Options& options, Pty& pty, EventLog& log)
+    : options_(options), pty_(pty), log_(log), board_(options) {}
+
+int Simulator::run(const volatile std::sig_atomic_t& stop, const sigset_t& waitMask) {
+    if (options_.hangupAfter && *options_.hangupAfter == 0)
+        hangUp(monotonicNow());
+
+    while (!hungUp_ && !stop) {
+        const Nanos now = monotonicNow();
+        deliverArrived(now);
+        if (hungUp_)
+            break;
+        releaseDue(now);
+        std::optional<Nanos> wake = line_.nextArrival();
+        if (hangUpPending_ && !line_.sending()) {
+            if (allSentAt_ == 0)
+                allSentAt_ = now;
+            const Nanos waited = now - allSentAt_;
+            if ((waited >= kDrainMinimum && pty_.unread() == 0) || waited >= kDrainLimit) {
+                hangUp(now);
+                break;
+            }
+            wake = wake ? std::min(*wake, now + kDrainCheck) : now + kDrainCheck;
+        }
+        if (const auto due = line_.nextDue()) {
+            const Nanos txWake = std::max(*due, lastChunkAt_ + kChunkInterval);
+            wake = wake ? std::min(*wake, txWake) : txWake;
+        }
+        timespec timeout{};
+        if (wake) {
+            const Nanos wait = std::max<Nanos>(*wake - now, 0);
+            timeout.tv_sec = wait / kNanosPerSecond;
+            timeout.tv_nsec = wait % kNanosPerSecond;
+        }
+        pollfd pfd{pty_.masterFd(), POLLIN, 0};
+        const int ready = ppoll(&pfd, 1, wake ? &timeout : nullptr, &waitMask);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            std::fprintf(stderr, "moth-board: poll: %s\n", std::strerror(errno));
+            return 1;
+        }
+        if (ready > 0 && (pfd.revents & POLLIN))
+            readIncoming();
+        else if (ready > 0 && (pfd.revents & (POLLHUP | POLLERR))) {
+            // The held slave descriptor should make this impossible; stop rather
+            // than spin on a broken terminal.
+            std::fprintf(stderr, "moth-board: the terminal hung up\n");
+            return 1;
+        }
+    }
+    if (!hungUp_)
+        pty_.close();
+    return 0;
+}
+
+void Simulator::readIncoming() {
+    std::uint8_t buffer[4096];
+    const long baud = pty_.baud();
+    while (const size_t n = pty_.read(buffer, sizeof buffer))
+        line_.bytesRead(buffer, n, monotonicNow(), baud);
+}
+
+void Simulator::deliverArrived(Nanos now) {
+    while (const auto b = line_.popArrived(now)) {
+        log_.received(&b->value, 1);
+        ++received_;
+        if (options_.hangupAfter && received_ >= *options_.hangupAfter) {
+            hangUp(b->at);
+            return;
+        }
+        ioTime_ = b->at;
+        board_.receive(b->value, b->at, *this);
+    }
+}
+
+void Simulator::releaseDue(Nanos now) {
+    if (!line_.sending())
+        return;
+    const std::vector<std::uint8_t> due = line_.takeDue(now, pty_.baud());
+    if (due.empty())
+        return;
+    // What the terminal cannot take (nobody has read for a long while) is
+    // lost, as it would be on a wire with no listener.
+    const size_t written = pty_.write(due.data(), due.size());
+    log_.sent(due.data(), written);
+    lastChunkAt_ = now;
+}
+
+void Simulator::send(const std::vector<std::uint8_t>& bytes) {
+    line_.queue(bytes, ioTime_, pty_.baud());
+}
+
+void Simulator::event(const std::string& what) {
+    log_.event(ioTime_, pty_.baud(), what);
+}
+
+void Simulator::hangUpWhenSent() {
+    hangUpPending_ = true;
+}
+
+void Simulator::hangUp(Nanos now) {
+    log_.event(now, pty_.baud(), "hangup");
+    pty_.close();
+    hungUp_ = true;
+}

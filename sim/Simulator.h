@@ -1,0 +1,45 @@
+#pragma once
+
+#include "sim/Board.h"
+#include "sim/BoardIo.h"
+#include "sim/EventLog.h"
+#include "sim/Options.h"
+#include "sim/PacedLine.h"
+#include "sim/Pty.h"
+
+#include <csignal>
+
+/// The single-threaded loop: sleeps in ppoll() until a byte comes from the
+/// program, an incoming byte's arrival time or an outgoing byte's due time,
+/// and hands bytes between the pty, the line timing and the board.
+class Simulator : private BoardIo {
+public:
+    Simulator(const Options& options, Pty& pty, EventLog& log);
+
+    /// Runs until a signal sets `stop` or a hang-up fault ends the line; the
+    /// signals that set it must be blocked by the caller (ppoll unblocks them).
+    /// Returns the exit code.
+    int run(const volatile std::sig_atomic_t& stop, const sigset_t& waitMask);
+
+private:
+    void send(const std::vector<std::uint8_t>& bytes) override;
+    void event(const std::string& what) override;
+    void hangUpWhenSent() override;
+
+    void deliverArrived(Nanos now);
+    void releaseDue(Nanos now);
+    void readIncoming();
+    void hangUp(Nanos now);
+
+    const Options& options_;
+    Pty& pty_;
+    EventLog& log_;
+    Board board_;
+    PacedLine line_;
+    Nanos ioTime_ = 0;      // time of the byte the board is taking
+    Nanos lastChunkAt_ = 0; // when outgoing bytes were last written
+    long received_ = 0;     // bytes that have arrived from the program
+    bool hangUpPending_ = false;
+    Nanos allSentAt_ = 0; // when the last byte before a pending hang-up went out
+    bool hungUp_ = false;
+};
