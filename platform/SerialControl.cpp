@@ -1,6 +1,6 @@
 #include "platform/SerialControl.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -141,8 +141,9 @@ int16_t SerialControl::InBufferCount() const {
 }
 
 bool SerialControl::waitForAtLeast(int count, int timeoutMs) {
-    while (port_.isOpen() && port_.bytesAvailable() < count) {
-        if (!port_.waitForReadyRead(timeoutMs))
+    const QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
+    while (port_.isOpen() && port_.bytesAvailable() < count && !deadline.hasExpired()) {
+        if (!port_.waitForReadyRead(int(deadline.remainingTime())))
             break;
     }
     return port_.isOpen() && port_.bytesAvailable() >= count;

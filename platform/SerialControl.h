@@ -45,8 +45,8 @@ public:
     int16_t InBufferCount() const;
 
     /// Blocks on the port itself (no window events) until at least count bytes
-    /// wait, the port goes away or timeoutMs pass without a new byte. Returns
-    /// whether count bytes are waiting.
+    /// wait, the port goes away or timeoutMs pass. Returns whether count bytes
+    /// are waiting.
     bool waitForAtLeast(int count, int timeoutMs);
 
     /// The device that port number n stands for.
