@@ -11,6 +11,9 @@ public:
     virtual ~BoardIo() = default;
     /// Queues bytes for the line; they leave at the line's baud rate.
     virtual void send(const std::vector<std::uint8_t>& bytes) = 0;
+    /// Queues bytes that reach the other end all together, when the last of
+    /// them would have arrived.
+    virtual void sendBurst(const std::vector<std::uint8_t>& bytes) = 0;
     /// One line of the event log, e.g. "erase" or "block 3".
     virtual void event(const std::string& what) = 0;
     /// Closes the line and ends the simulator once everything queued has been sent.

@@ -87,8 +87,16 @@ void Bootloader::identify(BoardIo& io) {
     // Characters 1-5 the family, 6-7 the model code, 12-13 the version digits;
     // the rest is filler that the program does not read.
     std::string text = "RKT70" + options_.model + " BLV" + options_.version + " SIMULATOR\r\n";
-    text.resize(size_t(options_.identifyLength.value_or(25)), ' ');
-    io.send(std::vector<std::uint8_t>(text.begin(), text.end()));
+    const std::vector<std::uint8_t> reply(text.begin(), text.end());
+    if (!options_.identifyLength) {
+        io.send(reply);
+        return;
+    }
+    // A reply of the wrong length comes in one piece, so the program cannot
+    // catch the right count on its way past.
+    std::vector<std::uint8_t> wrong(size_t(*options_.identifyLength), ' ');
+    std::copy_n(reply.begin(), std::min(reply.size(), wrong.size()), wrong.begin());
+    io.sendBurst(wrong);
 }
 
 std::optional<FirmwareKind> Bootloader::packet(BoardIo& io) {

@@ -29,28 +29,43 @@ std::optional<PacedLine::Byte> PacedLine::popArrived(Nanos now) {
     return b;
 }
 
-void PacedLine::queue(const std::vector<std::uint8_t>& data, Nanos now, long baud) {
+void PacedLine::queue(const std::vector<std::uint8_t>& data, Nanos now, long baud, bool burst) {
     if (data.empty())
         return;
     if (outgoing_.empty())
         txNextDue_ = std::max(now, txLineFree_) + byteTime(baud);
-    outgoing_.insert(outgoing_.end(), data.begin(), data.end());
+    outgoing_.push_back({data, 0, burst});
 }
 
 std::optional<Nanos> PacedLine::nextDue() const {
     if (outgoing_.empty())
         return std::nullopt;
-    return txNextDue_;
+    const Segment& s = outgoing_.front();
+    if (!s.burst)
+        return txNextDue_;
+    // Byte times are counted at the baud rate of the moment; a change of speed
+    // before the burst goes out is picked up by takeDue.
+    return txNextDue_ + Nanos(s.bytes.size() - s.sent - 1) * burstStep_;
 }
 
 std::vector<std::uint8_t> PacedLine::takeDue(Nanos now, long baud) {
     std::vector<std::uint8_t> due;
     const Nanos step = byteTime(baud);
-    while (!outgoing_.empty() && txNextDue_ <= now) {
-        due.push_back(outgoing_.front());
-        outgoing_.pop_front();
-        txLineFree_ = txNextDue_;
-        txNextDue_ += step;
+    burstStep_ = step;
+    while (!outgoing_.empty()) {
+        Segment& s = outgoing_.front();
+        const size_t left = s.bytes.size() - s.sent;
+        const size_t take = s.burst ? left : 1;
+        const Nanos lastDue = txNextDue_ + Nanos(take - 1) * step;
+        if (lastDue > now)
+            break;
+        due.insert(due.end(), s.bytes.begin() + long(s.sent),
+                   s.bytes.begin() + long(s.sent + take));
+        s.sent += take;
+        txLineFree_ = lastDue;
+        txNextDue_ = lastDue + step;
+        if (s.sent == s.bytes.size())
+            outgoing_.pop_front();
     }
     return due;
 }

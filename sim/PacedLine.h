@@ -14,7 +14,9 @@
 /// byte is stamped with that arrival time and given to the board only then.
 ///
 /// Outgoing: bytes queued by the board are released one byte time apart, at
-/// the baud rate the line has when each chunk goes out.
+/// the baud rate the line has when each chunk goes out. A burst is released
+/// whole, at the time its last byte would have arrived, so the other end finds
+/// all of it waiting at once.
 class PacedLine {
 public:
     struct Byte {
@@ -30,7 +32,7 @@ public:
     /// The next incoming byte whose arrival time has come.
     std::optional<Byte> popArrived(Nanos now);
 
-    void queue(const std::vector<std::uint8_t>& data, Nanos now, long baud);
+    void queue(const std::vector<std::uint8_t>& data, Nanos now, long baud, bool burst = false);
     /// Time at which the next outgoing byte is due, if any is queued.
     std::optional<Nanos> nextDue() const;
     /// The outgoing bytes that are due by now.
@@ -41,7 +43,13 @@ private:
     std::deque<Byte> incoming_;
     Nanos rxLineFree_ = 0;
 
-    std::deque<std::uint8_t> outgoing_;
-    Nanos txNextDue_ = 0;
+    struct Segment {
+        std::vector<std::uint8_t> bytes;
+        size_t sent;
+        bool burst;
+    };
+    std::deque<Segment> outgoing_;
+    Nanos txNextDue_ = 0; // when the first unsent byte has fully arrived
     Nanos txLineFree_ = 0;
+    Nanos burstStep_ = byteTime(9600); // byte time at the last release
 };

@@ -117,6 +117,10 @@ void Simulator::send(const std::vector<std::uint8_t>& bytes) {
     line_.queue(bytes, ioTime_, pty_.baud());
 }
 
+void Simulator::sendBurst(const std::vector<std::uint8_t>& bytes) {
+    line_.queue(bytes, ioTime_, pty_.baud(), true);
+}
+
 void Simulator::event(const std::string& what) {
     log_.event(ioTime_, pty_.baud(), what);
 }

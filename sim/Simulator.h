@@ -23,6 +23,7 @@ public:
 
 private:
     void send(const std::vector<std::uint8_t>& bytes) override;
+    void sendBurst(const std::vector<std::uint8_t>& bytes) override;
     void event(const std::string& what) override;
     void hangUpWhenSent() override;
 

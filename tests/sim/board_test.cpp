@@ -100,6 +100,18 @@ public:
         return got;
     }
 
+    // What is waiting a moment after the first byte has come: bytes sent in
+    // one piece, or the two or three of a paced reply that came meanwhile.
+    Bytes readFirstPiece(int timeoutMs) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0)
+            return {};
+        QThread::msleep(2);
+        char buf[4096];
+        const ssize_t n = ::read(fd_, buf, sizeof buf);
+        return n > 0 ? Bytes(buf, n) : Bytes();
+    }
+
     // Everything that arrives within `ms`.
     Bytes readFor(int ms) { return read(1 << 20, ms); }
 
@@ -240,16 +252,25 @@ void PrintTo(const IdentifyFault& c, std::ostream* os) {
 
 class IdentifyFaults : public testing::TestWithParam<IdentifyFault> {};
 
-TEST_P(IdentifyFaults, GiveTheReplyLengthAsked) {
+TEST_P(IdentifyFaults, GiveTheReplyLengthAskedInOnePiece) {
     BoardSim sim(GetParam().args);
     ASSERT_TRUE(sim.ok());
     RawPort port(sim.devicePath(), B9600);
+    QElapsedTimer clock;
+    clock.start();
     port.send(kIdentify);
-    const Bytes reply = port.readFor(500);
-    EXPECT_EQ(reply.size(), GetParam().length);
-    if (!reply.isEmpty()) {
-        EXPECT_EQ(reply.left(7), "RKT70C2");
+    if (GetParam().length == 0) {
+        EXPECT_TRUE(port.readFor(500).isEmpty());
+        return;
     }
+    // The first look at the line finds the whole reply, so a wait for exactly
+    // 25 bytes never sees 25 of 26 on their way past.
+    const Bytes reply = port.readFirstPiece(500);
+    EXPECT_EQ(reply.size(), GetParam().length);
+    EXPECT_EQ(reply.left(7), "RKT70C2");
+    // Still not before the last byte would have arrived: 4 + 24 bytes at 9600 baud is 29 ms.
+    EXPECT_GE(clock.elapsed(), 25);
+    EXPECT_TRUE(port.readFor(200).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Board, IdentifyFaults,
