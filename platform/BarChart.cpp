@@ -1,0 +1,142 @@
+#include "platform/BarChart.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <span>
+
+namespace {
+const QColor kDefaultBarColour(0, 0, 128);
+} // namespace
+
+BarChart::BarChart(QWidget* parent) : QWidget(parent) {
+    colours_.fill(kDefaultBarColour);
+
+    chart_ = new QChart;
+    chart_->legend()->hide();
+    chart_->setBackgroundRoundness(0);
+    chart_->setMargins(QMargins(4, 4, 4, 4));
+
+    series_ = new QBarSeries;
+    // The 50 columns share one category and stand side by side in it; with no gap between them
+    // they read as a histogram.
+    series_->setBarWidth(1.0);
+    chart_->addSeries(series_);
+
+    categories_ = new QBarCategoryAxis;
+    chart_->addAxis(categories_, Qt::AlignBottom);
+    series_->attachAxis(categories_);
+
+    valueAxis_ = new QValueAxis;
+    valueAxis_->setLabelFormat("%.0f");
+    chart_->addAxis(valueAxis_, Qt::AlignLeft);
+    series_->attachAxis(valueAxis_);
+
+    view_ = new QChartView(chart_, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+
+    rebuild();
+}
+
+void BarChart::setRowData(const std::array<int16_t, kColumns>& values) {
+    std::copy(values.begin(), values.end(), values_.begin());
+    updateValues();
+}
+
+void BarChart::setRowData(const QVector<double>& values) {
+    values_.fill(0.0);
+    std::copy_n(values.begin(), std::min<qsizetype>(values.size(), kColumns), values_.begin());
+    updateValues();
+}
+
+void BarChart::setColumnCount(int n) {
+    n = std::clamp(n, 0, kColumns);
+    if (n == columnCount_)
+        return;
+    columnCount_ = n;
+    rebuild();
+}
+
+void BarChart::setColumnColour(int column, QColor colour) {
+    if (column < 1 || column > kColumns)
+        return;
+    colours_[std::size_t(column - 1)] = colour;
+    if (column <= columnCount_) {
+        QBarSet* set = series_->barSets().at(column - 1);
+        set->setColor(colour);
+        set->setBorderColor(colour);
+    }
+}
+
+QColor BarChart::columnColour(int column) const {
+    if (column < 1 || column > kColumns)
+        return {};
+    return colours_[std::size_t(column - 1)];
+}
+
+void BarChart::setRowLabel(const QString& label) {
+    rowLabel_ = label;
+    categories_->setCategories({label});
+}
+
+void BarChart::setTitle(const QString& title) {
+    chart_->setTitle(title);
+}
+
+QString BarChart::title() const {
+    return chart_->title();
+}
+
+double BarChart::value(int column) const {
+    if (column < 1 || column > kColumns)
+        return 0.0;
+    return values_[std::size_t(column - 1)];
+}
+
+void BarChart::rebuild() {
+    // Each column is one bar set holding the single value of row 1, so each column has a fill
+    // colour of its own. The sets go in as one list: appended one by one, or taken out one by
+    // one, each set costs the chart a new layout, some 2 ms apiece.
+    series_->clear();
+    QList<QBarSet*> sets;
+    for (int c = 0; c < columnCount_; ++c) {
+        auto* set = new QBarSet(QString::number(c + 1));
+        *set << values_[std::size_t(c)];
+        set->setColor(colours_[std::size_t(c)]);
+        set->setBorderColor(colours_[std::size_t(c)]);
+        sets.append(set);
+    }
+    series_->append(sets);
+    categories_->setCategories({rowLabel_});
+    updateAxis();
+}
+
+void BarChart::updateValues() {
+    const auto sets = series_->barSets();
+    for (int c = 0; c < int(sets.size()); ++c)
+        sets[c]->replace(0, values_[std::size_t(c)]);
+    updateAxis();
+}
+
+void BarChart::updateAxis() {
+    const auto shown = std::span(values_).first(std::size_t(columnCount_));
+    double low = 0.0;
+    double high = 0.0;
+    for (double v : shown) {
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    // An empty or all-zero row still gets a scale, so the axis does not collapse.
+    if (high <= low)
+        high = low + 1.0;
+    valueAxis_->setRange(low, high);
+    valueAxis_->applyNiceNumbers();
+}
