@@ -125,7 +125,12 @@ QString SerialControl::setPortOpen(bool open) {
 bool SerialControl::setOutput(const QByteArray& bytes) {
     if (!port_.isOpen())
         return false;
-    return port_.write(bytes) == bytes.size();
+    if (port_.write(bytes) != bytes.size())
+        return false;
+    // Hand the bytes to the system now: a port closed right after a message
+    // (the stop command) would otherwise drop what is still queued here.
+    port_.flush();
+    return true;
 }
 
 QByteArray SerialControl::Input() {

@@ -95,6 +95,9 @@ void Simulator::deliverArrived(Nanos now) {
             hangUp(b->at);
             return;
         }
+        // The board is about to go away: what arrives now is never answered.
+        if (hangUpPending_)
+            continue;
         ioTime_ = b->at;
         board_.receive(b->value, b->at, *this);
     }

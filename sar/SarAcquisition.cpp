@@ -1,0 +1,170 @@
+#include "sar/SarAcquisition.h"
+
+#include "link/DownloadProcedure.h"
+#include "link/MiscFunctions_Module.h"
+#include "platform/ComboBox.h"
+#include "platform/MessageBox.h"
+#include "platform/SerialControl.h"
+#include "platform/StripChart.h"
+#include "sar/RegisterField.h"
+#include "sar/SarWindow.h"
+#include "sar/core/NumSamplesText.h"
+#include "sar/core/SarBlockDecoder.h"
+#include "sar/core/SarConfig.h"
+#include "shell/AnalysisWindow.h"
+#include "shell/MainWindow.h"
+#include "shell/Windows.h"
+#include "shell/core/Global.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace SarAcquisition {
+
+namespace {
+
+// The firmware's commands: configuration 'C' (26 bytes), block request 'R',
+// stop 'S'.
+constexpr char kBlockRequest = 0x52;
+constexpr char kStop = 0x53;
+// The firmware needs a moment to take the configuration over.
+constexpr std::int16_t kConfigurationPauseMs = 100;
+// The sample arrays hold 10000 samples, whatever the box says.
+constexpr long long kMaxSamples = 10000;
+// A block of 500 characters takes 87 ms at 57600 baud and 521 ms at 9600;
+// a board that has sent nothing for this long has stopped answering.
+constexpr int kBlockTimeoutMs = 2000;
+
+std::string text(const QString& s) {
+    return s.toStdString();
+}
+
+SarSettings settingsOf(SarWindow& w) {
+    SarSettings s;
+    s.modelName = global::ModelName;
+    s.adcOn = w.ADCButton().isChecked();
+    s.adcChan = std::max(0, w.ADCChan().ListIndex());
+    s.adcRef = std::max(0, w.ADCRef().ListIndex());
+    s.convTime = std::max(0, w.ConvTime().ListIndex());
+    s.acqTime = std::max(0, w.AcqTime().ListIndex());
+    s.dac0On = w.DAC0Button().isChecked();
+    s.dac1On = w.DAC1Button().isChecked();
+    s.dac0Range = std::max(0, w.DAC0Range().ListIndex());
+    s.dac1Range = std::max(0, w.DAC1Range().ListIndex());
+    s.dac0Data = text(w.DAC0Data().text());
+    s.dac1Data = text(w.DAC1Data().text());
+    s.tcon = text(w.field("TCONSFR").text());
+    s.tmod = text(w.field("TMODSFR").text());
+    s.t0 = text(w.field("T0SFR").text());
+    s.t1 = text(w.field("T1SFR").text());
+    s.timecon = text(w.field("TIMECONSFR").text());
+    s.pwmcon = text(w.field("PWMCONSFR").text());
+    s.pwm0h = text(w.field("PWM0HSFR").text());
+    s.pwm0l = text(w.field("PWM0LSFR").text());
+    s.pwm1h = text(w.field("PWM1HSFR").text());
+    s.pwm1l = text(w.field("PWM1LSFR").text());
+    s.p0 = text(w.field("P0SFR").text());
+    s.p1_0 = text(w.field("P1_0SFR").text());
+    s.p1_1 = text(w.field("P1_1SFR").text());
+    s.p2 = text(w.field("P2SFR").text());
+    s.p3 = text(w.field("P3SFR").text());
+    return s;
+}
+
+void storeBlock(SarWindow& w, const QByteArray& block) {
+    const std::string_view s(block.constData(), size_t(block.size()));
+    for (const SarRecord& r : decodeSarBlock(s, global::SampleCount)) {
+        if (!r.accepted() || r.index < 1 || r.index >= int(global::SarSamples.size()))
+            continue;
+        const auto c = std::int16_t(r.code);
+        global::SarSamples[size_t(r.index)] = c;
+        if (c > global::SarMaxCode) {
+            global::SarMaxCode = c;
+            w.Graph().setMax(c + 1);
+            w.updateScaleLabels();
+        }
+        if (c < global::SarMinCode) {
+            global::SarMinCode = c;
+            w.Graph().setMin(c - 1);
+            w.updateScaleLabels();
+        }
+        w.Graph().AddPoint(0, c);
+    }
+}
+
+} // namespace
+
+void run(SarWindow& w) {
+    using namespace MiscFunctions_Module;
+    SerialControl& port = Windows::MOTH().MSComm1();
+
+    if (!OpenPort()) {
+        MessageBox::show(DownloadProcedure::portOpenFailureMessage(), "Warning");
+        return;
+    }
+    // The hex fields are read as they stand now.
+    const SarConfigMessage message = sarConfigMessage(settingsOf(w));
+    DiscardInput();
+    SendBytes(QByteArray(reinterpret_cast<const char*>(message.data()), qsizetype(message.size())));
+    Pause(kConfigurationPauseMs);
+
+    w.RunButton().hide();
+    w.StopButton().show();
+
+    const long long n = std::min(numSamplesOfRun(w.NumSamples().Text().toStdString()), kMaxSamples);
+    global::SarMaxCode = 0;
+    global::SarMinCode = 4096;
+    w.Graph().Clear();
+    global::StopRequested = false;
+    global::SampleCount = 0;
+
+    QString lostReason;
+    const auto lost = QObject::connect(&port, &SerialControl::lostDevice,
+                                       [&](const QString& reason) { lostReason = reason; });
+    bool silent = false;
+    while (!global::StopRequested && global::SampleCount < n) {
+        DiscardInput();
+        SendBytes(QByteArray(1, kBlockRequest));
+        // The one point per block at which a click (Stop, or any other) is
+        // handled.
+        QCoreApplication::processEvents();
+        // The block takes most of a tenth of a second: wait on the port itself,
+        // without window events, until it is all there.
+        if (!port.waitForAtLeast(kSarBlockChars, kBlockTimeoutMs)) {
+            silent = true;
+            break;
+        }
+        if (port.InBufferCount() == kSarBlockChars)
+            storeBlock(w, port.Input());
+        // A longer block is not read; the next request's discard drops it.
+        global::SampleCount = std::int16_t(global::SampleCount + kSarBlockRecords);
+        w.Graph().setPointsPerTrace(global::SampleCount);
+        w.Graph().setPointsPerScreen(global::SampleCount);
+    }
+    QObject::disconnect(lost);
+
+    DiscardInput();
+    SendBytes(QByteArray(1, kStop));
+    w.RunButton().show();
+    w.StopButton().hide();
+
+    Windows::show(Windows::Id::SAR_MOTH_Analysis);
+    Windows::analysis(Windows::Id::SAR_MOTH_Analysis).AnalyseData();
+    ClosePort();
+
+    if (silent) {
+        const QString why =
+            lostReason.isEmpty()
+                ? QString("The board sent no samples for %1 s.").arg(kBlockTimeoutMs / 1000)
+                : QString("The connection to the board was lost (%1).").arg(lostReason);
+        MessageBox::show(QString("%1 The acquisition stopped after %2 samples.")
+                             .arg(why)
+                             .arg(global::SampleCount),
+                         "Warning");
+    }
+}
+
+} // namespace SarAcquisition

@@ -1,0 +1,250 @@
+// The SAR run from end to end, against the simulated board's SAR firmware
+// through the real serial control.
+#include "platform/ComboBox.h"
+#include "platform/SerialControl.h"
+#include "platform/StripChart.h"
+#include "sar/SarWindow.h"
+#include "shell/AnalysisWindow.h"
+#include "shell/MainWindow.h"
+#include "shell/Windows.h"
+#include "shell/core/Global.h"
+#include "support/BoardSim.h"
+#include "support/MessageRecorder.h"
+#include "support/ProgramFixture.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Stands in for the analysis window and records what the run left for it.
+class RecordingAnalysis : public QWidget, public AnalysisWindow {
+public:
+    void AnalyseData() override {
+        ++calls;
+        visibleAtCall = isVisible();
+        portOpenAtCall = Windows::MOTH().MSComm1().PortOpen();
+        sampleCountAtCall = global::SampleCount;
+    }
+    int calls = 0;
+    bool visibleAtCall = false;
+    bool portOpenAtCall = false;
+    int sampleCountAtCall = -1;
+};
+
+RecordingAnalysis* analysis = nullptr;
+
+const std::int16_t kSentinel = 0x7ABC;
+
+class SarRun : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        analysis = nullptr;
+        Windows::setFactory(Windows::Id::SAR_MOTH_Analysis, [] {
+            analysis = new RecordingAnalysis;
+            return analysis;
+        });
+        global::SarSamples.fill(kSentinel);
+    }
+
+    SarWindow& open(BoardSim& board, const char* model = "RKT70C2") {
+        EXPECT_TRUE(board.ok());
+        board.attachAsCom(1);
+        global::ModelName = model;
+        SarWindow& w = dynamic_cast<SarWindow&>(Windows::get(Windows::Id::SAR_MOTH));
+        w.show();
+        return w;
+    }
+    void setSamples(SarWindow& w, const QString& n) { w.NumSamples().setText(n); }
+    // What the board received after the configuration message, once the stop
+    // command has come through (it takes a moment to cross the line).
+    QByteArray commandsAfterConfig(const BoardSim& board) {
+        QElapsedTimer t;
+        t.start();
+        while (!board.received().endsWith('S') && t.elapsed() < 2000)
+            QTest::qWait(5);
+        return board.received().mid(26);
+    }
+
+    void expectIdleAfterRun(SarWindow& w) {
+        EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
+        EXPECT_FALSE(w.RunButton().isHidden());
+        EXPECT_TRUE(w.StopButton().isHidden());
+        ASSERT_NE(analysis, nullptr);
+        EXPECT_EQ(analysis->calls, 1);
+        EXPECT_TRUE(analysis->visibleAtCall);
+        EXPECT_TRUE(analysis->portOpenAtCall);
+        EXPECT_EQ(analysis->sampleCountAtCall, global::SampleCount);
+    }
+};
+
+TEST_F(SarRun, StartUpMessageOfRKT70C2ThenBlocksThenStop) {
+    BoardSim board({"--start", "firmware", "--model", "C2", "--level", "0=1000", "--noise", "0"});
+    SarWindow& w = open(board);
+    setSamples(w, "4000");
+    w.RunButton_Click();
+
+    const QByteArray config = QByteArray::fromHex(
+        "43 90 00 00 04 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 FF 01 01 FF FF");
+    EXPECT_EQ(board.received().left(26).toHex(' '), config.toHex(' '));
+    EXPECT_EQ(commandsAfterConfig(board), QByteArray(40, 'R') + 'S');
+    EXPECT_EQ(global::SampleCount, 4000);
+    for (int i = 1; i <= 4000; ++i)
+        ASSERT_EQ(global::SarSamples[size_t(i)], 1000) << i;
+    EXPECT_EQ(global::SarSamples[0], kSentinel);
+    EXPECT_EQ(global::SarSamples[4001], kSentinel);
+    EXPECT_EQ(global::SarMaxCode, 1000);
+    EXPECT_EQ(global::SarMinCode, 1000);
+    EXPECT_EQ(w.Graph().pointCount(0), 4000);
+    EXPECT_TRUE(MessageRecorder::shown().isEmpty());
+    expectIdleAfterRun(w);
+}
+
+TEST_F(SarRun, SampleCountRoundsUpToWholeBlocks) {
+    BoardSim board({"--start", "firmware", "--noise", "0"});
+    SarWindow& w = open(board);
+    setSamples(w, "150");
+    w.RunButton_Click();
+    EXPECT_EQ(commandsAfterConfig(board), QByteArray(2, 'R') + 'S');
+    EXPECT_EQ(global::SampleCount, 200);
+    expectIdleAfterRun(w);
+}
+
+TEST_F(SarRun, ConstantCodesSetTheScaleAndLabels) {
+    BoardSim board({"--start", "firmware", "--level", "0=2048", "--noise", "0"});
+    SarWindow& w = open(board);
+    setSamples(w, "1000");
+    w.RunButton_Click();
+    EXPECT_EQ(global::SarMaxCode, 2048);
+    EXPECT_EQ(global::SarMinCode, 2048);
+    EXPECT_DOUBLE_EQ(w.Graph().Max(), 2049);
+    EXPECT_DOUBLE_EQ(w.Graph().Min(), 2047);
+    EXPECT_EQ(w.GraphMaxLabel().text(), "801");
+    EXPECT_EQ(w.GraphMidLabel().text(), "800");
+    EXPECT_EQ(w.GraphMinLabel().text(), "7FF");
+}
+
+TEST_F(SarRun, StopWhileBlockThreeIsAwaitedEndsAfterBlockFour) {
+    BoardSim board({"--start", "firmware", "--noise", "0"});
+    SarWindow& w = open(board);
+    setSamples(w, "4000");
+    bool clicked = false;
+    // Bytes arriving while block 3 is awaited: the user clicks Stop then. The
+    // click waits in the queue until the run next lets events run.
+    QObject::connect(&Windows::MOTH().MSComm1(), &SerialControl::bytesArrived, [&] {
+        if (!clicked && global::SampleCount == 200 && w.StopButton().isVisible()) {
+            clicked = true;
+            QMetaObject::invokeMethod(&w.StopButton(), "click", Qt::QueuedConnection);
+        }
+    });
+    w.RunButton_Click();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(global::SampleCount, 400);
+    EXPECT_EQ(commandsAfterConfig(board), QByteArray(4, 'R') + 'S');
+    EXPECT_NE(global::SarSamples[400], kSentinel);
+    EXPECT_EQ(global::SarSamples[401], kSentinel);
+    expectIdleAfterRun(w);
+}
+
+TEST_F(SarRun, ARecordWithoutItsStartMarkKeepsTheOldElement) {
+    BoardSim board(
+        {"--start", "firmware", "--level", "0=300", "--noise", "0", "--missing-mark", "1:4"});
+    SarWindow& w = open(board);
+    setSamples(w, "100");
+    w.RunButton_Click();
+    EXPECT_EQ(global::SampleCount, 100);
+    for (int i = 1; i <= 100; ++i)
+        EXPECT_EQ(global::SarSamples[size_t(i)], i == 5 ? kSentinel : 300) << i;
+}
+
+TEST_F(SarRun, ABlockOf501BytesIsCountedButNotStored) {
+    BoardSim board(
+        {"--start", "firmware", "--level", "0=300", "--noise", "0", "--long-block", "2"});
+    SarWindow& w = open(board);
+    setSamples(w, "300");
+    w.RunButton_Click();
+    EXPECT_EQ(global::SampleCount, 300);
+    EXPECT_EQ(commandsAfterConfig(board), QByteArray(3, 'R') + 'S');
+    for (int i = 1; i <= 300; ++i)
+        ASSERT_EQ(global::SarSamples[size_t(i)], (i > 100 && i <= 200) ? kSentinel : 300) << i;
+}
+
+TEST_F(SarRun, ANegativeCountSendsTheConfigurationAndStopOnly) {
+    BoardSim board({"--start", "firmware"});
+    SarWindow& w = open(board);
+    setSamples(w, "-5");
+    w.RunButton_Click();
+    EXPECT_EQ(commandsAfterConfig(board), "S");
+    EXPECT_EQ(board.received().at(0), 'C');
+    EXPECT_EQ(board.received().at(26), 'S');
+    EXPECT_EQ(global::SampleCount, 0);
+    expectIdleAfterRun(w);
+}
+
+TEST_F(SarRun, ASilentBoardEndsTheRunWithAMessage) {
+    BoardSim board({"--start", "firmware", "--silent-after", "2"});
+    SarWindow& w = open(board);
+    setSamples(w, "1000");
+    QElapsedTimer t;
+    t.start();
+    w.RunButton_Click();
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_EQ(global::SampleCount, 200);
+    EXPECT_EQ(commandsAfterConfig(board), QByteArray(3, 'R') + 'S');
+    ASSERT_EQ(MessageRecorder::shown().size(), 1);
+    EXPECT_TRUE(MessageRecorder::shown()[0].text.contains("200 samples"));
+    expectIdleAfterRun(w);
+}
+
+TEST_F(SarRun, AHangUpMidRunEndsTheRunWithAMessage) {
+    BoardSim board({"--start", "firmware", "--hangup-after-block", "3"});
+    SarWindow& w = open(board);
+    setSamples(w, "1000");
+    QElapsedTimer t;
+    t.start();
+    w.RunButton_Click();
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_EQ(global::SampleCount, 300);
+    ASSERT_EQ(MessageRecorder::shown().size(), 1);
+    EXPECT_TRUE(MessageRecorder::shown()[0].text.contains("lost"));
+    EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
+    EXPECT_FALSE(w.RunButton().isHidden());
+}
+
+TEST_F(SarRun, APortThatCannotBeOpenedSendsNothing) {
+    BoardSim board({"--start", "firmware"});
+    SarWindow& w = open(board);
+    SerialControl other;
+    ASSERT_TRUE(other.setPortOpen(true).isEmpty());
+    w.RunButton_Click();
+    ASSERT_EQ(MessageRecorder::shown().size(), 1);
+    EXPECT_EQ(MessageRecorder::shown()[0].text, "Com Port Already Open by another host");
+    EXPECT_EQ(MessageRecorder::shown()[0].title, "Warning");
+    EXPECT_TRUE(board.received().isEmpty());
+    EXPECT_EQ(analysis, nullptr);
+    EXPECT_FALSE(w.RunButton().isHidden());
+}
+
+TEST_F(SarRun, ALaterShorterRunLeavesTheOlderSamplesBehind) {
+    BoardSim board({"--start", "firmware", "--level", "0=500", "--noise", "0"});
+    SarWindow& w = open(board);
+    setSamples(w, "400");
+    w.RunButton_Click();
+    ASSERT_EQ(global::SampleCount, 400);
+    for (int i = 1; i <= 400; ++i)
+        global::SarSamples[size_t(i)] = 1;
+    setSamples(w, "200");
+    w.RunButton_Click();
+    EXPECT_EQ(global::SampleCount, 200);
+    EXPECT_EQ(global::SarSamples[200], 500);
+    EXPECT_EQ(global::SarSamples[201], 1);
+    EXPECT_EQ(global::SarSamples[400], 1);
+}
+
+} // namespace
