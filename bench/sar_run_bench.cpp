@@ -1,0 +1,59 @@
+// A SAR run of 10000 samples at 57600 baud with the live strip chart, against
+// the paced board simulator, ending with the analysis window. Prints
+//   - wall time over the wire-time lower bound (every byte both ways at 10 bits
+//     a byte, plus the 100 ms the firmware is given to take its configuration);
+//   - the program's CPU time over the wall time of the run.
+#include "BenchClock.h"
+#include "app/ProgramWiring.h"
+#include "platform/ComboBox.h"
+#include "platform/MessageBox.h"
+#include "platform/Program.h"
+#include "sar/SarWindow.h"
+#include "shell/Windows.h"
+#include "shell/core/Global.h"
+#include "support/BoardSim.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ProgramWiring::install(app);
+    int boxes = 0;
+    MessageBox::setHook([&](const MessageBox::Shown& s) {
+        ++boxes;
+        std::fprintf(stderr, "message: %s\n", qPrintable(s.text));
+    });
+    Program::setEndHook([] {});
+
+    BoardSim board({"--start", "firmware", "--model", "C2", "--noise", "2.5"});
+    if (!board.ok()) {
+        std::fprintf(stderr, "the board simulator did not start\n");
+        return 1;
+    }
+    board.attachAsCom(1);
+    global::ModelName = "RKT70C2";
+    auto& w = dynamic_cast<SarWindow&>(Windows::get(Windows::Id::SAR_MOTH));
+    w.show();
+    w.NumSamples().setText("10000");
+    QApplication::processEvents();
+
+    const double wall0 = BenchClock::wallSeconds();
+    const double cpu0 = BenchClock::cpuSeconds();
+    w.RunButton_Click();
+    const double wall = BenchClock::wallSeconds() - wall0;
+    const double cpu = BenchClock::cpuSeconds() - cpu0;
+
+    const qint64 bytes = board.received().size() + board.sent().size();
+    const double wire = double(bytes) * 10.0 / 57600.0 + 0.100;
+    std::printf("SAR run of %d samples at 57600 baud with the live chart\n", global::SampleCount);
+    std::printf("bytes on the line: %lld (to the board %lld, from it %lld)\n", bytes,
+                board.received().size(), board.sent().size());
+    std::printf("wall %.3f s, wire-time lower bound %.3f s, ratio %.4f (target <= 1.03)\n", wall,
+                wire, wall / wire);
+    std::printf("cpu %.3f s, cpu/wall %.4f (target < 0.08)\n", cpu, cpu / wall);
+    return boxes == 0 && global::SampleCount == 10000 ? 0 : 1;
+}
