@@ -334,22 +334,23 @@ TEST(StripChart, RepaintsAtMostTwentyFiveTimesASecond) {
     PaintCounter counter;
     chart.installEventFilter(&counter);
 
-    // Points arrive as fast as the loop can add them, with the event loop running after each.
+    // Points arrive as fast as the loop can add them, with the event loop
+    // running after each. However fast or slow the machine, repaints stay at
+    // least one repaint interval apart.
     QElapsedTimer clock;
     clock.start();
-    int added = 0;
-    while (clock.elapsed() < 400) {
-        chart.AddPoint(0, added++ % 100);
+    for (int added = 0; added < 3000; ++added) {
+        chart.AddPoint(0, added % 100);
         QCoreApplication::processEvents();
     }
     // The last change is drawn once its timer runs out.
     QTest::qWait(3 * StripChart::kRepaintIntervalMs);
     const qint64 elapsed = clock.elapsed();
 
-    EXPECT_GT(added, 1000);
+    EXPECT_EQ(chart.pointCount(0), 3000);
     EXPECT_GE(counter.paints, 1);
     EXPECT_LE(counter.paints, elapsed / StripChart::kRepaintIntervalMs + 1)
-        << added << " points in " << elapsed << " ms";
+        << "3000 points in " << elapsed << " ms";
 }
 
 } // namespace
