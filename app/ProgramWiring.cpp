@@ -3,6 +3,7 @@
 #include "link/DownloadProcedure.h"
 #include "platform/Program.h"
 #include "platform/SerialControl.h"
+#include "sar/SarWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/PlaceholderEvaluationWindow.h"
 #include "shell/Windows.h"
@@ -22,8 +23,7 @@ void install(QApplication& app) {
 
     MainWindow::setDownloadProcedure(DownloadProcedure::DownloadButton_Click);
 
-    Windows::setFactory(Windows::Id::SAR_MOTH,
-                        [] { return new PlaceholderEvaluationWindow("SAR_MOTH"); });
+    Windows::setFactory(Windows::Id::SAR_MOTH, [] { return new SarWindow; });
     Windows::setFactory(Windows::Id::SD_MOTH,
                         [] { return new PlaceholderEvaluationWindow("SD_MOTH"); });
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
+#include <QString>
+
+#include <vector>
 
 class ComboBox;
 class Frame;
@@ -80,6 +84,7 @@ protected:
 
 private:
     void buildControls();
+    void connectHandlers();
 
     QCheckBox* ADCButton_ = nullptr;
     ComboBox* ADCChan_ = nullptr;
@@ -105,4 +110,11 @@ private:
     QLabel* GraphMaxLabel_ = nullptr;
     QLabel* GraphMidLabel_ = nullptr;
     QLabel* GraphMinLabel_ = nullptr;
+
+    // Every register field by its name.
+    QHash<QString, RegisterField*> fields_;
+    // Controls a model may have no hardware for (switched off at start-up).
+    std::vector<QWidget*> pwmGroup_;
+    std::vector<QWidget*> ports0And2_;
+    std::vector<QWidget*> dacGroup_;
 };

@@ -1,12 +1,15 @@
 // moth-snapshot: renders the program's windows offscreen to PNG files, so that
 // anyone can look at them without a display (README's screenshot comes from it).
 //
-//   moth-snapshot OUTDIR [MODEL ...]
+//   moth-snapshot OUTDIR [--expand-digital] [MODEL ...]
 //
 // Writes OUTDIR/MOTH.png, and for each model the evaluation window it opens
 // (OUTDIR/SAR_MOTH-<model>.png or SD_MOTH-<model>.png).
+// --expand-digital also writes each SAR window (of the models named after it)
+// with its digital group expanded (OUTDIR/SAR_MOTH-<model>-digital.png).
 #include "app/ProgramWiring.h"
 #include "platform/MessageBox.h"
+#include "sar/SarWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Catalogue.h"
@@ -33,7 +36,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: moth-snapshot OUTDIR [MODEL ...]\n");
+        std::fprintf(stderr, "usage: moth-snapshot OUTDIR [--expand-digital] [MODEL ...]\n");
         return 2;
     }
     ProgramWiring::install(app);
@@ -42,8 +45,13 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
 
     bool ok = save(Windows::MOTH(), out + "/MOTH.png");
+    bool expandDigital = false;
     for (int i = 2; i < argc; ++i) {
         const std::string model = argv[i];
+        if (model == "--expand-digital") {
+            expandDigital = true;
+            continue;
+        }
         const Catalogue::ModelEntry* e = Catalogue::lookup(model);
         if (!e) {
             std::fprintf(stderr, "no such model: %s\n", argv[i]);
@@ -58,6 +66,10 @@ int main(int argc, char** argv) {
         ok = save(w, out + (sar ? "/SAR_MOTH-" : "/SD_MOTH-") + QString::fromStdString(model) +
                          ".png") &&
              ok;
+        if (sar && expandDigital) {
+            static_cast<SarWindow&>(w).DigitalFrame_Click();
+            ok = save(w, out + "/SAR_MOTH-" + QString::fromStdString(model) + "-digital.png") && ok;
+        }
     }
     return ok ? 0 : 1;
 }
