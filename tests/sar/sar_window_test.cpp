@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -627,6 +628,19 @@ TEST_F(SarWindowTest, AcquisitionStepsChangeTheTimeByOneAdcClock) {
         choose(w.AcqTime(), i);
         EXPECT_EQ(w.ConversionTimeTextbox().text(), times[i]) << i;
     }
+}
+
+TEST_F(SarWindowTest, TimingTextsUseThePlatformDecimalSeparator) {
+    // The frequency comes from the shown time read back: with a comma it must
+    // still be 1000 / 6.149, not 1000 / 6.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    SarWindow& w = open("RKT70C1");
+    const QString time = w.ConversionTimeTextbox().text();
+    const QString frequency = w.SampFreqTextbox().text();
+    QLocale::setDefault(before);
+    EXPECT_EQ(time, "6,149");
+    EXPECT_EQ(frequency, "162,628069604814");
 }
 
 TEST_F(SarWindowTest, LeavingTheSampleCountNormalisesIt) {
