@@ -1,5 +1,6 @@
 #include "app/ProgramWiring.h"
 
+#include "analysis/SarAnalysisWindow.h"
 #include "link/DownloadProcedure.h"
 #include "platform/Program.h"
 #include "platform/SerialControl.h"
@@ -26,6 +27,7 @@ void install(QApplication& app) {
     Windows::setFactory(Windows::Id::SAR_MOTH, [] { return new SarWindow; });
     Windows::setFactory(Windows::Id::SD_MOTH,
                         [] { return new PlaceholderEvaluationWindow("SD_MOTH"); });
+    Windows::setFactory(Windows::Id::SAR_MOTH_Analysis, [] { return new SarAnalysisWindow; });
 }
 
 } // namespace ProgramWiring

@@ -1,5 +1,7 @@
 #include "analysis/core/CodeHistogram.h"
 
+#include "shell/core/NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -7,20 +9,6 @@
 namespace {
 
 constexpr std::int64_t Int16Max = 32767;
-
-// Upper-case hexadecimal without leading zeros; a negative value as its 32-bit two's
-// complement (-16 gives FFFFFFF0).
-std::string hexText(long long value) {
-    unsigned long long v =
-        value < 0 ? static_cast<std::uint32_t>(value) : static_cast<unsigned long long>(value);
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string text;
-    do {
-        text.insert(text.begin(), digits[v & 0xF]);
-        v >>= 4;
-    } while (v != 0);
-    return text;
-}
 
 // Nearest whole number, halves to the even neighbour, whatever the FPU rounding mode.
 double roundHalfEven(double x) {

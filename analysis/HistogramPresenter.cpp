@@ -1,0 +1,68 @@
+#include "analysis/HistogramPresenter.h"
+
+#include "platform/BarChart.h"
+#include "platform/StripChart.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <array>
+
+HistogramPresenter::HistogramPresenter(BarChart& histogram, QLineEdit& minCodeField,
+                                       QLineEdit& midCodeField, QLineEdit& maxCodeField,
+                                       StripChart& graph, QLabel& graphMaxLabel,
+                                       QLabel& graphMidLabel, QLabel& graphMinLabel)
+    : histogram_(histogram), minCodeField_(minCodeField), midCodeField_(midCodeField),
+      maxCodeField_(maxCodeField), graph_(graph), graphMaxLabel_(graphMaxLabel),
+      graphMidLabel_(graphMidLabel), graphMinLabel_(graphMinLabel) {}
+
+void HistogramPresenter::showHistogram(const CodeHistogram& h) {
+    histogram_.setRowData(h.bins);
+    // The column count is set in every mode: after a per-code run of five codes a binned run
+    // must show all 50 columns again, and a run without samples shows none.
+    histogram_.setColumnCount(h.columnsShown);
+    const QColor colour(h.colour.red, h.colour.green, h.colour.blue);
+    for (int column = 1; column <= h.columnsShown; ++column)
+        histogram_.setColumnColour(column, colour);
+    // An empty text, not a null one: the chart's category axis drops a null category, and the
+    // bars then spread over twice the plot width.
+    histogram_.setRowLabel(QString(""));
+
+    minCodeField_.setText(QString::fromStdString(h.minText));
+    midCodeField_.setText(QString::fromStdString(h.midText));
+    maxCodeField_.setText(QString::fromStdString(h.maxText));
+}
+
+template <typename Code>
+void HistogramPresenter::replaySamples(const ReplaySource& live, std::span<const Code> samples) {
+    graph_.setMax(live.chart.Max());
+    graph_.setMin(live.chart.Min());
+    graphMaxLabel_.setText(live.maxLabel.text());
+    graphMidLabel_.setText(live.midLabel.text());
+    graphMinLabel_.setText(live.minLabel.text());
+    graph_.Clear();
+    const int count = int(samples.size());
+    graph_.setPointsPerTrace(count);
+    graph_.setPointsPerScreen(count);
+    for (const Code code : samples)
+        graph_.AddPoint(0, double(code));
+}
+
+void HistogramPresenter::replay(const ReplaySource& live, std::span<const std::int16_t> samples) {
+    replaySamples(live, samples);
+}
+
+void HistogramPresenter::replay(const ReplaySource& live, std::span<const std::int32_t> samples) {
+    replaySamples(live, samples);
+}
+
+void HistogramPresenter::showSwitchedOff() {
+    graph_.Clear();
+    graphMaxLabel_.setText(QString());
+    graphMidLabel_.setText(QString());
+    graphMinLabel_.setText(QString());
+    histogram_.setRowData(std::array<std::int16_t, CodeHistogram::BinCount>{});
+    minCodeField_.setText(QString());
+    midCodeField_.setText(QString());
+    maxCodeField_.setText(QString());
+}

@@ -1,0 +1,302 @@
+#include "analysis/SarAnalysisWindow.h"
+
+#include "analysis/HistogramPresenter.h"
+#include "analysis/core/CodeHistogram.h"
+#include "analysis/core/RunSamples.h"
+#include "platform/BarChart.h"
+#include "platform/ComboBox.h"
+#include "platform/Design.h"
+#include "platform/StripChart.h"
+#include "platform/Twips.h"
+#include "sar/SarWindow.h"
+#include "shell/Windows.h"
+#include "shell/core/Global.h"
+#include "shell/core/NumberText.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace {
+
+enum class Kind { Frame, Label, Field, Histogram, Graph, Button };
+
+// Red marks the spread of the codes (and matches the bars), blue the occurrence counts. The
+// scale labels of the replay are red as on the SAR window's live chart.
+enum class Look { Plain, RedBold, BlueBold, Scale };
+
+struct Control {
+    Kind kind;
+    const char* name;
+    /// The frame the control sits in, or nullptr for the client area.
+    const char* frame;
+    /// Caption of a frame, label or button; title of a chart.
+    const char* text;
+    /// Twips from the top left corner of the client area or of the frame.
+    int left, top, width, height;
+    Look look = Look::Plain;
+    /// Labels: the field they name.
+    const char* buddy = nullptr;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+constexpr int kClientWidth = 15120;
+constexpr int kClientHeight = 7515;
+
+constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
+constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
+
+// The whole design of the window. On the left the settings of the run, the figures and the
+// Return button; on the right the histogram with its codes under it and the replay with its
+// scale labels beside it. Rows in the frames are 405 twips apart.
+const Control kDesign[] = {
+    {Kind::Frame, "Frame1", nullptr, "ADC", 120, 120, 4920, 3660},
+    {Kind::Label, "Label1", "Frame1", "Input Channel", 150, 330, 2400, 315, Look::Plain, "ADCChan"},
+    {Kind::Field, "ADCChan", "Frame1", "", 2640, 330, 2130, 315},
+    {Kind::Label, "Label2", "Frame1", "ADC Reference", 150, 735, 2400, 315, Look::Plain, "ADCRef"},
+    {Kind::Field, "ADCRef", "Frame1", "", 2640, 735, 2130, 315},
+    {Kind::Label, "Label3", "Frame1", "Conversion Time", 150, 1140, 2400, 315, Look::Plain,
+     "ConvTime"},
+    {Kind::Field, "ConvTime", "Frame1", "", 2640, 1140, 2130, 315},
+    {Kind::Label, "Label4", "Frame1", "Aquistion Time", 150, 1545, 2400, 315, Look::Plain,
+     "AcqTime"},
+    {Kind::Field, "AcqTime", "Frame1", "", 2640, 1545, 2130, 315},
+    {Kind::Label, "Label5", "Frame1", "External Vref (V)", 150, 1950, 2400, 315, Look::Plain,
+     "VrefTextbox"},
+    {Kind::Field, "VrefTextbox", "Frame1", "", 2640, 1950, 2130, 315},
+    {Kind::Label, "Label6", "Frame1", "Master Clock (MHz)", 150, 2355, 2400, 315, Look::Plain,
+     "MasterClockTextbox"},
+    {Kind::Field, "MasterClockTextbox", "Frame1", "", 2640, 2355, 2130, 315},
+    {Kind::Label, "Label7", "Frame1", "Sampling Freq (kHz)", 150, 2760, 2400, 315, Look::Plain,
+     "SampFreqTextbox"},
+    {Kind::Field, "SampFreqTextbox", "Frame1", "", 2640, 2760, 2130, 315},
+    {Kind::Label, "Label8", "Frame1", "Conversion Time (us)", 150, 3165, 2400, 315, Look::Plain,
+     "ConversionTimeTextbox"},
+    {Kind::Field, "ConversionTimeTextbox", "Frame1", "", 2640, 3165, 2130, 315},
+
+    {Kind::Frame, "PrimaryADC", nullptr, "ADC Data Analysis", 120, 3900, 4920, 2790},
+    {Kind::Label, "Label9", "PrimaryADC", "Max Code (Hex)", 150, 330, 2400, 315, Look::Plain,
+     "MaxCodeTextBox"},
+    {Kind::Field, "MaxCodeTextBox", "PrimaryADC", "", 2640, 330, 2130, 315, Look::Plain, nullptr,
+     kRight},
+    {Kind::Label, "Label10", "PrimaryADC", "Min Code (Hex)", 150, 735, 2400, 315, Look::Plain,
+     "MinCodeTextbox"},
+    {Kind::Field, "MinCodeTextbox", "PrimaryADC", "", 2640, 735, 2130, 315, Look::Plain, nullptr,
+     kRight},
+    {Kind::Label, "Label11", "PrimaryADC", "Code Distribution", 150, 1140, 2400, 315, Look::RedBold,
+     "CodeDistributionTextbox"},
+    {Kind::Field, "CodeDistributionTextbox", "PrimaryADC", "", 2640, 1140, 2130, 315, Look::RedBold,
+     nullptr, kRight},
+    {Kind::Label, "Label12", "PrimaryADC", "Occurances of Max Code", 150, 1545, 2400, 315,
+     Look::BlueBold, "NumberMaxCode"},
+    {Kind::Field, "NumberMaxCode", "PrimaryADC", "", 2640, 1545, 2130, 315, Look::BlueBold, nullptr,
+     kRight},
+    {Kind::Label, "Label13", "PrimaryADC", "Occurances of Median", 150, 1950, 2400, 315,
+     Look::BlueBold, "NumberMidCode"},
+    {Kind::Field, "NumberMidCode", "PrimaryADC", "", 2640, 1950, 2130, 315, Look::BlueBold, nullptr,
+     kRight},
+    {Kind::Label, "Label14", "PrimaryADC", "Occurances of Min Code", 150, 2355, 2400, 315,
+     Look::BlueBold, "NumberMinCode"},
+    {Kind::Field, "NumberMinCode", "PrimaryADC", "", 2640, 2355, 2130, 315, Look::BlueBold, nullptr,
+     kRight},
+
+    {Kind::Button, "ReturnButton", nullptr, "Return to Aquistion Window", 120, 6900, 4920, 495},
+
+    {Kind::Histogram, "Histogram", nullptr, "ADC Codes Histogram", 5280, 120, 9720, 4080},
+    {Kind::Field, "MinCodeHistogramTextbox", nullptr, "", 5280, 4260, 1215, 315},
+    {Kind::Field, "MidCodeHistogramTextbox", nullptr, "", 9533, 4260, 1215, 315, Look::Plain,
+     nullptr, kCentre},
+    {Kind::Field, "MaxCodeHistogramTextbox", nullptr, "", 13785, 4260, 1215, 315, Look::Plain,
+     nullptr, kRight},
+
+    {Kind::Label, "Label15", nullptr, "Samples of the run, in acquisition order", 6240, 4680, 8760,
+     255},
+    {Kind::Graph, "Graph", nullptr, "", 6240, 4980, 8760, 2415},
+    {Kind::Label, "GraphMaxLabel", nullptr, "", 5160, 4980, 1020, 240, Look::Scale, nullptr,
+     Qt::AlignRight | Qt::AlignTop},
+    {Kind::Label, "GraphMidLabel", nullptr, "", 5160, 6067, 1020, 240, Look::Scale, nullptr,
+     kRight},
+    {Kind::Label, "GraphMinLabel", nullptr, "", 5160, 7155, 1020, 240, Look::Scale, nullptr,
+     Qt::AlignRight | Qt::AlignBottom},
+};
+
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+
+void applyLook(QWidget* w, Look look) {
+    if (look == Look::Plain)
+        return;
+    w->setFont(Design::font("Arial", 8.25, true));
+    Design::setTextColour(w, look == Look::BlueBold ? kBlue : kRed);
+}
+
+template <class T> T* named(const std::map<std::string, QWidget*>& made, const char* name) {
+    return qobject_cast<T*>(made.at(name));
+}
+
+} // namespace
+
+SarAnalysisWindow::SarAnalysisWindow() {
+    setObjectName("SAR_MOTH_Analysis");
+    setWindowTitle(QString::fromStdString("MOTH - " + global::ModelName + " - ADC Noise Analysis"));
+    buildControls();
+    presenter_ = std::make_unique<HistogramPresenter>(
+        *Histogram_, *MinCodeHistogramTextbox_, *MidCodeHistogramTextbox_,
+        *MaxCodeHistogramTextbox_, *Graph_, *GraphMaxLabel_, *GraphMidLabel_, *GraphMinLabel_);
+}
+
+SarAnalysisWindow::~SarAnalysisWindow() = default;
+
+void SarAnalysisWindow::buildControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName("client");
+    client->setFixedSize(Twips::toPixels(kClientWidth), Twips::toPixels(kClientHeight));
+    client->setFont(Design::font("Arial", 8.25));
+    Design::setBackground(this, Design::kLightGrey);
+    Design::setBackground(client, Design::kLightGrey);
+    setCentralWidget(client);
+
+    std::map<std::string, QWidget*> made;
+    for (const Control& c : kDesign) {
+        QWidget* parent = c.frame ? made.at(c.frame) : client;
+        QWidget* w = nullptr;
+        switch (c.kind) {
+        case Kind::Frame:
+            w = new QGroupBox(c.text, parent);
+            break;
+        case Kind::Label: {
+            auto* label = new QLabel(c.text, parent);
+            label->setAlignment(c.align);
+            w = label;
+            break;
+        }
+        case Kind::Field: {
+            // The fields show results: selectable and copyable, not for typing into.
+            auto* field = new QLineEdit(parent);
+            field->setReadOnly(true);
+            field->setAlignment(c.align);
+            QPalette p = field->palette();
+            p.setColor(QPalette::Base, Qt::white);
+            field->setPalette(p);
+            w = field;
+            break;
+        }
+        case Kind::Histogram: {
+            auto* chart = new BarChart(parent);
+            chart->setTitle(c.text);
+            chart->setAccessibleName(c.text);
+            w = chart;
+            break;
+        }
+        case Kind::Graph: {
+            auto* graph = new StripChart(parent);
+            graph->setAccessibleName("Replay of the samples");
+            w = graph;
+            break;
+        }
+        case Kind::Button:
+            w = new QPushButton(c.text, parent);
+            break;
+        }
+        Design::place(w, c.name, c.left, c.top, c.width, c.height);
+        applyLook(w, c.look);
+        made[c.name] = w;
+    }
+    // Every label names its field, for the keyboard and for screen readers.
+    for (const Control& c : kDesign) {
+        if (c.buddy) {
+            named<QLabel>(made, c.name)->setBuddy(made.at(c.buddy));
+            made.at(c.buddy)->setAccessibleName(c.text);
+        }
+    }
+    MinCodeHistogramTextbox_ = named<QLineEdit>(made, "MinCodeHistogramTextbox");
+    MidCodeHistogramTextbox_ = named<QLineEdit>(made, "MidCodeHistogramTextbox");
+    MaxCodeHistogramTextbox_ = named<QLineEdit>(made, "MaxCodeHistogramTextbox");
+    MinCodeHistogramTextbox_->setAccessibleName("Smallest code of the histogram");
+    MidCodeHistogramTextbox_->setAccessibleName("Middle code of the histogram");
+    MaxCodeHistogramTextbox_->setAccessibleName("Largest code of the histogram");
+
+    ADCChan_ = named<QLineEdit>(made, "ADCChan");
+    ADCRef_ = named<QLineEdit>(made, "ADCRef");
+    ConvTime_ = named<QLineEdit>(made, "ConvTime");
+    AcqTime_ = named<QLineEdit>(made, "AcqTime");
+    VrefTextbox_ = named<QLineEdit>(made, "VrefTextbox");
+    MasterClockTextbox_ = named<QLineEdit>(made, "MasterClockTextbox");
+    SampFreqTextbox_ = named<QLineEdit>(made, "SampFreqTextbox");
+    ConversionTimeTextbox_ = named<QLineEdit>(made, "ConversionTimeTextbox");
+    PrimaryADC_ = named<QGroupBox>(made, "PrimaryADC");
+    MaxCodeTextBox_ = named<QLineEdit>(made, "MaxCodeTextBox");
+    MinCodeTextbox_ = named<QLineEdit>(made, "MinCodeTextbox");
+    CodeDistributionTextbox_ = named<QLineEdit>(made, "CodeDistributionTextbox");
+    NumberMaxCode_ = named<QLineEdit>(made, "NumberMaxCode");
+    NumberMidCode_ = named<QLineEdit>(made, "NumberMidCode");
+    NumberMinCode_ = named<QLineEdit>(made, "NumberMinCode");
+    Histogram_ = named<BarChart>(made, "Histogram");
+    Graph_ = named<StripChart>(made, "Graph");
+    GraphMaxLabel_ = named<QLabel>(made, "GraphMaxLabel");
+    GraphMidLabel_ = named<QLabel>(made, "GraphMidLabel");
+    GraphMinLabel_ = named<QLabel>(made, "GraphMinLabel");
+    ReturnButton_ = named<QPushButton>(made, "ReturnButton");
+    connect(ReturnButton_, &QPushButton::clicked, this, &SarAnalysisWindow::ReturnButton_Click);
+    // The fields are for reading; the one thing to do here is to go back.
+    ReturnButton_->setDefault(true);
+    ReturnButton_->setFocus();
+}
+
+void SarAnalysisWindow::AnalyseData() {
+    // The SAR window carries the settings of the run and the live chart. Should something other
+    // than it stand in its place, the run's own figures are still shown.
+    auto* sar = dynamic_cast<SarWindow*>(&Windows::get(Windows::Id::SAR_MOTH));
+
+    if (sar) {
+        ADCChan_->setText(sar->ADCChan().Text());
+        ADCRef_->setText(sar->ADCRef().Text());
+        ConvTime_->setText(sar->ConvTime().Text());
+        AcqTime_->setText(sar->AcqTime().Text());
+        VrefTextbox_->setText(sar->VrefTextbox().text());
+        MasterClockTextbox_->setText(sar->MasterClockTextbox().text());
+        SampFreqTextbox_->setText(sar->SampFreqTextbox().text());
+        ConversionTimeTextbox_->setText(sar->ConversionTimeTextbox().text());
+    }
+
+    const std::span<const std::int16_t> samples =
+        RunSamples::sar(global::SarSamples, global::SampleCount);
+    const CodeHistogram h = CodeHistogram::build(HistogramUse::SarChannel, samples,
+                                                 global::SarMinCode, global::SarMaxCode);
+    presenter_->showHistogram(h);
+
+    if (h.empty) {
+        // A run without samples leaves the extremes at the start values of a run (Max 0,
+        // Min 1000 hex). They are no codes of the run, so no code and no spread is shown; no
+        // code occurred, so every occurrence count is 0.
+        MaxCodeTextBox_->clear();
+        MinCodeTextbox_->clear();
+        CodeDistributionTextbox_->clear();
+    } else {
+        MaxCodeTextBox_->setText(QString::fromStdString(hexText(global::SarMaxCode)));
+        MinCodeTextbox_->setText(QString::fromStdString(hexText(global::SarMinCode)));
+        // 16-bit arithmetic, as the codes are held; 12-bit codes cannot overflow it.
+        const auto spread = std::int16_t(global::SarMaxCode - global::SarMinCode);
+        CodeDistributionTextbox_->setText(QString::number(spread));
+    }
+    NumberMinCode_->setText(QString::number(h.bin(1)));
+    NumberMidCode_->setText(QString::number(h.peakCount));
+    // The last column shown: Max - Min + 1 per code, 50 binned.
+    NumberMaxCode_->setText(QString::number(h.columnsShown > 0 ? h.bin(h.columnsShown) : 0));
+
+    if (sar) {
+        presenter_->replay(
+            {sar->Graph(), sar->GraphMaxLabel(), sar->GraphMidLabel(), sar->GraphMinLabel()},
+            samples);
+    }
+}
+
+void SarAnalysisWindow::ReturnButton_Click() {
+    hide();
+}
