@@ -83,8 +83,10 @@ QColor BarChart::columnColour(int column) const {
 }
 
 void BarChart::setRowLabel(const QString& label) {
-    rowLabel_ = label;
-    categories_->setCategories({label});
+    // A null text makes the category axis drop its one category, and the bars
+    // then spread over twice the plot width: keep an empty, non-null text.
+    rowLabel_ = label.isNull() ? QString("") : label;
+    categories_->setCategories({rowLabel_});
 }
 
 void BarChart::setTitle(const QString& title) {

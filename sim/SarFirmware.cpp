@@ -68,11 +68,18 @@ void SarFirmware::sendBlock(BoardIo& io) {
         std::snprintf(digits, sizeof digits, "%02X%02X", code >> 8, code & 0xFF);
         bytes.insert(bytes.end(), digits, digits + 4);
     }
-    if (options_.longBlocks.count(block))
-        bytes.push_back(kMark);
-
     io.event("block " + std::to_string(block));
-    io.send(bytes);
+    if (options_.longBlocks.count(block)) {
+        // 501 bytes waiting at once: the last record's final digit and one
+        // stray byte arrive together, so the program never sees exactly 500.
+        bytes.push_back(kMark);
+        const std::vector<std::uint8_t> tail(bytes.end() - 2, bytes.end());
+        bytes.resize(bytes.size() - 2);
+        io.send(bytes);
+        io.sendBurst(tail);
+    } else {
+        io.send(bytes);
+    }
     if (options_.hangupAfterBlock && *options_.hangupAfterBlock == block)
         io.hangUpWhenSent();
 }

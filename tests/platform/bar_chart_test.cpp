@@ -172,6 +172,9 @@ TEST(BarChart, RowLabelAndTitle) {
     chart.setColumnCount(7);
     EXPECT_EQ(chart.rowLabel(), "");
     EXPECT_EQ(categories->categories(), QStringList{""});
+    // A null text too keeps the one category the bars stand in.
+    chart.setRowLabel(QString());
+    EXPECT_EQ(categories->count(), 1);
 }
 
 } // namespace
