@@ -154,13 +154,8 @@ SarAnalysisWindow::SarAnalysisWindow() {
 SarAnalysisWindow::~SarAnalysisWindow() = default;
 
 void SarAnalysisWindow::buildControls() {
-    auto* client = new QWidget(this);
-    client->setObjectName("client");
-    client->setFixedSize(Twips::toPixels(kClientWidth), Twips::toPixels(kClientHeight));
+    QWidget* client = Design::clientArea(this, kClientWidth, kClientHeight);
     client->setFont(Design::font("Arial", 8.25));
-    Design::setBackground(this, Design::kLightGrey);
-    Design::setBackground(client, Design::kLightGrey);
-    setCentralWidget(client);
 
     std::map<std::string, QWidget*> made;
     for (const Control& c : kDesign) {

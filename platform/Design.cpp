@@ -2,6 +2,7 @@
 
 #include "platform/Twips.h"
 
+#include <QMainWindow>
 #include <QPalette>
 #include <QWidget>
 
@@ -35,6 +36,16 @@ void setBackground(QWidget* w, const QColor& colour) {
     p.setColor(QPalette::Base, colour);
     w->setPalette(p);
     w->setAutoFillBackground(true);
+}
+
+QWidget* clientArea(QMainWindow* window, int widthTwips, int heightTwips) {
+    auto* client = new QWidget(window);
+    client->setObjectName("client");
+    client->setFixedSize(Twips::toPixels(widthTwips), Twips::toPixels(heightTwips));
+    setBackground(window, kLightGrey);
+    setBackground(client, kLightGrey);
+    window->setCentralWidget(client);
+    return client;
 }
 
 } // namespace Design

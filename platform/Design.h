@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QString>
 
+class QMainWindow;
 class QWidget;
 
 /// Small helpers for windows whose design gives every control's place in
@@ -19,6 +20,10 @@ void place(QWidget* w, const char* name, int left, int top, int width, int heigh
 QFont font(const char* family, double points, bool bold = false, bool italic = false);
 
 void setTextColour(QWidget* w, const QColor& colour);
+
+/// Gives the window a light grey client area of the design's size (in twips)
+/// as its central widget, named "client", and returns it.
+QWidget* clientArea(QMainWindow* window, int widthTwips, int heightTwips);
 /// Window, button and field backgrounds.
 void setBackground(QWidget* w, const QColor& colour);
 

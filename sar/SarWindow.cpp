@@ -387,17 +387,13 @@ SarWindow::SarWindow() {
 SarWindow::~SarWindow() = default;
 
 void SarWindow::buildControls() {
-    auto* client = new QWidget(this);
-    client->setObjectName("client");
-    client->setFixedSize(Twips::toPixels(kClientWidth), Twips::toPixels(kClientHeight));
+    QWidget* client = Design::clientArea(this, kClientWidth, kClientHeight);
     client->setFont(Design::font("Arial", 8.25));
-    Design::setBackground(client, Design::kLightGrey);
     // Disabled captions and texts in dark grey, readable on the light grey.
     QPalette palette = client->palette();
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, kDisabledGrey);
     client->setPalette(palette);
-    setCentralWidget(client);
     Design::setBackground(this, Design::kLightGrey);
 
     QHash<QString, QWidget*> made;

@@ -20,8 +20,7 @@
 #include <QPushButton>
 
 namespace {
-std::function<void()>& downloadProcedure()
-{
+std::function<void()>& downloadProcedure() {
     static std::function<void()> procedure;
     return procedure;
 }
@@ -44,12 +43,7 @@ MainWindow::MainWindow() {
 MainWindow::~MainWindow() = default;
 
 void MainWindow::buildControls() {
-    auto* client = new QWidget(this);
-    client->setObjectName("client");
-    client->setFixedSize(Twips::toPixels(9300), Twips::toPixels(4665));
-    Design::setBackground(client, Design::kLightGrey);
-    setCentralWidget(client);
-    Design::setBackground(this, Design::kLightGrey);
+    QWidget* client = Design::clientArea(this, 9300, 4665);
 
     Picture1_ = new QLabel(client);
     Design::place(Picture1_, "Picture1", 720, 120, 2775, 975);

@@ -1,5 +1,7 @@
 #include "link/core/HexFile.h"
 
+#include "shell/core/NumberText.h"
+
 namespace HexFile {
 
 namespace {
@@ -15,16 +17,6 @@ constexpr std::size_t kTypePos = 7;
 constexpr std::size_t kDataPos = 9;
 // ':' count address type checksum, without data.
 constexpr std::size_t kBareRecordLength = 11;
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 bool isBlank(const std::string& line) {
     return line.find_first_not_of(" \t\r") == std::string::npos;
@@ -72,7 +64,7 @@ std::optional<HexFault> checkRecord(const std::string& line, std::int16_t sizeLi
 std::uint8_t hexByteAt(std::string_view line, std::size_t pos) {
     int value = 0;
     for (std::size_t i = pos; i < pos + 2 && i < line.size(); ++i) {
-        const int digit = hexDigit(line[i]);
+        const int digit = hexDigitValue(line[i]);
         if (digit < 0)
             break;
         value = value * 16 + digit;

@@ -41,3 +41,7 @@ std::string hexText(long long v);
 /// not limited to any register width; it saturates at the largest unsigned
 /// long long instead of wrapping.
 unsigned long long unsignedHexReading(std::string_view text);
+
+/// The value of one hexadecimal digit (either letter case), -1 for any other
+/// character.
+int hexDigitValue(char c);
