@@ -294,15 +294,29 @@ TEST_F(Download, AFailureAfterTheResetStillShowsTheIdentifiedChip) {
 }
 
 TEST_F(Download, ARefusedThirdRecordReadsTheFileToItsEndAndFillsTheBar) {
-    useSarImage(threeRecords());
+    // Six records and the end record in the middle: seven handled lines.
+    const QStringList lines = {record(0x0000, 0x02), record(0x0010, 0x40), record(0x0020, 0x80),
+                               ":00000001FF",        record(0x0030, 0x11), record(0x0040, 0x22),
+                               record(0x0050, 0x33), ":00000001FF"};
+    useSarImage(lines);
     BoardSim board({"--refuse-record", "3"});
     attach(board);
+    int highest = 0;
+    QObject::connect(&moth().ProgressBar(), &QProgressBar::valueChanged,
+                     [&](int v) { highest = std::max(highest, v); });
     moth().DownloadButton_Click();
+    EXPECT_EQ(messages(), QStringList({"Warning: Error: Could not DOWNLOAD Code."}));
     EXPECT_FALSE(global::DownloadOK);
-    // Four lines: the bar runs from 0 to 3, one step per handled line.
-    EXPECT_EQ(moth().ProgressBar().maximum(), 3);
-    EXPECT_EQ(moth().ProgressBar().value(), 3);
+    // Records four onwards are not sent: identify, erase and three writes.
+    const QByteArray writes = expectedWrites(folder_.path() + "/ASM/SAR_MOTH.hex");
+    EXPECT_EQ(writes.size(), 6 * 24);
+    EXPECT_EQ(board.received().toHex(' '), (kIdentify + kErase + writes.left(3 * 24)).toHex(' '));
+    // Every line but the last was still read: the bar ran from 0 to 7.
+    EXPECT_EQ(moth().ProgressBar().maximum(), 7);
+    EXPECT_EQ(highest, 7);
+    EXPECT_EQ(moth().ProgressBar().value(), 7);
     EXPECT_TRUE(moth().ProgressBar().isHidden());
+    expectEndedOnMainWindow();
 }
 
 TEST_F(Download, ABadChecksumShowsBothMessagesAfterTheErase) {

@@ -9,12 +9,15 @@
 #include "support/ProgramFixture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -161,3 +164,36 @@ TEST_F(SerialWait, SettingsTextIsParsed) {
 }
 
 } // namespace
+
+// A device the user may not use: the open fails, and the reason the user can act
+// on (access rights, not another host) comes with it. Run as an unprivileged
+// user in a child process; only root can switch to one.
+TEST(SerialPermission, ARefusedDeviceSaysWhy) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the check as an unprivileged user";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString device = dir.path() + "/ttyRefused";
+    {
+        QFile f(device);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::setPermissions(device, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner | QFile::ExeOther));
+    qputenv("MOTH_COM2", device.toLocal8Bit());
+    EXPECT_EXIT(
+        {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(3);
+            SerialControl port;
+            port.setCommPort(2);
+            const bool refused = !port.setPortOpen(true).isEmpty();
+            const bool said =
+                port.lastOpenHint().contains("permission") && port.lastOpenHint().contains(device);
+            _exit(refused && said ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    qunsetenv("MOTH_COM2");
+}

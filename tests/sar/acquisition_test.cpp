@@ -1,6 +1,8 @@
 // The SAR run from end to end, against the simulated board's SAR firmware
 // through the real serial control.
+#include "app/ProgramWiring.h"
 #include "platform/ComboBox.h"
+#include "platform/Program.h"
 #include "platform/SerialControl.h"
 #include "platform/StripChart.h"
 #include "sar/SarWindow.h"
@@ -12,11 +14,13 @@
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -245,6 +249,38 @@ TEST_F(SarRun, ALaterShorterRunLeavesTheOlderSamplesBehind) {
     EXPECT_EQ(global::SarSamples[200], 500);
     EXPECT_EQ(global::SarSamples[201], 1);
     EXPECT_EQ(global::SarSamples[400], 1);
+}
+
+} // namespace
+
+namespace {
+
+// Closing the window in the middle of a run ends the program there and then,
+// in a child process with the real end of the program.
+TEST(SarRunClose, ClosingTheWindowDuringARunEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Windows::destroyAll();
+            global::resetAll();
+            ProgramWiring::install(*qApp);
+            Program::setEndHook({});
+            auto* board = new BoardSim({"--start", "firmware"});
+            board->attachAsCom(1);
+            Program::setCleanup([board] {
+                Windows::MOTH().MSComm1().setPortOpen(false);
+                board->stop();
+            });
+            global::ModelName = "RKT70C2";
+            auto& w = dynamic_cast<SarWindow&>(Windows::get(Windows::Id::SAR_MOTH));
+            w.show();
+            w.NumSamples().setText("10000");
+            QTimer::singleShot(300, &w, [&w] { w.close(); });
+            w.RunButton_Click();
+            // Only reached if closing the window let the run go on to its end.
+            std::_Exit(5);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
