@@ -1,0 +1,116 @@
+#include "sigmadelta/core/SdConfig.h"
+
+#include "sar/core/RegisterValidators.h"
+#include "sigmadelta/core/SdFilter.h"
+
+#include <algorithm>
+
+namespace {
+
+std::uint8_t byteOf(unsigned v) {
+    return static_cast<std::uint8_t>(v & 0xFF);
+}
+std::uint8_t highByte(unsigned v) {
+    return static_cast<std::uint8_t>((v >> 8) & 0xFF);
+}
+std::uint8_t byteOf(int v) {
+    return byteOf(static_cast<unsigned>(v));
+}
+int on(bool checked) {
+    return checked ? 1 : 0;
+}
+std::uint8_t registerByte(const std::string& text) {
+    return byteOf(registerValue(text));
+}
+
+// The fields from SF to P3 are the same in both layouts; the D/E layout
+// carries them one byte earlier.
+constexpr std::size_t kTailLength = 22;
+static_assert(5 + kTailLength == kSdConfigLength, "F layout: SF is byte 5, P3 the last byte");
+static_assert(4 + kTailLength + 1 == kSdConfigLength, "D/E layout: SF is byte 4, then a 00");
+
+void putCommonTail(SdConfigMessage& m, std::size_t at, const SdSettings& s) {
+    const unsigned dac = registerValue(s.dacData);
+    const unsigned t0 = registerValue(s.t0);
+    const unsigned t1 = registerValue(s.t1);
+    const std::uint8_t tail[] = {
+        registerByte(s.sf),
+        currentSourceByte(s),
+        sdDacControlByte(s),
+        highByte(dac),
+        byteOf(dac),
+        registerByte(s.tcon),
+        registerByte(s.tmod),
+        highByte(t0), // TH0
+        byteOf(t0),   // TL0
+        highByte(t1), // TH1
+        byteOf(t1),   // TL1
+        registerByte(s.timecon),
+        registerByte(s.pwmcon),
+        registerByte(s.pwm0h),
+        registerByte(s.pwm0l),
+        registerByte(s.pwm1h),
+        registerByte(s.pwm1l),
+        registerByte(s.p0),
+        registerByte(s.p1_0),
+        registerByte(s.p1_1),
+        registerByte(s.p2),
+        // P3.0 and P3.1 are the UART's RXD and TXD pins; their port latches
+        // must stay 1 for the serial link to the board to keep working.
+        static_cast<std::uint8_t>(registerByte(s.p3) | 0x03),
+    };
+    static_assert(sizeof(tail) == kTailLength);
+    std::copy(std::begin(tail), std::end(tail), m.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+} // namespace
+
+SdSettings sdStartupSettings(std::string_view modelName) {
+    SdSettings s;
+    const bool f1 = modelName == "RKT70F1";
+    const bool f2 = modelName == "RKT70F2";
+    const bool f3 = modelName == "RKT70F3";
+    if (f1 || f2 || f3)
+        s.primaryChannel = 15; // AINCOM-AINCOM of the sixteen-channel list
+    if (f1)
+        s.auxChannel = 15; // AINCOM-AINCOM of its sixteen auxiliary channels
+    if (f1 || f2)
+        s.dacPin = 0; // "14" of the list "14", "13"
+    return s;
+}
+
+std::uint8_t currentSourceByte(const SdSettings& s) {
+    return byteOf(s.iexc2Pin * 8 + s.iexc1Pin * 4 + on(s.iexc2On) * 2 + on(s.iexc1On));
+}
+
+std::uint8_t sdDacControlByte(const SdSettings& s) {
+    return byteOf(s.dacPin * 16 + s.dacRange * 4 + 2 + on(s.dacOn));
+}
+
+SdConfigMessage sdConfigMessageF(const SdSettings& s) {
+    SdConfigMessage m{};
+    m[0] = 0x43; // 'C'
+    m[1] = byteOf(bufferCode(s.bufferConfig) * 64 + s.primaryMode * 32 + s.primaryRange);
+    m[2] = byteOf(s.primaryReference * 64 + s.primaryChannel);
+    m[3] = byteOf(s.auxReference * 64 + s.auxMode * 32 + s.auxChannel);
+    m[4] = byteOf(on(s.notchEnabled) * 64 + on(s.primaryOn) * 32 + on(s.auxOn) * 16 +
+                  on(s.chopDisabled) * 8);
+    putCommonTail(m, 5, s);
+    return m;
+}
+
+SdConfigMessage sdConfigMessageDE(const SdSettings& s) {
+    SdConfigMessage m{};
+    m[0] = 0x43; // 'C'
+    m[1] = byteOf(s.primaryReference * 64 + s.primaryChannel * 16 + s.primaryMode * 8 +
+                  s.primaryRange);
+    m[2] = byteOf(s.auxReference * 64 + s.auxChannel * 16 + s.auxMode * 8);
+    m[3] = byteOf(on(s.primaryOn) * 32 + on(s.auxOn) * 16);
+    putCommonTail(m, 4, s);
+    m[26] = 0x00;
+    return m;
+}
+
+SdConfigMessage sdConfigMessage(const SdSettings& s, bool fxxModel) {
+    return fxxModel ? sdConfigMessageF(s) : sdConfigMessageDE(s);
+}

@@ -1,0 +1,61 @@
+#include "sigmadelta/core/SdPacket.h"
+
+#include "shell/core/NumberText.h"
+
+namespace {
+
+// Up to two characters as a hexadecimal number, ending at the first
+// character that is no hex digit (a blank ends it too).
+std::int32_t hexPair(std::string_view text) {
+    std::int32_t value = 0;
+    for (std::size_t i = 0; i < text.size() && i < 2; ++i) {
+        const int digit = hexDigitValue(text[i]);
+        if (digit < 0)
+            break;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+} // namespace
+
+std::optional<SdPacketBytes> SdPacket::feed(std::string_view input) {
+    buffer_.append(input);
+    if (!buffer_.empty() && buffer_.front() == kStart) {
+        const SdPacketBytes bytes = decodePacketBytes(buffer_);
+        buffer_.clear();
+        return bytes;
+    }
+    const std::size_t start = buffer_.find(kStart);
+    if (start == std::string::npos)
+        buffer_.clear();
+    else
+        buffer_.erase(0, start);
+    return std::nullopt;
+}
+
+SdPacketBytes decodePacketBytes(std::string_view packet) {
+    SdPacketBytes bytes{};
+    for (std::size_t k = 1; k <= 6; ++k) {
+        // Characters 2k and 2k + 1 counting from 1 sit at 2k - 1 and 2k.
+        const std::size_t at = 2 * k - 1;
+        bytes[k] = at < packet.size() ? hexPair(packet.substr(at, 2)) : 0;
+    }
+    return bytes;
+}
+
+std::int32_t primarySample(std::string_view modelName, const SdPacketBytes& b) {
+    if (modelName == "RKT70D1" || modelName == "RKT70E2")
+        return b[1] * 256 + b[2];
+    return primarySample24(b);
+}
+
+std::int32_t primarySample24(const SdPacketBytes& b) {
+    return b[1] * 65536 + b[2] * 256 + b[3];
+}
+
+std::int32_t auxSample(std::string_view modelName, const SdPacketBytes& b) {
+    if (modelName == "RKT70F1")
+        return b[4] * 65536 + b[5] * 256 + b[6];
+    return b[1] * 256 + b[3];
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Data packets of the sigma-delta firmware: one per conversion, a carriage
+// return followed by twelve hexadecimal characters, two per byte, forming the
+// six values b1 to b6. There is no checksum. What the bytes mean depends on
+// the model.
+
+/// The six byte values at indices 1 to 6, as the program-wide PacketBytes
+/// holds them; index 0 is unused and stays 0.
+using SdPacketBytes = std::array<std::int32_t, 7>;
+
+/// The receive buffer of one packet wait. The wait reads the port each time
+/// at least kReadThreshold characters are waiting and feeds the whole text it
+/// read; a fresh SdPacket starts every wait.
+class SdPacket {
+public:
+    static constexpr std::size_t kReadThreshold = 11;
+    static constexpr char kStart = '\r';
+
+    /// Appends one read to the buffer. When the buffer then starts with a
+    /// carriage return, the six byte values are decoded from the characters
+    /// after it, the buffer is emptied (characters after the packet that the
+    /// same read brought in are dropped) and the values are returned.
+    /// Otherwise the characters before the first carriage return are dropped,
+    /// so that the next read finds the packet start at the front; a buffer
+    /// without any carriage return is dropped whole.
+    std::optional<SdPacketBytes> feed(std::string_view input);
+
+    const std::string& buffer() const { return buffer_; }
+
+private:
+    std::string buffer_;
+};
+
+/// The byte values of a text that starts with the carriage return: byte k is
+/// read from the characters 2k and 2k + 1 (counting from 1) as hexadecimal,
+/// stopping at the first character that is no hex digit; a lone digit gives
+/// its value, none gives 0. Nothing is checked beyond that.
+SdPacketBytes decodePacketBytes(std::string_view packet);
+
+/// The primary sample: b1 * 256 + b2 on RKT70D1 and RKT70E2 (16-bit
+/// converters), b1 * 65536 + b2 * 256 + b3 on every other model.
+std::int32_t primarySample(std::string_view modelName, const SdPacketBytes& b);
+
+/// The full three-byte value b1 * 65536 + b2 * 256 + b3, whatever the model.
+std::int32_t primarySample24(const SdPacketBytes& b);
+
+/// The auxiliary sample: b4 * 65536 + b5 * 256 + b6 on RKT70F1 (a 24-bit
+/// auxiliary converter), b1 * 256 + b3 on every other model.
+std::int32_t auxSample(std::string_view modelName, const SdPacketBytes& b);

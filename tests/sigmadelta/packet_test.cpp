@@ -1,0 +1,108 @@
+#include "sigmadelta/core/SdPacket.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::int32_t> values(const SdPacketBytes& b) {
+    return {b.begin() + 1, b.end()};
+}
+
+TEST(SdPacket, WellFormedPacket) {
+    SdPacket p;
+    const auto b = p.feed("\r7FFFA0801234");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(values(*b), (std::vector<std::int32_t>{0x7F, 0xFF, 0xA0, 0x80, 0x12, 0x34}));
+    EXPECT_EQ((*b)[0], 0);
+    EXPECT_EQ(p.buffer(), "");
+}
+
+TEST(SdPacket, StartOfTheNextPacketIsDropped) {
+    SdPacket p;
+    const auto b = p.feed("\r0102030405060D\r0A0B");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(values(*b), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(p.buffer(), "");
+}
+
+TEST(SdPacket, LeadingGarbageWaitsForTheNextRead) {
+    // Two stray characters: the first read only cuts the buffer to the packet
+    // start; the packet is decoded when the next read comes in, and that
+    // read's characters go with the buffer.
+    SdPacket p;
+    EXPECT_FALSE(p.feed("xy\r7FFFA0801234"));
+    EXPECT_EQ(p.buffer(), "\r7FFFA0801234");
+    const auto b = p.feed("\r11111111111");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(values(*b), (std::vector<std::int32_t>{0x7F, 0xFF, 0xA0, 0x80, 0x12, 0x34}));
+    EXPECT_EQ(p.buffer(), "");
+}
+
+TEST(SdPacket, ReadWithoutAnyCarriageReturnIsDropped) {
+    SdPacket p;
+    EXPECT_FALSE(p.feed("7FFFA0801234"));
+    EXPECT_EQ(p.buffer(), "");
+    EXPECT_FALSE(p.feed(""));
+    // A packet split across reads: the start stays, the rest completes it.
+    EXPECT_FALSE(p.feed("34\r7FFF"));
+    EXPECT_EQ(p.buffer(), "\r7FFF");
+    const auto b = p.feed("A0801234");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(values(*b), (std::vector<std::int32_t>{0x7F, 0xFF, 0xA0, 0x80, 0x12, 0x34}));
+}
+
+TEST(SdPacket, LenientHexReading) {
+    struct Case {
+        const char* text;
+        std::vector<std::int32_t> expected;
+    };
+    const Case cases[] = {
+        // Short texts: a lone last digit gives its value, missing bytes 0.
+        {"\r0102030405F", {1, 2, 3, 4, 5, 0xF}},
+        {"\r01020304", {1, 2, 3, 4, 0, 0}},
+        {"\r", {0, 0, 0, 0, 0, 0}},
+        // A character that is no hex digit ends that byte's number.
+        {"\r7GG7 7ff\r1A", {7, 0, 0, 0xFF, 0, 0xA}},
+        {"\rabcdefABCDEF", {0xAB, 0xCD, 0xEF, 0xAB, 0xCD, 0xEF}},
+        {"\r-1+1\n\r0x12", {0, 0, 0, 0, 0x12, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(values(decodePacketBytes(c.text)), c.expected) << c.text;
+        // A read that starts with the carriage return decodes at once.
+        SdPacket p;
+        const auto b = p.feed(c.text);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(values(*b), c.expected);
+    }
+}
+
+TEST(SdPacket, SamplesPerModel) {
+    // 0D and 7FFFA0801234: b1..b6 = 7F FF A0 80 12 34.
+    const SdPacketBytes b{0, 0x7F, 0xFF, 0xA0, 0x80, 0x12, 0x34};
+    struct Case {
+        const char* model;
+        std::int32_t primary;
+        std::int32_t aux;
+    };
+    const Case cases[] = {
+        {"RKT70D1", 0x7FFF, 0x7FA0},     {"RKT70E2", 0x7FFF, 0x7FA0},
+        {"RKT70D2", 0x7FFFA0, 0x7FA0},   {"RKT70E1", 0x7FFFA0, 0x7FA0},
+        {"RKT70F1", 0x7FFFA0, 0x801234}, {"RKT70F2", 0x7FFFA0, 0x7FA0},
+        {"RKT70F3", 0x7FFFA0, 0x7FA0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(primarySample(c.model, b), c.primary) << c.model;
+        EXPECT_EQ(auxSample(c.model, b), c.aux) << c.model;
+        EXPECT_EQ(primarySample24(b), 0x7FFFA0) << c.model;
+    }
+    // The largest codes fit the 32-bit samples without sign trouble.
+    const SdPacketBytes top{0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(primarySample("RKT70F1", top), 0xFFFFFF);
+    EXPECT_EQ(auxSample("RKT70F1", top), 0xFFFFFF);
+    EXPECT_EQ(primarySample("RKT70D1", top), 0xFFFF);
+}
+
+} // namespace
