@@ -2,16 +2,12 @@
 
 #include "shell/core/NumberText.h"
 
-namespace {
-// The sample array holds indices 1 to 10000.
-constexpr double kMaxSamples = 10000;
-} // namespace
-
-std::string normalisedNumSamples(std::string_view text) {
+std::string normalisedNumSamples(std::string_view text, long long maxSamples) {
     // Each step reads the text as it stands after the one before.
+    const std::string cap = std::to_string(maxSamples);
     std::string_view current = text;
-    if (Val(current) > kMaxSamples)
-        current = "10000";
+    if (Val(current) > double(maxSamples))
+        current = cap;
     if (Val(current) == 0)
         current = "1";
     return generalNumber(Val(current));

@@ -3,14 +3,15 @@
 #include <string>
 #include <string_view>
 
-// The sample count typed into the SAR window's NumSamples box.
+// The sample count typed into an evaluation window's NumSamples box.
 
 /// The text the box holds after losing the focus: its leading number, capped
 /// at 10000, 0 replaced by 1, written in the general number format (which
 /// drops leading zeros and anything after the number). A negative or
 /// fractional number stays as typed. The box is read and written with '.',
 /// the separator Val() knows, so the text reads back to the same number.
-std::string normalisedNumSamples(std::string_view text);
+/// The SAR sample array holds 10000 samples; the sigma-delta arrays 2000.
+std::string normalisedNumSamples(std::string_view text, long long maxSamples = 10000);
 
 /// The number of samples a run asks for: the leading number of the text,
 /// rounded half-even.

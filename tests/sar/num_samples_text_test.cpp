@@ -47,3 +47,12 @@ TEST(NumSamplesText, SamplesOfTheRun) {
 }
 
 } // namespace
+
+TEST(NumSamplesText, TheSigmaDeltaBoxCapsAt2000)
+{
+    EXPECT_EQ(normalisedNumSamples("2500", 2000), "2000");
+    EXPECT_EQ(normalisedNumSamples("0", 2000), "1");
+    EXPECT_EQ(normalisedNumSamples("abc", 2000), "1");
+    EXPECT_EQ(normalisedNumSamples("12.50", 2000), "12.5");
+    EXPECT_EQ(normalisedNumSamples("2000", 2000), "2000");
+}
