@@ -1,0 +1,189 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The figures of the sigma-delta noise-analysis window, worked out from the run's results and
+// from the settings of the evaluation window, as the texts the window shows.
+//
+// Primary ADC: the peak-to-peak figures come from the run's extreme codes at the model's word
+// width N (LSB_N = FS / 2^N), the RMS figures from the full three-byte samples
+// (LSB_24 = FS / 2^24), and both resolutions are held to N, marked by Star1, Star2 and the
+// limitation note. Auxiliary ADC: extremes, samples and AuxLSB throughout, never limited and
+// never marked.
+//
+// Cases without a finite figure, decided here so that no field ever shows "nan" or "inf":
+// - No code of the channel in this run (SampleCount 0, or the extremes still at their start
+//   values with Min above Max because every packet timed out): the seven figure fields (codes,
+//   noise, bits) are empty, as the histogram's code fields are, and no marker is shown. The
+//   sample array then holds only codes of earlier runs, so it is not read.
+// - RMS noise of zero (every sample equal): the resolution has no upper bound. The primary
+//   shows N with Star2 and the limitation note; the auxiliary shows W, as its peak-to-peak
+//   resolution does for a spread of 0.
+// - A span FS of 0 (a reference text without a leading number): the microvolt fields show 0;
+//   the bits do not depend on the span, FS / (RMSCodes * FS / 2^24) being 2^24 / RMSCodes, so
+//   they are worked out from the codes alone. The same holds for a span so large that the
+//   noise in volts overflows; a microvolt figure that is not finite shows an empty field.
+
+/// Word widths of one sigma-delta model as the analysis uses them.
+struct SdModelWidths {
+    /// N: width of the primary codes (16 or 24).
+    int primaryBits = 24;
+    /// W: width of the auxiliary codes (16 or 24).
+    int auxBits = 16;
+    /// AuxLSB = AuxFS / divisor.
+    double auxLsbDivisor = 65536.0;
+};
+
+/// The widths of the seven sigma-delta models ("RKT70D1" ... "RKT70F3", compared exactly). Any
+/// other name gets the widths of most models: a 24-bit primary and a 16-bit auxiliary ADC.
+SdModelWidths sdModelWidths(std::string_view modelName);
+
+/// Span of the primary ADC for the chosen reference, range and polarity.
+struct SdPrimaryScale {
+    int n = 24;
+    /// Volts: 1.25 for reference index 0 (internal), else the leading number of the Vref text.
+    double vref = 0.0;
+    /// Volts: 2^k * 2 * Vref / 125 bipolar (mode index 0), 2^k * Vref / 125 unipolar.
+    double fs = 0.0;
+    double lsbN = 0.0;
+    double lsb24 = 0.0;
+};
+
+/// The Vref text is read with '.' as the evaluation window reads it for its range list. The
+/// range index k is held to the eight entries of the list, 0 .. 7 (a list without a
+/// selection reports -1).
+SdPrimaryScale sdPrimaryScale(const SdModelWidths& widths, int referenceIndex,
+                              std::string_view vrefText, int rangeIndex, int modeIndex);
+
+/// Span of the auxiliary ADC: its one range follows the reference and the polarity only.
+struct SdAuxScale {
+    int w = 16;
+    /// Volts: 1.25 for reference index 0 (internal), else the leading number of the Vref text.
+    double vref = 0.0;
+    /// Volts: 2 * AuxVref bipolar (mode index 0), AuxVref unipolar.
+    double fs = 0.0;
+    /// AuxFS / the model's divisor.
+    double lsb = 0.0;
+    double divisor = 65536.0;
+};
+
+SdAuxScale sdAuxScale(const SdModelWidths& widths, int referenceIndex, std::string_view vrefText,
+                      int modeIndex);
+
+/// The codes a channel's figures are worked out from.
+struct SdChannelCodes {
+    /// Primary: PrimarySamples24; auxiliary: AuxSamples. Elements 0 .. SampleCount - 1 are
+    /// read (no more than the span holds).
+    std::span<const std::int32_t> samples;
+    std::int16_t sampleCount = 0;
+    /// The run's extremes: primary at the model's width, auxiliary as stored.
+    std::int32_t maxCode = 0;
+    std::int32_t minCode = 0;
+};
+
+/// The seven figure fields of a channel frame.
+struct SdFigureTexts {
+    std::string maxCode;      // hexadecimal
+    std::string minCode;      // hexadecimal
+    std::string ppNoiseCodes; // decimal
+    std::string rmsNoiseUv;
+    std::string rmsNoiseBits;
+    std::string ppNoiseUv;
+    std::string ppNoiseBits;
+    bool operator==(const SdFigureTexts&) const = default;
+};
+
+/// Star1 beside the peak-to-peak bits, Star2 beside the RMS bits and the limitation note below
+/// the frames; they concern the primary ADC only.
+struct SdResolutionMarkers {
+    bool star1 = false;
+    bool star2 = false;
+    bool limitation = false;
+    bool operator==(const SdResolutionMarkers&) const = default;
+};
+
+struct SdPrimaryFigures {
+    SdFigureTexts texts;
+    SdResolutionMarkers markers;
+};
+
+/// Primary figures. Microvolts are rounded to 3 decimals and bits to 2, halves to the even
+/// neighbour, and written as the shortest decimal text with decimalPoint as separator.
+/// PPRes = 24 - log2(PPCodes) is held to N when it is above N before rounding (Star1 and the
+/// note); a spread of 0 shows N with Star1 only. RMSRes = log2(FS / RMSNoise) is held to N
+/// when it is above N after rounding to 2 decimals (Star2 and the note).
+SdPrimaryFigures sdPrimaryFigures(const SdPrimaryScale& scale, const SdChannelCodes& codes,
+                                  char decimalPoint = '.');
+
+/// Auxiliary figures: microvolts rounded to 1 decimal, bits to 2; AuxPPRes = W - log2(AuxPP),
+/// W for a spread of 0; the RMS bits log2(AuxFS / AuxRMSNoise) have no upper limit.
+SdFigureTexts sdAuxFigures(const SdAuxScale& scale, const SdChannelCodes& codes,
+                           char decimalPoint = '.');
+
+/// "Int 1.25V" for reference index 0, else "Ext " followed by the Vref text as typed.
+std::string sdReferenceText(int referenceIndex, std::string_view vrefText);
+
+/// The "Analog Peripherals" frame. DAC: "Code <DACData> at pin12" for pin index 1, "... at pin3"
+/// for any other index. IEXC1: pin 3 for pin index 0, else pin 4; IEXC2 the other way round.
+/// A source that is off reads "Disabled".
+std::string sdDacText(bool on, std::string_view dacDataText, int pinIndex);
+std::string sdIexc1Text(bool on, int pinIndex);
+std::string sdIexc2Text(bool on, int pinIndex);
+
+/// What the analysis reads of one converter channel in the evaluation window and the run.
+struct SdChannelInput {
+    bool on = false;
+    int referenceIndex = 0;
+    int modeIndex = 0;
+    /// Primary only: the selected index of its range list.
+    int rangeIndex = 7;
+    std::string inputChannelText;
+    std::string inputRangeText;
+    SdChannelCodes codes;
+};
+
+/// Everything one analysis reads. The filter texts (SF and update rate) are shown as they
+/// stand and need nothing from here.
+struct SdAnalysisInput {
+    std::string modelName;
+    /// The evaluation window's VrefTextbox, used by both channels.
+    std::string vrefText;
+    SdChannelInput primary;
+    SdChannelInput aux;
+    bool dacOn = false;
+    std::string dacDataText;
+    int dacPinIndex = 0;
+    bool iexc1On = false;
+    int iexc1PinIndex = 0;
+    bool iexc2On = false;
+    int iexc2PinIndex = 0;
+};
+
+/// The ten fields of a channel frame, in the order of its rows.
+struct SdChannelTexts {
+    std::string reference;
+    std::string inputChannel;
+    std::string inputRange;
+    SdFigureTexts figures;
+
+    /// A channel that was switched off shows "0" in all ten fields.
+    static SdChannelTexts switchedOff();
+    bool operator==(const SdChannelTexts&) const = default;
+};
+
+/// The texts and markers of one analysis of a sigma-delta run.
+struct SdNoiseFigures {
+    std::string dacText;   // Text13
+    std::string iexc1Text; // Text7
+    std::string iexc2Text; // Text8
+    SdChannelTexts primary;
+    /// Empty when the primary ADC was off: the markers then keep what the last analysis left.
+    std::optional<SdResolutionMarkers> markers;
+    SdChannelTexts aux;
+
+    static SdNoiseFigures analyse(const SdAnalysisInput& in, char decimalPoint = '.');
+};
