@@ -6,8 +6,8 @@
 #include "platform/SerialControl.h"
 #include "sar/SarWindow.h"
 #include "shell/MainWindow.h"
-#include "shell/PlaceholderEvaluationWindow.h"
 #include "shell/Windows.h"
+#include "sigmadelta/SdWindow.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -25,8 +25,7 @@ void install(QApplication& app) {
     MainWindow::setDownloadProcedure(DownloadProcedure::DownloadButton_Click);
 
     Windows::setFactory(Windows::Id::SAR_MOTH, [] { return new SarWindow; });
-    Windows::setFactory(Windows::Id::SD_MOTH,
-                        [] { return new PlaceholderEvaluationWindow("SD_MOTH"); });
+    Windows::setFactory(Windows::Id::SD_MOTH, [] { return new SdWindow; });
     Windows::setFactory(Windows::Id::SAR_MOTH_Analysis, [] { return new SarAnalysisWindow; });
 }
 

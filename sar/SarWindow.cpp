@@ -2,6 +2,7 @@
 
 #include "platform/ComboBox.h"
 #include "platform/Design.h"
+#include "platform/FocusOutFilter.h"
 #include "platform/Frame.h"
 #include "platform/Program.h"
 #include "platform/SerialControl.h"
@@ -9,6 +10,7 @@
 #include "platform/Twips.h"
 #include "sar/RegisterField.h"
 #include "sar/SarAcquisition.h"
+#include "sar/WindowDesign.h"
 #include "sar/core/NumSamplesText.h"
 #include "sar/core/SarModels.h"
 #include "sar/core/SarTiming.h"
@@ -37,42 +39,9 @@ namespace {
 // The design of the window: every control with its caption or design text, its
 // list items and its place in twips (relative to the group it sits in).
 
-enum class Kind {
-    RedFrame, // group with its caption in red
-    Frame,    // group with a plain caption
-    Label,    // caption; names its buddy control for screen readers
-    CheckBox, // check box with its caption
-    List,     // drop-down list
-    EditList, // list the user may also type into
-    Text,     // text field the user types into
-    Display,  // display-only text field
-    Reg16,    // register fields by width
-    Reg8,
-    Reg1,
-    RegShow,    // register shown only, never sent
-    Button,     // Arial bold 12
-    Chart,      // strip chart
-    ScaleLabel, // red, Arial bold 11.25
-};
-
-enum Flags : unsigned {
-    None = 0,
-    Disabled = 1,
-    Checked = 2,
-    Hidden = 4,
-    ThreeChars = 8, // DAC data: at most 3 digits, 0 to FFF
-};
-
-struct Control {
-    Kind kind;
-    const char* name;
-    const char* parent; // "" for the window's client area
-    const char* text;
-    int left, top, width, height;
-    unsigned flags = None;
-    const char* buddy = nullptr;
-    QStringList items = {};
-};
+using Kind = WindowDesign::Kind;
+using Control = WindowDesign::Control;
+using enum WindowDesign::Flags;
 
 // clang-format off
 const Control kControls[] = {
@@ -219,16 +188,7 @@ const Control kControls[] = {
 };
 // clang-format on
 
-struct MenuItem {
-    const char* name;
-    const char* caption;
-};
-struct Menu {
-    const char* name;
-    const char* caption;
-    std::vector<MenuItem> items;
-};
-const Menu kMenus[] = {
+const WindowDesign::Menu kMenus[] = {
     {"File", "&File", {{"FileExit", "&Exit"}}},
     {"Menu_help", "&Help", {{"HelpHelp", "&Help"}, {"HelpAbout", "A&bout"}}},
 };
@@ -252,9 +212,7 @@ const char* const kDacGroup[] = {"DAC",
                                  "DAC1DataLabel",
                                  "DAC1ResolutionLabel"};
 
-const QColor kRed(255, 0, 0);
 const QColor kStopGrey(222, 222, 222);
-const QColor kDisabledGrey(128, 128, 128);
 
 // Client area of the window, in twips.
 constexpr int kClientWidth = 11745;
@@ -268,75 +226,7 @@ constexpr double kDigitalExpanded = 417.753;
 constexpr double kDigitalCollapsedBelow = 35;
 
 int screenPixels(double pixelsAt96Dpi) {
-    return int(std::lround(pixelsAt96Dpi * Twips::logicalDpi() / 96.0));
-}
-
-QWidget* makeControl(const Control& c, QWidget* parent) {
-    const QString text = QString::fromUtf8(c.text);
-    switch (c.kind) {
-    case Kind::RedFrame:
-    case Kind::Frame: {
-        auto* f = new Frame(text, parent);
-        if (c.kind == Kind::RedFrame)
-            f->setCaptionColour(kRed);
-        return f;
-    }
-    case Kind::Label: {
-        auto* l = new QLabel(text, parent);
-        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        return l;
-    }
-    case Kind::ScaleLabel: {
-        auto* l = new QLabel(text, parent);
-        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        l->setFont(Design::font("Arial", 11.25, true));
-        Design::setTextColour(l, kRed);
-        return l;
-    }
-    case Kind::CheckBox: {
-        auto* b = new QCheckBox(text, parent);
-        b->setChecked(c.flags & Checked);
-        return b;
-    }
-    case Kind::List:
-    case Kind::EditList: {
-        auto* box = new ComboBox(c.kind == Kind::EditList, parent);
-        box->addItems(c.items);
-        return box;
-    }
-    case Kind::Text:
-    case Kind::Display: {
-        auto* e = new QLineEdit(text, parent);
-        e->setEnabled(c.kind == Kind::Text);
-        return e;
-    }
-    case Kind::Reg16:
-    case Kind::Reg8:
-    case Kind::Reg1:
-    case Kind::RegShow: {
-        const RegisterField::Width width = c.kind == Kind::Reg16  ? RegisterField::Width::Bits16
-                                           : c.kind == Kind::Reg8 ? RegisterField::Width::Bits8
-                                           : c.kind == Kind::Reg1
-                                               ? RegisterField::Width::Bits1
-                                               : RegisterField::Width::DisplayOnly;
-        auto* f = new RegisterField(width, parent);
-        if (c.flags & ThreeChars)
-            f->setMaxLength(3);
-        f->setDesignText(text);
-        return f;
-    }
-    case Kind::Button: {
-        auto* b = new QPushButton(text, parent);
-        b->setFont(Design::font("Arial", 12, true));
-        return b;
-    }
-    case Kind::Chart: {
-        auto* chart = new StripChart(parent);
-        chart->setAccessibleName("Samples");
-        return chart;
-    }
-    }
-    return nullptr;
+    return WindowDesign::screenPixels(pixelsAt96Dpi);
 }
 
 std::vector<std::string> itemsOf(const ComboBox& box) {
@@ -355,25 +245,6 @@ template <class Items> void setItems(ComboBox& box, const Items& items) {
         box.addItem(QString::fromStdString(item));
 }
 
-// NumSamples_LostFocus is the focus leaving the editable list.
-class FocusOutFilter : public QObject {
-public:
-    FocusOutFilter(QObject* parent, std::function<void()> lostFocus)
-        : QObject(parent), lostFocus_(std::move(lostFocus)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // Opening the list's own popup is not leaving the box.
-        if (event->type() == QEvent::FocusOut &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-            lostFocus_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> lostFocus_;
-};
-
 } // namespace
 
 SarWindow::SarWindow() {
@@ -387,42 +258,9 @@ SarWindow::SarWindow() {
 SarWindow::~SarWindow() = default;
 
 void SarWindow::buildControls() {
-    QWidget* client = Design::clientArea(this, kClientWidth, kClientHeight);
-    client->setFont(Design::font("Arial", 8.25));
-    // Disabled captions and texts in dark grey, readable on the light grey.
-    QPalette palette = client->palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, kDisabledGrey);
-    client->setPalette(palette);
-    Design::setBackground(this, Design::kLightGrey);
-
-    QHash<QString, QWidget*> made;
-    made.insert(QString(), client);
-    for (const Control& c : kControls) {
-        QWidget* parent = made.value(QString::fromLatin1(c.parent));
-        Q_ASSERT(parent);
-        QWidget* w = makeControl(c, parent);
-        Design::place(w, c.name, c.left, c.top, c.width, c.height);
-        if (c.flags & Disabled)
-            w->setEnabled(false);
-        if (c.flags & Hidden)
-            w->hide();
-        made.insert(w->objectName(), w);
-        if (auto* field = qobject_cast<RegisterField*>(w))
-            fields_.insert(w->objectName(), field);
-    }
-    // A label names its control for screen readers (which read the label as
-    // the control's name) and hands it the focus.
-    for (const Control& c : kControls) {
-        if (c.kind == Kind::Label && c.buddy)
-            static_cast<QLabel*>(made.value(c.name))->setBuddy(made.value(c.buddy));
-    }
-
-    const auto get = [&made](const char* name) {
-        QWidget* w = made.value(QString::fromLatin1(name));
-        Q_ASSERT(w);
-        return w;
-    };
+    const WindowDesign design(this, kClientWidth, kClientHeight, kControls, kMenus);
+    fields_ = design.fields();
+    const auto get = [&design](const char* name) { return design.get(name); };
     ADCButton_ = static_cast<QCheckBox*>(get("ADCButton"));
     ADCChan_ = static_cast<ComboBox*>(get("ADCChan"));
     ADCRef_ = static_cast<ComboBox*>(get("ADCRef"));
@@ -461,16 +299,6 @@ void SarWindow::buildControls() {
     Graph_->setMin(0x7FF);
     // Expanded, the digital group lies over the Run button and the chart.
     DigitalFrame_->raise();
-
-    for (const Menu& m : kMenus) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.caption));
-        menu->setObjectName(m.name);
-        menu->menuAction()->setObjectName(m.name);
-        for (const MenuItem& item : m.items) {
-            QAction* a = menu->addAction(QString::fromUtf8(item.caption));
-            a->setObjectName(item.name);
-        }
-    }
 }
 
 void SarWindow::connectHandlers() {
@@ -481,7 +309,7 @@ void SarWindow::connectHandlers() {
     // A check box reacts to every change of its value, the program's too.
     connect(DAC0Button_, &QCheckBox::toggled, this, &SarWindow::DAC0Button_Click);
     connect(DAC1Button_, &QCheckBox::toggled, this, &SarWindow::DAC1Button_Click);
-    NumSamples_->installEventFilter(new FocusOutFilter(this, [this] { NumSamples_LostFocus(); }));
+    FocusOutFilter::install(NumSamples_, [this] { NumSamples_LostFocus(); });
     connect(DigitalFrame_, &Frame::Click, this, &SarWindow::DigitalFrame_Click);
     connect(RunButton_, &QPushButton::clicked, this, &SarWindow::RunButton_Click);
     connect(StopButton_, &QPushButton::clicked, this, &SarWindow::StopButton_Click);
@@ -616,9 +444,7 @@ void SarWindow::FileExit_Click() {
 void SarWindow::UpdateADCFrame() {
     // The two results carry the platform's decimal separator; the frequency is
     // computed from the conversion time as shown, read back with the same one.
-    const QString point = QLocale().decimalPoint();
-    const char decimalPoint =
-        point.size() == 1 && point.at(0).unicode() < 0x80 ? char(point.at(0).unicode()) : '.';
+    const char decimalPoint = WindowDesign::decimalPoint();
     const SarTimingTexts t =
         sarTimingTexts(MasterClockTextbox_->text().toStdString(), ConvTime_->Text().toStdString(),
                        AcqTime_->ListIndex(), decimalPoint);

@@ -1,0 +1,19 @@
+#include "platform/FocusOutFilter.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QWidget>
+
+FocusOutFilter::FocusOutFilter(QObject* parent, std::function<void()> lostFocus)
+    : QObject(parent), lostFocus_(std::move(lostFocus)) {}
+
+void FocusOutFilter::install(QWidget* control, std::function<void()> lostFocus) {
+    control->installEventFilter(new FocusOutFilter(control, std::move(lostFocus)));
+}
+
+bool FocusOutFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        lostFocus_();
+    return QObject::eventFilter(watched, event);
+}

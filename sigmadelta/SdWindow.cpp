@@ -1,0 +1,684 @@
+#include "sigmadelta/SdWindow.h"
+
+#include "link/DownloadProcedure.h"
+#include "link/MiscFunctions_Module.h"
+#include "platform/ComboBox.h"
+#include "platform/Design.h"
+#include "platform/FocusOutFilter.h"
+#include "platform/Frame.h"
+#include "platform/MessageBox.h"
+#include "platform/Program.h"
+#include "platform/SerialControl.h"
+#include "platform/StripChart.h"
+#include "platform/Twips.h"
+#include "sar/RegisterField.h"
+#include "sar/WindowDesign.h"
+#include "sar/core/NumSamplesText.h"
+#include "sar/core/ScaleLabels.h"
+#include "shell/MainWindow.h"
+#include "shell/Windows.h"
+#include "shell/core/Global.h"
+#include "sigmadelta/SdAcquisition.h"
+#include "sigmadelta/core/SdClockDivider.h"
+#include "sigmadelta/core/SdFilter.h"
+#include "sigmadelta/core/SdRanges.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+using Kind = WindowDesign::Kind;
+using Control = WindowDesign::Control;
+using enum WindowDesign::Flags;
+
+// ---------------------------------------------------------------------------
+// The design of the window: every control with its caption or design text, its
+// list items and its place in twips (relative to the group it sits in). The
+// window is laid out on a grid of pixels of a 96-dpi display (15 twips each):
+// the heights and tops that the reactions change are given in those pixels.
+//
+// Rows come in stacking order: the charts first, so that the two groups that
+// expand when clicked lie over them.
+
+// clang-format off
+const Control kControls[] = {
+    // Charts, with the scale labels on their left: the primary chart alone
+    // fills the lower part; with the auxiliary ADC on each takes half.
+    {Kind::Chart, "Graph", "", "", 1260, 3600, 11790, 6120},
+    {Kind::ScaleLabel, "GraphMaxLabel", "", "800100H", 60, 3600, 1140, 285},
+    {Kind::ScaleLabel, "GraphMidLabel", "", "800000H", 60, 6555, 1140, 285},
+    {Kind::ScaleLabel, "GraphMinLabel", "", "7FFE00H", 60, 8850, 1140, 285},
+    {Kind::Chart, "AuxGraph", "", "", 1260, 6720, 11790, 3000},
+    {Kind::ScaleLabel, "AuxGraphMaxLabel", "", "8001H", 60, 6720, 1140, 285},
+    {Kind::ScaleLabel, "AuxGraphMidLabel", "", "8000H", 60, 8220, 1140, 285},
+    {Kind::ScaleLabel, "AuxGraphMinLabel", "", "7FFEH", 60, 9420, 1140, 285},
+
+    // The two converters side by side: switch on top, then four settings,
+    // label at 120 and control at 1425.
+    {Kind::RedFrame, "PrimaryADC", "", "Primary ADC", 120, 120, 3750, 2130},
+    {Kind::CheckBox, "PrimaryADCButton", "PrimaryADC", "ON/OFF", 1425, 240, 1200, 285},
+    {Kind::Label, "PrimaryModeLabel", "PrimaryADC", "Mode Select", 120, 600, 1275, 285, None,
+     "PrimaryMode"},
+    {Kind::List, "PrimaryMode", "PrimaryADC", "", 1425, 600, 2175, 315, None, nullptr,
+     {"Bipolar", "Unipolar"}},
+    {Kind::Label, "PrimaryReferenceLabel", "PrimaryADC", "ADC Reference", 120, 960, 1275, 285,
+     None, "PrimaryReference"},
+    {Kind::List, "PrimaryReference", "PrimaryADC", "", 1425, 960, 2175, 315, None, nullptr,
+     {"Internal", "REFIN +/-", "REFIN2 +/-"}},
+    {Kind::Label, "PrimaryInputChannelLabel", "PrimaryADC", "Input Channel", 120, 1320, 1275,
+     285, None, "PrimaryInputChannel"},
+    {Kind::List, "PrimaryInputChannel", "PrimaryADC", "", 1425, 1320, 2175, 315, None, nullptr,
+     {"AIN1-AIN2", "AIN3-AIN4", "AIN2-AIN2", "AIN3-AIN2"}},
+    {Kind::Label, "PrimaryInputRangeLabel", "PrimaryADC", "Input Range", 120, 1680, 1275, 285,
+     None, "PrimaryInputRange"},
+    {Kind::List, "PrimaryInputRange", "PrimaryADC", "", 1425, 1680, 2175, 315, None, nullptr,
+     {"20 mV", "40 mV", "80 mV", "160 mV", "320 mV", "640 mV", "1.28 V", "2.56 V"}},
+
+    {Kind::RedFrame, "AuxiliaryADC", "", "Auxiliary ADC", 3990, 120, 3750, 2130},
+    {Kind::CheckBox, "AuxillaryADCButton", "AuxiliaryADC", "ON/OFF", 1425, 240, 1200, 285},
+    {Kind::Label, "Label17", "AuxiliaryADC", "Mode Select", 120, 600, 1275, 285, None,
+     "AuxMode"},
+    {Kind::List, "AuxMode", "AuxiliaryADC", "", 1425, 600, 2175, 315, None, nullptr,
+     {"Bipolar", "Unipolar"}},
+    {Kind::Label, "Label16", "AuxiliaryADC", "ADC Reference", 120, 960, 1275, 285, None,
+     "AuxReference"},
+    {Kind::List, "AuxReference", "AuxiliaryADC", "", 1425, 960, 2175, 315, None, nullptr,
+     {"Internal", "External"}},
+    {Kind::Label, "Label7", "AuxiliaryADC", "Input Channel", 120, 1320, 1275, 285, None,
+     "AuxInputChannel"},
+    {Kind::List, "AuxInputChannel", "AuxiliaryADC", "", 1425, 1320, 2175, 315, None, nullptr,
+     {"AIN3-GND", "AIN4-GND", "Temp Sensor", "AIN5-GND"}},
+    {Kind::Label, "Label6", "AuxiliaryADC", "Input Range", 120, 1680, 1275, 285, None,
+     "AuxInputRange"},
+    {Kind::Text, "AuxInputRange", "AuxiliaryADC", "", 1425, 1680, 2175, 315},
+
+    // Reference voltage above the current sources.
+    {Kind::RedFrame, "ExtVRef", "", "External Vref", 7860, 120, 2250, 750},
+    {Kind::Label, "VrefLabel", "ExtVRef", "ADC Vref", 120, 330, 900, 285, None, "VrefTextbox"},
+    {Kind::Text, "VrefTextbox", "ExtVRef", "2.5V", 1080, 315, 1020, 315},
+
+    {Kind::RedFrame, "Current", "", "Current Sources", 7860, 930, 2250, 1320},
+    {Kind::CheckBox, "IEXC1Button", "Current", "IEXC1", 120, 330, 900, 285},
+    {Kind::List, "IEXC1Pin", "Current", "", 1080, 315, 1020, 315, None, nullptr,
+     {"Pin 11", "Pin 12"}},
+    {Kind::CheckBox, "IEXC2Button", "Current", "IEXC2", 120, 780, 900, 285},
+    {Kind::List, "IEXC2Pin", "Current", "", 1080, 765, 1020, 315, None, nullptr,
+     {"Pin 12", "Pin 11"}},
+
+    {Kind::RedFrame, "DAC", "", "DAC", 10230, 120, 2820, 2130},
+    {Kind::CheckBox, "DACButton", "DAC", "ON/OFF", 1425, 240, 1200, 285},
+    {Kind::Label, "Label8", "DAC", "Range", 120, 600, 1275, 285, None, "DACRange"},
+    {Kind::List, "DACRange", "DAC", "", 1425, 600, 1275, 315, None, nullptr,
+     {"0-Vref", "0-Vdd"}},
+    {Kind::Label, "Label10", "DAC", "DAC Pin", 120, 960, 1275, 285, None, "DACPin"},
+    {Kind::List, "DACPin", "DAC", "", 1425, 960, 1275, 315, None, nullptr, {"Pin 12", "Pin 3"}},
+    {Kind::Label, "Label9", "DAC", "DAC Data (Hex)", 120, 1320, 1275, 285, None, "DACData"},
+    {Kind::Reg16, "DACData", "DAC", "0", 1425, 1320, 1275, 315, ThreeChars},
+
+    // Sampling: the update rate on the first line, the F-family's options
+    // below it, shown when the group is clicked open.
+    {Kind::RedFrame, "AdcSampFrame", "", "ADC Sampling - click for more options", 120, 2340,
+     4950, 1125},
+    {Kind::Label, "ConversionRateLabel", "AdcSampFrame", "Update Rate (Hz)", 120, 450, 1650,
+     285, None, "ConversionRate"},
+    {Kind::ReadOnly, "ConversionRate", "AdcSampFrame", "19.78", 1800, 435, 1800, 315},
+    {Kind::Label, "Label12", "AdcSampFrame", "Chop Disable", 120, 1200, 1650, 285, None,
+     "chopEnChkBox"},
+    {Kind::CheckBox, "chopEnChkBox", "AdcSampFrame", "", 1800, 1200, 300, 285},
+    {Kind::Label, "Label22", "AdcSampFrame", "Notch Enable", 120, 1560, 1650, 285, None,
+     "notchEnChkBox"},
+    {Kind::CheckBox, "notchEnChkBox", "AdcSampFrame", "", 1800, 1560, 300, 285},
+    {Kind::Label, "Label28", "AdcSampFrame", "Buffer Configuration", 120, 1920, 1650, 285, None,
+     "bufCfgCBox"},
+    {Kind::List, "bufCfgCBox", "AdcSampFrame", "", 1800, 1905, 1800, 315, None, nullptr,
+     {"Fully Buffered", "Buffer Bypassed "}},
+
+    // Filter word and sample count beside the sampling group.
+    {Kind::Label, "SFLabel", "", "SF (Hex)", 5190, 2400, 1350, 285, None, "SF"},
+    {Kind::EditList, "SF", "", "", 6600, 2385, 1200, 315, None, nullptr, {"0D", "45", "FF"}},
+    {Kind::Label, "NumSamplesLabel", "", "Num of Samples", 5190, 2820, 1350, 285, None,
+     "NumSamples"},
+    {Kind::EditList, "NumSamples", "", "", 6600, 2805, 1200, 315, None, nullptr,
+     {"100", "250", "500", "1000", "2000"}},
+
+    {Kind::Button, "RunButton", "", "&Run", 7950, 2340, 5100, 510},
+    {Kind::Button, "StopButton", "", "&Stop", 7950, 2340, 5100, 510, Hidden},
+
+    // The digital peripherals, collapsed to their caption line until clicked;
+    // expanded, four register groups of up to six rows 390 twips apart.
+    {Kind::RedFrame, "DigitalFrame", "", "DIGITAL Peripherals - Click to Configure", 7950, 2940,
+     5100, 375},
+
+    {Kind::Frame, "Frame3", "DigitalFrame", "UART Config", 120, 420, 2430, 2700},
+    {Kind::Label, "CDBitsLabel", "Frame3", "CD = ", 120, 300, 1050, 285, None, "CDBits"},
+    {Kind::List, "CDBits", "Frame3", "", 1200, 300, 900, 315, None, nullptr,
+     {kCdBitsItems[0], kCdBitsItems[1], kCdBitsItems[2], kCdBitsItems[3]}},
+    {Kind::Label, "PLLCONSFRLabel", "Frame3", "PLLCON", 120, 690, 1050, 285, None, "PLLCONSFR"},
+    {Kind::RegShow, "PLLCONSFR", "Frame3", "", 1200, 690, 900, 315},
+    {Kind::Label, "SCONSFRLabel", "Frame3", "SCON", 120, 1080, 1050, 285, None, "SCONSFR"},
+    {Kind::RegShow, "SCONSFR", "Frame3", "", 1200, 1080, 900, 315},
+    {Kind::Label, "T2CONSFRLabel", "Frame3", "T2CON", 120, 1470, 1050, 285, None, "T2CONSFR"},
+    {Kind::RegShow, "T2CONSFR", "Frame3", "", 1200, 1470, 900, 315},
+    {Kind::Label, "RCAP2HSFRLabel", "Frame3", "RCAP2H", 120, 1860, 1050, 285, None, "RCAP2HSFR"},
+    {Kind::RegShow, "RCAP2HSFR", "Frame3", "", 1200, 1860, 900, 315},
+    {Kind::Label, "RCAP2LSFRLabel", "Frame3", "RCAP2L", 120, 2250, 1050, 285, None, "RCAP2LSFR"},
+    {Kind::RegShow, "RCAP2LSFR", "Frame3", "", 1200, 2250, 900, 315},
+
+    {Kind::Frame, "PWMFrame", "DigitalFrame", "PWM", 2580, 420, 2430, 2700},
+    {Kind::Label, "Label27", "PWMFrame", "PWMCON", 120, 300, 1050, 285, None, "PWMCONSFR"},
+    {Kind::Reg8, "PWMCONSFR", "PWMFrame", "00", 1200, 300, 900, 315},
+    {Kind::Label, "Label29", "PWMFrame", "PWM0H", 120, 690, 1050, 285, None, "PWM0HSFR"},
+    {Kind::Reg8, "PWM0HSFR", "PWMFrame", "00", 1200, 690, 900, 315},
+    {Kind::Label, "Label30", "PWMFrame", "PWM0L", 120, 1080, 1050, 285, None, "PWM0LSFR"},
+    {Kind::Reg8, "PWM0LSFR", "PWMFrame", "00", 1200, 1080, 900, 315},
+    {Kind::Label, "Label31", "PWMFrame", "PWM1H", 120, 1470, 1050, 285, None, "PWM1HSFR"},
+    {Kind::Reg8, "PWM1HSFR", "PWMFrame", "00", 1200, 1470, 900, 315},
+    {Kind::Label, "Label32", "PWMFrame", "PWM1L", 120, 1860, 1050, 285, None, "PWM1LSFR"},
+    {Kind::Reg8, "PWM1LSFR", "PWMFrame", "00", 1200, 1860, 900, 315},
+
+    {Kind::Frame, "Frame4", "DigitalFrame", "Timer/Counters", 120, 3150, 2430, 2700},
+    {Kind::Label, "TCONSFRLabel", "Frame4", "TCON", 120, 300, 1050, 285, None, "TCONSFR"},
+    {Kind::Reg8, "TCONSFR", "Frame4", "00", 1200, 300, 900, 315},
+    {Kind::Label, "TMODSFRLabel", "Frame4", "TMOD", 120, 690, 1050, 285, None, "TMODSFR"},
+    {Kind::Reg8, "TMODSFR", "Frame4", "00", 1200, 690, 900, 315},
+    {Kind::Label, "T0SFRLabel", "Frame4", "TH0/TL0", 120, 1080, 1050, 285, None, "T0SFR"},
+    {Kind::Reg16, "T0SFR", "Frame4", "0000", 1200, 1080, 900, 315},
+    {Kind::Label, "T1SFRLabel", "Frame4", "TH1/TL1", 120, 1470, 1050, 285, None, "T1SFR"},
+    {Kind::Reg16, "T1SFR", "Frame4", "0000", 1200, 1470, 900, 315},
+    {Kind::Label, "TIMECONSFRLabel", "Frame4", "TIMECON", 120, 1860, 1050, 285, None,
+     "TIMECONSFR"},
+    {Kind::Reg8, "TIMECONSFR", "Frame4", "00", 1200, 1860, 900, 315},
+
+    {Kind::Frame, "Frame5", "DigitalFrame", "GPIO", 2580, 3150, 2430, 2700},
+    {Kind::Label, "P0SFRLabel", "Frame5", "P0", 120, 300, 1050, 285, None, "P0SFR"},
+    {Kind::Reg8, "P0SFR", "Frame5", "FF", 1200, 300, 900, 315},
+    {Kind::Label, "P1_0SFRLabel", "Frame5", "P1.0", 120, 690, 1050, 285, None, "P1_0SFR"},
+    {Kind::Reg1, "P1_0SFR", "Frame5", "1", 1200, 690, 900, 315},
+    {Kind::Label, "P1_1SFRLabel", "Frame5", "P1.1", 120, 1080, 1050, 285, None, "P1_1SFR"},
+    {Kind::Reg1, "P1_1SFR", "Frame5", "1", 1200, 1080, 900, 315},
+    {Kind::Label, "P2SFRLabel", "Frame5", "P2", 120, 1470, 1050, 285, None, "P2SFR"},
+    {Kind::Reg8, "P2SFR", "Frame5", "FF", 1200, 1470, 900, 315},
+    {Kind::Label, "P3SFRLabel", "Frame5", "P3", 120, 1860, 1050, 285, None, "P3SFR"},
+    {Kind::Reg8, "P3SFR", "Frame5", "FF", 1200, 1860, 900, 315},
+};
+// clang-format on
+
+const WindowDesign::Menu kMenus[] = {
+    {"File", "&File", {{"FileExit", "&Exit"}}},
+};
+
+constexpr int kClientWidth = 13170;
+constexpr int kClientHeight = 9840;
+
+// Groups of controls switched on and off together.
+const char* const kSamplingOptions[] = {"notchEnChkBox", "bufCfgCBox", "chopEnChkBox",
+                                        "Label12",       "Label22",    "Label28"};
+const char* const kAuxSettings[] = {"AuxMode", "AuxReference", "AuxInputChannel", "AuxInputRange"};
+const char* const kPwmGroup[] = {"PWMFrame", "Label27",  "Label29",   "Label30",
+                                 "Label31",  "Label32",  "PWMCONSFR", "PWM0HSFR",
+                                 "PWM0LSFR", "PWM1HSFR", "PWM1LSFR"};
+// RKT70F2 and F3 have neither the auxiliary ADC nor the DAC.
+const char* const kAbsentOnF2[] = {
+    "AuxiliaryADC", "DAC",    "Label17", "Label16", "Label7",
+    "Label6",       "Label8", "Label9",  "Label10", "AuxillaryADCButton",
+    "DACButton"};
+
+// The F-family's input channels: ten single-ended against AINCOM, five
+// differential pairs, and AINCOM against itself (a zero reading).
+const QStringList kFxxPrimaryChannels = {
+    "AIN1-AINCOM", "AIN2-AINCOM", "AIN3-AINCOM", "AIN4-AINCOM",  "AIN5-AINCOM", "AIN6-AINCOM",
+    "AIN7-AINCOM", "AIN8-AINCOM", "AIN9-AINCOM", "AIN10-AINCOM", "AIN1-AIN2",   "AIN3-AIN4",
+    "AIN5-AIN6",   "AIN7-AIN8",   "AIN9-AIN10",  "AINCOM-AINCOM"};
+// RKT70F1's auxiliary ADC: the first fourteen, then its temperature sensor.
+const QStringList kF1AuxChannels =
+    kFxxPrimaryChannels.mid(0, 14) + QStringList{"Temp Sens", "AINCOM-AINCOM"};
+const QStringList kFxxDacPins = {"14", "13"};
+
+const QColor kStopGrey(222, 222, 222);
+
+// Heights and tops in pixels of a 96-dpi display: the two groups that
+// expand when clicked, and the charts with the auxiliary ADC off and on.
+constexpr double kDigitalCollapsed = 25;
+constexpr double kDigitalExpanded = 400;
+constexpr double kDigitalCollapsedBelow = 30;
+constexpr double kSamplingCollapsed = 75;
+constexpr double kSamplingExpanded = 160;
+constexpr double kSamplingCollapsedBelow = 80;
+constexpr double kGraphHeightAlone = 408;
+constexpr double kGraphMidTopAlone = 437;
+constexpr double kGraphMinTopAlone = 590;
+constexpr double kGraphHeightShared = 200;
+constexpr double kGraphMidTopShared = 340;
+constexpr double kGraphMinTopShared = 420;
+
+constexpr int kMaxSdSamples = 2000;
+
+int screenPixels(double pixelsAt96Dpi) {
+    return WindowDesign::screenPixels(pixelsAt96Dpi);
+}
+
+void setHeight(QWidget* w, double pixelsAt96Dpi) {
+    w->resize(w->width(), screenPixels(pixelsAt96Dpi));
+}
+
+void setTop(QWidget* w, double pixelsAt96Dpi) {
+    w->move(w->x(), screenPixels(pixelsAt96Dpi));
+}
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// The list index of a clock divider in CDBits.
+int cdBitsIndexOf(int clockDivider) {
+    for (int i = 0; i < int(kCdBitsItems.size()); ++i)
+        if (clockDividerOfItem(i) == clockDivider)
+            return i;
+    return 0;
+}
+
+} // namespace
+
+SdWindow::SdWindow() {
+    setObjectName("SD_MOTH");
+    setWindowTitle("MOTH - Sigma Delta ADC");
+    buildControls();
+    connectHandlers();
+    Form_Load();
+}
+
+SdWindow::~SdWindow() = default;
+
+void SdWindow::buildControls() {
+    const WindowDesign design(this, kClientWidth, kClientHeight, kControls, kMenus);
+    fields_ = design.fields();
+    PrimaryADC_ = design.as<Frame>("PrimaryADC");
+    PrimaryADCButton_ = design.as<QCheckBox>("PrimaryADCButton");
+    PrimaryMode_ = design.as<ComboBox>("PrimaryMode");
+    PrimaryReference_ = design.as<ComboBox>("PrimaryReference");
+    PrimaryInputChannel_ = design.as<ComboBox>("PrimaryInputChannel");
+    PrimaryInputRange_ = design.as<ComboBox>("PrimaryInputRange");
+    AuxiliaryADC_ = design.as<Frame>("AuxiliaryADC");
+    AuxillaryADCButton_ = design.as<QCheckBox>("AuxillaryADCButton");
+    AuxMode_ = design.as<ComboBox>("AuxMode");
+    AuxReference_ = design.as<ComboBox>("AuxReference");
+    AuxInputChannel_ = design.as<ComboBox>("AuxInputChannel");
+    AuxInputRange_ = design.as<QLineEdit>("AuxInputRange");
+    VrefTextbox_ = design.as<QLineEdit>("VrefTextbox");
+    IEXC1Button_ = design.as<QCheckBox>("IEXC1Button");
+    IEXC2Button_ = design.as<QCheckBox>("IEXC2Button");
+    IEXC1Pin_ = design.as<ComboBox>("IEXC1Pin");
+    IEXC2Pin_ = design.as<ComboBox>("IEXC2Pin");
+    DAC_ = design.as<Frame>("DAC");
+    DACButton_ = design.as<QCheckBox>("DACButton");
+    DACRange_ = design.as<ComboBox>("DACRange");
+    DACPin_ = design.as<ComboBox>("DACPin");
+    DACData_ = design.as<RegisterField>("DACData");
+    AdcSampFrame_ = design.as<Frame>("AdcSampFrame");
+    chopEnChkBox_ = design.as<QCheckBox>("chopEnChkBox");
+    notchEnChkBox_ = design.as<QCheckBox>("notchEnChkBox");
+    bufCfgCBox_ = design.as<ComboBox>("bufCfgCBox");
+    ConversionRate_ = design.as<QLineEdit>("ConversionRate");
+    SF_ = design.as<ComboBox>("SF");
+    DigitalFrame_ = design.as<Frame>("DigitalFrame");
+    CDBits_ = design.as<ComboBox>("CDBits");
+    RunButton_ = design.as<QPushButton>("RunButton");
+    StopButton_ = design.as<QPushButton>("StopButton");
+    NumSamples_ = design.as<ComboBox>("NumSamples");
+    Graph_ = design.as<StripChart>("Graph");
+    AuxGraph_ = design.as<StripChart>("AuxGraph");
+    GraphMaxLabel_ = design.as<QLabel>("GraphMaxLabel");
+    GraphMidLabel_ = design.as<QLabel>("GraphMidLabel");
+    GraphMinLabel_ = design.as<QLabel>("GraphMinLabel");
+    AuxGraphMaxLabel_ = design.as<QLabel>("AuxGraphMaxLabel");
+    AuxGraphMidLabel_ = design.as<QLabel>("AuxGraphMidLabel");
+    AuxGraphMinLabel_ = design.as<QLabel>("AuxGraphMinLabel");
+    for (const char* name : kSamplingOptions)
+        samplingOptions_.push_back(design.get(name));
+    for (const char* name : kAuxSettings)
+        auxSettings_.push_back(design.get(name));
+    for (const char* name : kPwmGroup)
+        pwmGroup_.push_back(design.get(name));
+    for (const char* name : kAbsentOnF2)
+        absentOnF2_.push_back(design.get(name));
+
+    Graph_->setAccessibleName("Primary ADC samples");
+    AuxGraph_->setAccessibleName("Auxiliary ADC samples");
+    // Stop is a little lighter than the rest of the window.
+    Design::setBackground(StopButton_, kStopGrey);
+    // The scales the design labels show, around mid-scale of a 24-bit and a
+    // 16-bit code.
+    Graph_->setMax(0x800100);
+    Graph_->setMin(0x7FFE00);
+    AuxGraph_->setMax(0x8001);
+    AuxGraph_->setMin(0x7FFE);
+}
+
+void SdWindow::connectHandlers() {
+    // A check box reacts to every change of its value, the program's too, as
+    // a list reacts to the program's selection.
+    connect(PrimaryADCButton_, &QCheckBox::toggled, this, &SdWindow::PrimaryADCButton_Click);
+    connect(AuxillaryADCButton_, &QCheckBox::toggled, this, &SdWindow::AuxillaryADCButton_Click);
+    connect(PrimaryMode_, &ComboBox::Click, this, &SdWindow::PrimaryMode_Click);
+    connect(PrimaryReference_, &ComboBox::Click, this, &SdWindow::PrimaryReference_Click);
+    connect(PrimaryInputChannel_, &ComboBox::Click, this, &SdWindow::PrimaryInputChannel_Click);
+    connect(PrimaryInputRange_, &ComboBox::Click, this, &SdWindow::PrimaryInputRange_Click);
+    connect(AuxMode_, &ComboBox::Click, this, &SdWindow::AuxMode_Click);
+    connect(AuxReference_, &ComboBox::Click, this, &SdWindow::AuxReference_Click);
+    connect(AuxInputChannel_, &ComboBox::Click, this, &SdWindow::AuxInputChannel_Click);
+    connect(VrefTextbox_, &QLineEdit::textChanged, this, &SdWindow::VrefTextbox_Change);
+    connect(IEXC1Button_, &QCheckBox::toggled, this, &SdWindow::IEXC1Button_Click);
+    connect(IEXC2Button_, &QCheckBox::toggled, this, &SdWindow::IEXC2Button_Click);
+    connect(DACButton_, &QCheckBox::toggled, this, &SdWindow::DACButton_Click);
+    connect(SF_, &ComboBox::Click, this, &SdWindow::SF_Click);
+    FocusOutFilter::install(SF_, [this] { SF_LostFocus(); });
+    connect(chopEnChkBox_, &QCheckBox::toggled, this, &SdWindow::chopEnChkBox_Click);
+    connect(CDBits_, &ComboBox::Click, this, &SdWindow::CDBits_Click);
+    FocusOutFilter::install(NumSamples_, [this] { NumSamples_LostFocus(); });
+    connect(DigitalFrame_, &Frame::Click, this, &SdWindow::DigitalFrame_Click);
+    connect(AdcSampFrame_, &Frame::Click, this, &SdWindow::AdcSampFrame_Click);
+    connect(RunButton_, &QPushButton::clicked, this, &SdWindow::RunButton_Click);
+    connect(StopButton_, &QPushButton::clicked, this, &SdWindow::StopButton_Click);
+    QAction* exit = findChild<QAction*>("FileExit");
+    Q_ASSERT(exit);
+    connect(exit, &QAction::triggered, this, &SdWindow::FileExit_Click);
+}
+
+RegisterField& SdWindow::field(const char* name) {
+    RegisterField* f = fields_.value(QString::fromLatin1(name));
+    if (!f)
+        qFatal("SD_MOTH has no register field %s", name);
+    return *f;
+}
+
+void SdWindow::enableAll(const std::vector<QWidget*>& controls, bool enabled) {
+    for (QWidget* w : controls)
+        w->setEnabled(enabled);
+}
+
+void SdWindow::Form_Load() {
+    loading_ = true;
+    warnedWhileLoading_ = false;
+    setWindowTitle(qs("MOTH - " + global::ModelName));
+    // The speed of the evaluation firmware; the port opens at each exchange.
+    Windows::MOTH().MSComm1().setSettings("57600,N,8,1");
+    global::PrimaryRangeIndex = 7;
+    enableAll(samplingOptions_, false);
+    global::SDWindowLoading = true;
+
+    PrimaryADCButton_->setChecked(true);
+    PrimaryMode_->setListIndex(0);
+    PrimaryReference_->setListIndex(1);
+    PrimaryInputChannel_->setListIndex(2);
+    PrimaryInputRange_->setListIndex(global::PrimaryRangeIndex);
+
+    AuxMode_->setListIndex(0);
+    AuxReference_->setListIndex(0);
+    AuxInputChannel_->setListIndex(2);
+    VrefTextbox_->setText("2.5V");
+
+    IEXC1Button_->setChecked(false);
+    IEXC2Button_->setChecked(false);
+    IEXC1Pin_->setListIndex(0);
+    IEXC1Pin_->setEnabled(false);
+    IEXC2Pin_->setListIndex(1);
+    IEXC2Pin_->setEnabled(false);
+
+    DACButton_->setChecked(false);
+    DACRange_->setListIndex(0);
+    DACPin_->setListIndex(1);
+    DACPin_->setEnabled(false);
+    DACRange_->setEnabled(false);
+    DACData_->setEnabled(false);
+
+    SF_->setListIndex(1);
+    NumSamples_->setListIndex(2);
+
+    // The UART set-up of the evaluation firmware: shown, never sent.
+    field("PLLCONSFR").setText("00");
+    field("SCONSFR").setText("52");
+    field("T2CONSFR").setText("34");
+    field("RCAP2HSFR").setText("FF");
+    field("RCAP2LSFR").setText("F9");
+    field("PLLCONSFR").setEnabled(true);
+    for (const char* name : {"SCONSFR", "T2CONSFR", "RCAP2HSFR", "RCAP2LSFR"})
+        field(name).setEnabled(false);
+
+    UpdateAuxRange();
+    UpdatePrimaryRange();
+    enableAll(auxSettings_, false);
+
+    // The board starts at CD 0. ClockDivider follows what the divider's
+    // reaction left selected: if the board could not be reached, the list
+    // went back to the divider the board still has.
+    global::SDWindowLoading = false;
+    CDBits_->setListIndex(0);
+    global::ClockDivider = int16_t(clockDividerOfItem(CDBits_->currentIndex()).value_or(0));
+
+    const std::string& model = global::ModelName;
+    if (model == "RKT70F1" || model == "RKT70F2" || model == "RKT70F3") {
+        replaceItems(*PrimaryInputChannel_, kFxxPrimaryChannels, 15);
+        if (model == "RKT70F1") {
+            replaceItems(*AuxInputChannel_, kF1AuxChannels, 15);
+        } else {
+            enableAll(absentOnF2_, false);
+        }
+        if (model != "RKT70F3")
+            replaceItems(*DACPin_, kFxxDacPins, 0);
+        enableAll(samplingOptions_, true);
+        field("PLLCONSFR").setText("03");
+        // The F-family firmware runs at CD 3 (9600 baud).
+        CDBits_->setListIndex(1);
+        global::ClockDivider = int16_t(clockDividerOfItem(CDBits_->currentIndex()).value_or(0));
+    } else if (model == "RKT70D1" || model == "RKT70D2") {
+        // No PWM on these chips.
+        enableAll(pwmGroup_, false);
+    }
+
+    layOutCharts(false);
+    bufCfgCBox_->setListIndex(0);
+    DigitalFrame_->setHeight(screenPixels(kDigitalCollapsed));
+    AdcSampFrame_->setHeight(screenPixels(kSamplingCollapsed));
+    global::SDWindowLoading = false;
+    loading_ = false;
+}
+
+void SdWindow::replaceItems(ComboBox& box, const QStringList& items, int index) {
+    box.clear();
+    box.addItems(items);
+    box.setListIndex(index);
+}
+
+void SdWindow::layOutCharts(bool auxOn) {
+    setHeight(Graph_, auxOn ? kGraphHeightShared : kGraphHeightAlone);
+    setTop(GraphMinLabel_, auxOn ? kGraphMinTopShared : kGraphMinTopAlone);
+    setTop(GraphMidLabel_, auxOn ? kGraphMidTopShared : kGraphMidTopAlone);
+    for (QWidget* w :
+         {static_cast<QWidget*>(AuxGraph_), static_cast<QWidget*>(AuxGraphMaxLabel_),
+          static_cast<QWidget*>(AuxGraphMidLabel_), static_cast<QWidget*>(AuxGraphMinLabel_)})
+        w->setVisible(auxOn);
+}
+
+void SdWindow::PrimaryADCButton_Click() {
+    const bool on = PrimaryADCButton_->isChecked();
+    for (QWidget* w : {PrimaryMode_, PrimaryReference_, PrimaryInputChannel_, PrimaryInputRange_})
+        w->setEnabled(on);
+}
+
+void SdWindow::AuxillaryADCButton_Click() {
+    const bool on = AuxillaryADCButton_->isChecked();
+    enableAll(auxSettings_, on);
+    layOutCharts(on);
+}
+
+void SdWindow::PrimaryMode_Click() {
+    UpdatePrimaryRange();
+}
+
+void SdWindow::PrimaryReference_Click() {
+    UpdatePrimaryRange();
+}
+
+void SdWindow::PrimaryInputChannel_Click() {
+    UpdatePrimaryRange();
+}
+
+void SdWindow::PrimaryInputRange_Click() {
+    global::PrimaryRangeIndex = int16_t(PrimaryInputRange_->ListIndex());
+}
+
+void SdWindow::AuxMode_Click() {
+    UpdateAuxRange();
+}
+
+void SdWindow::AuxReference_Click() {
+    UpdateAuxRange();
+}
+
+void SdWindow::AuxInputChannel_Click() {
+    UpdateAuxRange();
+}
+
+void SdWindow::VrefTextbox_Change() {
+    UpdatePrimaryRange();
+    UpdateAuxRange();
+}
+
+void SdWindow::IEXC1Button_Click() {
+    IEXC1Pin_->setEnabled(IEXC1Button_->isChecked());
+}
+
+void SdWindow::IEXC2Button_Click() {
+    IEXC2Pin_->setEnabled(IEXC2Button_->isChecked());
+}
+
+void SdWindow::DACButton_Click() {
+    const bool on = DACButton_->isChecked();
+    DACPin_->setEnabled(on);
+    DACRange_->setEnabled(on);
+    DACData_->setEnabled(on);
+}
+
+void SdWindow::UpdatePrimaryRange() {
+    const PrimaryRangeTexts texts =
+        primaryRangeTexts(PrimaryReference_->ListIndex(), VrefTextbox_->text().toStdString(),
+                          PrimaryMode_->ListIndex(), WindowDesign::decimalPoint());
+    PrimaryInputRange_->clear();
+    for (const std::string& t : texts)
+        PrimaryInputRange_->addItem(qs(t));
+    PrimaryInputRange_->setListIndex(global::PrimaryRangeIndex);
+}
+
+void SdWindow::UpdateAuxRange() {
+    AuxInputRange_->setText(qs(auxRangeText(AuxMode_->ListIndex(), AuxReference_->ListIndex(),
+                                            VrefTextbox_->text().toStdString())));
+}
+
+void SdWindow::showUpdateRate() {
+    ConversionRate_->setText(qs(updateRateText(
+        SF_->Text().toStdString(), chopEnChkBox_->isChecked(), WindowDesign::decimalPoint())));
+    ConversionRate_->setCursorPosition(0);
+}
+
+void SdWindow::SF_Click() {
+    showUpdateRate();
+    notchEnChkBox_->setEnabled(notchEnabledForFilterEntry(SF_->ListIndex()));
+}
+
+void SdWindow::SF_LostFocus() {
+    const QString text = SF_->Text();
+    const QString corrected = qs(correctedFilterWord(text.toStdString()));
+    if (corrected != text)
+        SF_->setText(corrected);
+    showUpdateRate();
+}
+
+void SdWindow::chopEnChkBox_Click() {
+    showUpdateRate();
+}
+
+void SdWindow::CDBits_Click() {
+    if (global::SDWindowLoading)
+        return;
+    const int old = global::ClockDivider;
+    const std::optional<CdBitsClick> click = cdBitsClick(CDBits_->ListIndex(), old);
+    if (!click)
+        return;
+    if (!MiscFunctions_Module::OpenPort()) {
+        // Nothing reached the board, so it keeps its divider and its speed:
+        // the list, PLLCON and the settings stay with the old divider.
+        CDBits_->setCurrentIndex(cdBitsIndexOf(old));
+        field("PLLCONSFR").setText(qs(pllconText(old)));
+        global::SDSerialSettings = serialSettingsOf(old);
+        // The start-up may try twice (CD 0, then CD 3); one warning is enough.
+        if (!(loading_ && warnedWhileLoading_))
+            MessageBox::show(DownloadProcedure::portOpenFailureMessage(), "Warning");
+        warnedWhileLoading_ = loading_;
+        return;
+    }
+    field("PLLCONSFR").setText(qs(click->pllcon));
+    global::ClockDivider = int16_t(click->clockDivider);
+    // The firmware takes the command at the speed of the divider it has now.
+    Windows::MOTH().MSComm1().setSettings(qs(click->sendSettings));
+    MiscFunctions_Module::SendBytes(
+        QByteArray(reinterpret_cast<const char*>(click->command.data()), 2));
+    global::SDSerialSettings = click->settingsAfterwards;
+    MiscFunctions_Module::ClosePort();
+}
+
+void SdWindow::NumSamples_LostFocus() {
+    const QString text = NumSamples_->Text();
+    const QString normalised = qs(normalisedNumSamples(text.toStdString(), kMaxSdSamples));
+    if (normalised != text)
+        NumSamples_->setText(normalised);
+}
+
+void SdWindow::DigitalFrame_Click() {
+    const bool collapsed = DigitalFrame_->height() < screenPixels(kDigitalCollapsedBelow);
+    DigitalFrame_->setHeight(screenPixels(collapsed ? kDigitalExpanded : kDigitalCollapsed));
+}
+
+void SdWindow::AdcSampFrame_Click() {
+    const bool collapsed = AdcSampFrame_->height() < screenPixels(kSamplingCollapsedBelow);
+    AdcSampFrame_->setHeight(screenPixels(collapsed ? kSamplingExpanded : kSamplingCollapsed));
+}
+
+void SdWindow::setRunning(bool running) {
+    RunButton_->setVisible(!running);
+    StopButton_->setVisible(running);
+    CDBits_->setEnabled(!running);
+}
+
+void SdWindow::RunButton_Click() {
+    SdAcquisition::run(*this);
+}
+
+void SdWindow::StopButton_Click() {
+    global::StopRequested = true;
+}
+
+void SdWindow::FileExit_Click() {
+    Program::end();
+}
+
+void SdWindow::setScaleLabels(const ScaleLabelTexts& texts) {
+    GraphMaxLabel_->setText(qs(texts.max));
+    GraphMidLabel_->setText(qs(texts.mid));
+    GraphMinLabel_->setText(qs(texts.min));
+}
+
+void SdWindow::setAuxScaleLabels(const ScaleLabelTexts& texts) {
+    AuxGraphMaxLabel_->setText(qs(texts.max));
+    AuxGraphMidLabel_->setText(qs(texts.mid));
+    AuxGraphMinLabel_->setText(qs(texts.min));
+}
+
+void SdWindow::closeEvent(QCloseEvent* event) {
+    // Closing the window ends the program, also in the middle of a run.
+    event->ignore();
+    Program::end();
+}
