@@ -5,13 +5,15 @@
 
 #include <memory>
 
-/// The chip on the board: starts in the bootloader (or straight in the SAR
-/// firmware) and, after a run command, runs the firmware that was written.
+/// The chip on the board: starts in the bootloader (or straight in one of the
+/// firmwares) and, after a run command, runs the firmware that was written.
 class Board {
 public:
     explicit Board(const Options& options);
 
     void receive(std::uint8_t byte, Nanos at, BoardIo& io);
+    std::optional<Nanos> nextWake() const { return mode_->nextWake(); }
+    void wake(Nanos at, BoardIo& io) { mode_->wake(at, io); }
 
 private:
     std::unique_ptr<BoardMode> firmwareFor(FirmwareKind kind) const;

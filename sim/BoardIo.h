@@ -5,7 +5,8 @@
 #include <vector>
 
 /// What a mode of the board may do besides taking bytes: answer, log an event
-/// for the tests, or go away once its last answer is on the wire.
+/// for the tests, go away once its last answer is on the wire, or look at the
+/// speed the other end set on the line.
 class BoardIo {
 public:
     virtual ~BoardIo() = default;
@@ -18,4 +19,6 @@ public:
     virtual void event(const std::string& what) = 0;
     /// Closes the line and ends the simulator once everything queued has been sent.
     virtual void hangUpWhenSent() = 0;
+    /// The baud rate the program last set on the line.
+    virtual long baud() const = 0;
 };

@@ -14,4 +14,8 @@ public:
     /// Takes one byte at the time its stop bit arrived. Returns the firmware to
     /// start when this byte completed a run command.
     virtual std::optional<FirmwareKind> receive(std::uint8_t byte, Nanos at, BoardIo& io) = 0;
+    /// When the mode next acts on its own (a conversion that ends), if it does.
+    virtual std::optional<Nanos> nextWake() const { return std::nullopt; }
+    /// Acts at the time nextWake() gave; afterwards nextWake() lies later or is empty.
+    virtual void wake(Nanos, BoardIo&) {}
 };

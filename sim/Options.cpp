@@ -68,8 +68,12 @@ const std::map<std::string, Setter>& valueOptions() {
                  o.start = Options::Start::Download;
              else if (v == "firmware")
                  o.start = Options::Start::Firmware;
+             else if (v == "firmware-sd")
+                 o.start = Options::Start::FirmwareSd;
+             else if (v == "firmware-fxx")
+                 o.start = Options::Start::FirmwareFxx;
              else
-                 return "must be download or firmware";
+                 return "must be download, firmware, firmware-sd or firmware-fxx";
              return "";
          }},
         {"--level",
@@ -95,6 +99,40 @@ const std::map<std::string, Setter>& valueOptions() {
              if (!readCount(v, s, 0))
                  return "must be a whole number";
              o.seed = static_cast<unsigned long>(s);
+             return "";
+         }},
+        {"--sd-level",
+         [](const std::string& v, Options& o) -> std::string {
+             if (!readInteger(v, o.sdLevel) || o.sdLevel < 0 || o.sdLevel > 0xFFFFFF)
+                 return "must be a 24-bit code, 0..16777215 (or 0x0..0xFFFFFF)";
+             return "";
+         }},
+        {"--sd-aux-level",
+         [](const std::string& v, Options& o) -> std::string {
+             if (!readInteger(v, o.sdAuxLevel) || o.sdAuxLevel < 0 || o.sdAuxLevel > 0xFFFFFF)
+                 return "must be a 24-bit code, 0..16777215 (or 0x0..0xFFFFFF)";
+             return "";
+         }},
+        {"--sd-noise",
+         [](const std::string& v, Options& o) -> std::string {
+             if (!readReal(v, o.sdNoise) || o.sdNoise < 0)
+                 return "must be a number of codes, 0 or more";
+             return "";
+         }},
+        {"--sd-silent-after",
+         [](const std::string& v, Options& o) -> std::string {
+             long k = 0;
+             if (!readCount(v, k, 0))
+                 return "must be 0 or more";
+             o.sdSilentAfter = k;
+             return "";
+         }},
+        {"--sd-garbage-every",
+         [](const std::string& v, Options& o) -> std::string {
+             long k = 0;
+             if (!readCount(v, k, 1))
+                 return "must be 1 or more";
+             o.sdGarbageEvery = k;
              return "";
          }},
         {"--identify-length",
@@ -234,14 +272,19 @@ stdout is the device path of the terminal to open.
   --link PATH              also make a symlink PATH to the device
   --model XX               model code in the identify reply (default C2)
   --version MN             bootloader version digits (default 21)
-  --start download|firmware  start in the bootloader (default) or SAR firmware
+  --start WHERE            download (default), firmware (SAR),
+                           firmware-sd or firmware-fxx (sigma-delta)
   --level n=CODE           DC level of input ADCn (repeatable)
   --noise SIGMA            Gaussian noise in codes (default 0.6)
+  --sd-level CODE          sigma-delta primary level, 24-bit code (default 0x800480)
+  --sd-aux-level CODE      sigma-delta auxiliary level, 24-bit code (default 0x80A080)
+  --sd-noise SIGMA         sigma-delta noise in 24-bit codes (default 3)
   --seed S                 noise generator seed (default 20240611)
 faults:
   --no-identify  --identify-length N  --refuse-erase  --refuse-record K
   --refuse-run  --hangup-after K  --missing-mark B:R  --long-block B
-  --silent-after B  --hangup-after-block B
+  --silent-after B  --hangup-after-block B  --sd-silent-after K
+  --sd-garbage-every K
 logs:
   --rx-dump FILE  --tx-dump FILE  --events FILE
 See sim/README.md for the details.

@@ -8,7 +8,7 @@
 
 /// Everything the command line can set. Unset counters mean "fault off".
 struct Options {
-    enum class Start { Download, Firmware };
+    enum class Start { Download, Firmware, FirmwareSd, FirmwareFxx };
 
     std::string linkPath;
     std::string model = "C2";
@@ -19,6 +19,14 @@ struct Options {
     std::vector<std::pair<int, int>> levels; // ADCn input, code
     double noise = 0.6;                      // standard deviation in codes
     unsigned long seed = 20240611;
+
+    // Sigma-delta signal, in codes of a 24-bit converter (a 16-bit converter
+    // reads the top 16 bits). The primary sits a little above mid-scale; the
+    // auxiliary in the same 256-code page of a 16-bit code, so that both read
+    // sensibly when they share a packet byte.
+    long sdLevel = 0x800480;
+    long sdAuxLevel = 0x80A080;
+    double sdNoise = 3.0; // standard deviation in 24-bit codes
 
     // Bootloader faults.
     bool noIdentify = false;
@@ -33,6 +41,10 @@ struct Options {
     std::set<long> longBlocks;
     std::optional<long> silentAfter;
     std::optional<long> hangupAfterBlock;
+
+    // Sigma-delta firmware faults; packets counted from 1.
+    std::optional<long> sdSilentAfter;
+    std::optional<long> sdGarbageEvery;
 
     // Logs for the tests.
     std::string rxDump;

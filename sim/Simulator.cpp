@@ -36,8 +36,11 @@ int Simulator::run(const volatile std::sig_atomic_t& stop, const sigset_t& waitM
         deliverArrived(now);
         if (hungUp_)
             break;
+        wakeBoard(now);
         releaseDue(now);
         std::optional<Nanos> wake = line_.nextArrival();
+        if (const auto boardWake = board_.nextWake(); boardWake && !hangUpPending_)
+            wake = wake ? std::min(*wake, *boardWake) : *boardWake;
         if (hangUpPending_ && !line_.sending()) {
             if (allSentAt_ == 0)
                 allSentAt_ = now;
@@ -98,8 +101,21 @@ void Simulator::deliverArrived(Nanos now) {
         // The board is about to go away: what arrives now is never answered.
         if (hangUpPending_)
             continue;
+        // Conversions that ended before this byte came act first.
+        wakeBoard(b->at);
         ioTime_ = b->at;
         board_.receive(b->value, b->at, *this);
+    }
+}
+
+void Simulator::wakeBoard(Nanos until) {
+    if (hangUpPending_)
+        return;
+    while (const auto at = board_.nextWake()) {
+        if (*at > until)
+            break;
+        ioTime_ = *at;
+        board_.wake(*at, *this);
     }
 }
 
@@ -130,6 +146,10 @@ void Simulator::event(const std::string& what) {
 
 void Simulator::hangUpWhenSent() {
     hangUpPending_ = true;
+}
+
+long Simulator::baud() const {
+    return pty_.baud();
 }
 
 void Simulator::hangUp(Nanos now) {

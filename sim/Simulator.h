@@ -10,8 +10,9 @@
 #include <csignal>
 
 /// The single-threaded loop: sleeps in ppoll() until a byte comes from the
-/// program, an incoming byte's arrival time or an outgoing byte's due time,
-/// and hands bytes between the pty, the line timing and the board.
+/// program, an incoming byte's arrival time, an outgoing byte's due time or
+/// the board's next own action (a conversion), and hands bytes between the
+/// pty, the line timing and the board.
 class Simulator : private BoardIo {
 public:
     Simulator(const Options& options, Pty& pty, EventLog& log);
@@ -26,8 +27,10 @@ private:
     void sendBurst(const std::vector<std::uint8_t>& bytes) override;
     void event(const std::string& what) override;
     void hangUpWhenSent() override;
+    long baud() const override;
 
     void deliverArrived(Nanos now);
+    void wakeBoard(Nanos until);
     void releaseDue(Nanos now);
     void readIncoming();
     void hangUp(Nanos now);
