@@ -615,7 +615,8 @@ TEST(Line, LinkNamesTheDeviceUntilTheSimulatorStops) {
     }
     sim.stop();
     EXPECT_FALSE(QFileInfo(link).isSymLink());
-    EXPECT_FALSE(QFileInfo::exists(sim.devicePath()));
+    // The device path itself is not checked: another simulator running at the
+    // same time may be handed the freed pseudo-terminal number at once.
 }
 
 TEST(Line, OutgoingBytesTakeTheirTimeAtTheLineSpeed) {
