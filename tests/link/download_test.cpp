@@ -17,7 +17,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +152,7 @@ struct ModelCase {
     const char* tag;
     Windows::Id window;
     bool fxx;
+    QByteArray windowLoad;
 };
 
 class DownloadModel : public Download, public ::testing::WithParamInterface<ModelCase> {};
@@ -170,7 +174,11 @@ TEST_P(DownloadModel, WritesTheImageOfTheChipAndOpensItsWindow) {
     EXPECT_EQ(global::DeviceID.substr(5, 2), c.code);
 
     const QString image = QString(MOTH_BIN_DIR) + "/ASM/" + c.image;
-    const QByteArray expected = kIdentify + kErase + expectedWrites(image) + kRun;
+    // After the run command the download has sent everything; a sigma-delta
+    // window then tells the firmware its clock divider as it opens (CD 0, and
+    // CD 3 on the F-family).
+    const QByteArray expected = kIdentify + kErase + expectedWrites(image) + kRun + c.windowLoad;
+    EXPECT_TRUE(waitUntil([&] { return board.received().size() >= expected.size(); }, 2000));
     EXPECT_EQ(board.received().toHex(' '), expected.toHex(' '));
     EXPECT_TRUE(writtenImage(board.received()).contains(c.tag));
 
@@ -187,10 +195,12 @@ TEST_P(DownloadModel, WritesTheImageOfTheChipAndOpensItsWindow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Models, DownloadModel,
-    ::testing::Values(
-        ModelCase{"C2", "21", "SAR_MOTH.hex", "MOTH SAR FIRMWARE", Windows::Id::SAR_MOTH, false},
-        ModelCase{"E2", "30", "SD_MOTH.hex", "MOTH SD FIRMWARE", Windows::Id::SD_MOTH, false},
-        ModelCase{"F1", "42", "FXX_SDmoth.hex", "MOTH FXX FIRMWARE", Windows::Id::SD_MOTH, true}),
+    ::testing::Values(ModelCase{"C2", "21", "SAR_MOTH.hex", "MOTH SAR FIRMWARE",
+                                Windows::Id::SAR_MOTH, false, ""},
+                      ModelCase{"E2", "30", "SD_MOTH.hex", "MOTH SD FIRMWARE", Windows::Id::SD_MOTH,
+                                false, "D0"},
+                      ModelCase{"F1", "42", "FXX_SDmoth.hex", "MOTH FXX FIRMWARE",
+                                Windows::Id::SD_MOTH, true, "D0D3"}),
     [](const auto& info) { return std::string(info.param.code); });
 
 TEST_F(Download, APortThatCannotBeOpenedChangesNothingButTheMessage) {

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -659,13 +661,13 @@ TEST_F(SarWindowTest, LeavingTheSampleCountNormalisesIt) {
     ASSERT_NE(edit, nullptr);
     for (const Case& c : cases) {
         w.NumSamples().setFocus();
-        QTRY_VERIFY(w.NumSamples().hasFocus());
+        ASSERT_TRUE(waitUntil([&] { return w.NumSamples().hasFocus(); }));
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, c.typed);
         ASSERT_EQ(w.NumSamples().Text(), c.typed);
         w.RunButton().setFocus();
-        QTRY_VERIFY(!w.NumSamples().hasFocus());
+        ASSERT_TRUE(waitUntil([&] { return !w.NumSamples().hasFocus(); }));
         EXPECT_EQ(w.NumSamples().Text(), c.left) << c.typed;
     }
 }

@@ -6,6 +6,7 @@
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
+#include "support/BoardSim.h"
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
 
@@ -16,6 +17,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +195,11 @@ class NextTarget : public MainWindowTest, public ::testing::WithParamInterface<N
 
 TEST_P(NextTarget, OpensTheEvaluationWindowOfTheModel) {
     const NextCase& c = GetParam();
+    // A board already running its firmware: the sigma-delta window sends it
+    // the clock divider as it opens.
+    BoardSim board({"--start", "firmware"});
+    ASSERT_TRUE(board.ok());
+    board.attachAsCom(1);
     moth().show();
     choose(moth().ComSelect(), 1);
     if (c.typed) {
@@ -210,7 +218,7 @@ TEST_P(NextTarget, OpensTheEvaluationWindowOfTheModel) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.windowTitle(), QString("MOTH - ") + c.model);
     EXPECT_FALSE(moth().isVisible());
-    // Next opens no port: the chip already runs its firmware.
+    // Next leaves no port open: the chip already runs its firmware.
     EXPECT_FALSE(moth().MSComm1().PortOpen());
 }
 
@@ -243,10 +251,10 @@ TEST_F(MainWindowTest, AccessKeysClickTheButtons) {
     int downloads = 0;
     MainWindow::setDownloadProcedure([&] { ++downloads; });
     QTest::keyClick(&moth(), Qt::Key_D, Qt::AltModifier);
-    QTRY_COMPARE(downloads, 1);
+    EXPECT_TRUE(waitUntil([&] { return downloads == 1; }));
     QTest::keyClick(&moth(), Qt::Key_N, Qt::AltModifier);
     // Next with no port chosen: its message shows that it ran.
-    QTRY_COMPARE(MessageRecorder::shown().size(), 1);
+    EXPECT_TRUE(waitUntil([] { return MessageRecorder::shown().size() == 1; }));
 }
 
 TEST_F(MainWindowTest, ButtonsDisableAndEnableTogether) {
@@ -263,7 +271,7 @@ TEST_F(MainWindowTest, TimerEventOnlySetsTheFlag) {
     global::TimerExpired = false;
     moth().Timer1().setInterval(20);
     moth().Timer1().setEnabled(true);
-    QTRY_VERIFY(global::TimerExpired);
+    EXPECT_TRUE(waitUntil([] { return global::TimerExpired; }));
     moth().Timer1().setEnabled(false);
 }
 
