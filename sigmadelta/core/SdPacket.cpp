@@ -22,6 +22,12 @@ std::int32_t hexPair(std::string_view text) {
 std::optional<SdPacketBytes> SdPacket::feed(std::string_view input) {
     buffer_.append(input);
     if (!buffer_.empty() && buffer_.front() == kStart) {
+        // The port is read as soon as 11 characters wait, but a packet has 13:
+        // decoding then would take the last byte (the auxiliary converter's
+        // low byte on the F-family) as 0. Keep a packet start until the
+        // packet is whole.
+        if (buffer_.size() < kPacketLength)
+            return std::nullopt;
         const SdPacketBytes bytes = decodePacketBytes(buffer_);
         buffer_.clear();
         return bytes;

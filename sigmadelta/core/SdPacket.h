@@ -21,18 +21,24 @@ using SdPacketBytes = std::array<std::int32_t, 7>;
 class SdPacket {
 public:
     static constexpr std::size_t kReadThreshold = 11;
+    /// The carriage return and twelve hexadecimal characters.
+    static constexpr std::size_t kPacketLength = 13;
     static constexpr char kStart = '\r';
 
     /// Appends one read to the buffer. When the buffer then starts with a
-    /// carriage return, the six byte values are decoded from the characters
-    /// after it, the buffer is emptied (characters after the packet that the
-    /// same read brought in are dropped) and the values are returned.
+    /// carriage return and holds a whole packet, the six byte values are
+    /// decoded from the characters after it, the buffer is emptied
+    /// (characters after the packet that the same read brought in are
+    /// dropped) and the values are returned; a packet start without all its
+    /// characters stays until a later read completes it.
     /// Otherwise the characters before the first carriage return are dropped,
     /// so that the next read finds the packet start at the front; a buffer
     /// without any carriage return is dropped whole.
     std::optional<SdPacketBytes> feed(std::string_view input);
 
     const std::string& buffer() const { return buffer_; }
+    /// A packet has begun and waits for the rest of its characters.
+    bool waitsForRest() const { return !buffer_.empty() && buffer_.front() == kStart; }
 
 private:
     std::string buffer_;

@@ -69,14 +69,26 @@ TEST(SdPacket, LenientHexReading) {
         {"\rabcdefABCDEF", {0xAB, 0xCD, 0xEF, 0xAB, 0xCD, 0xEF}},
         {"\r-1+1\n\r0x12", {0, 0, 0, 0, 0x12, 0}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
         EXPECT_EQ(values(decodePacketBytes(c.text)), c.expected) << c.text;
-        // A read that starts with the carriage return decodes at once.
-        SdPacket p;
-        const auto b = p.feed(c.text);
-        ASSERT_TRUE(b);
-        EXPECT_EQ(values(*b), c.expected);
-    }
+}
+
+TEST(SdPacket, APacketIsDecodedOnlyWhenWhole) {
+    // Eleven characters are enough to read the port, not to decode: the
+    // thirteenth holds the last digit of the sixth byte.
+    SdPacket p;
+    EXPECT_FALSE(p.feed("\r7FFFA08012"));
+    EXPECT_TRUE(p.waitsForRest());
+    EXPECT_FALSE(p.feed("3"));
+    const auto b = p.feed("4\r00");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(values(*b), (std::vector<std::int32_t>{0x7F, 0xFF, 0xA0, 0x80, 0x12, 0x34}));
+    EXPECT_FALSE(p.waitsForRest());
+    // Damaged digits in a whole packet are taken as they read.
+    SdPacket q;
+    const auto d = q.feed("\r7GG7 7ff\r1AB");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(values(*d), (std::vector<std::int32_t>{7, 0, 0, 0xFF, 0, 0xAB}));
 }
 
 TEST(SdPacket, SamplesPerModel) {

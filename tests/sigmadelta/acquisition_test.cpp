@@ -1,0 +1,213 @@
+// The sigma-delta run from end to end, against the simulated board's
+// sigma-delta firmware through the real serial control.
+#include "platform/ComboBox.h"
+#include "platform/SerialControl.h"
+#include "platform/StripChart.h"
+#include "shell/AnalysisWindow.h"
+#include "shell/MainWindow.h"
+#include "shell/Windows.h"
+#include "shell/core/Global.h"
+#include "sigmadelta/SdWindow.h"
+#include "support/BoardSim.h"
+#include "support/MessageRecorder.h"
+#include "support/ProgramFixture.h"
+#include "support/WaitUntil.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Stands in for the analysis window and records what the run left for it.
+class RecordingAnalysis : public QWidget, public AnalysisWindow {
+public:
+    void AnalyseData() override {
+        ++calls;
+        visibleAtCall = isVisible();
+        portOpenAtCall = Windows::MOTH().MSComm1().PortOpen();
+    }
+    int calls = 0;
+    bool visibleAtCall = false;
+    bool portOpenAtCall = false;
+};
+
+RecordingAnalysis* analysis = nullptr;
+const std::int32_t kSentinel = 0x5A5A5A;
+
+class SdRun : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        analysis = nullptr;
+        Windows::setFactory(Windows::Id::SD_MOTH_Analysis, [] {
+            analysis = new RecordingAnalysis;
+            return analysis;
+        });
+        global::PrimarySamples.fill(kSentinel);
+        global::PrimarySamples24.fill(kSentinel);
+        global::AuxSamples.fill(kSentinel);
+    }
+
+    SdWindow& open(BoardSim& board, const char* model, bool fxx) {
+        EXPECT_TRUE(board.ok());
+        board.attachAsCom(1);
+        global::ModelName = model;
+        global::FxxModel = fxx;
+        auto& w = dynamic_cast<SdWindow&>(Windows::get(Windows::Id::SD_MOTH));
+        w.show();
+        EXPECT_TRUE(MessageRecorder::shown().isEmpty());
+        // What the window's start-up sent (the clock-divider commands) is not
+        // part of the run.
+        waitUntil([&] { return board.received().size() >= (fxx ? 4 : 2); }, 2000);
+        loadBytes_ = board.received().size();
+        return w;
+    }
+    // What the board received from the run, once the stop command is through.
+    QByteArray runBytes(const BoardSim& board) {
+        waitUntil([&] { return board.received().endsWith('S'); }, 2000);
+        return board.received().mid(loadBytes_);
+    }
+    void expectIdleAfterRun(SdWindow& w) {
+        EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
+        EXPECT_FALSE(w.RunButton().isHidden());
+        EXPECT_TRUE(w.StopButton().isHidden());
+        ASSERT_NE(analysis, nullptr);
+        EXPECT_EQ(analysis->calls, 1);
+        EXPECT_TRUE(analysis->visibleAtCall);
+        EXPECT_TRUE(analysis->portOpenAtCall);
+    }
+    qsizetype loadBytes_ = 0;
+};
+
+TEST_F(SdRun, D2StartUpSettingsGiveTheDELayoutAndPackets) {
+    BoardSim board(
+        {"--start", "firmware-sd", "--model", "D2", "--sd-level", "0x812345", "--sd-noise", "0"});
+    SdWindow& w = open(board, "RKT70D2", false);
+    w.NumSamples().setText("8");
+    w.RunButton_Click();
+
+    const QByteArray run = runBytes(board);
+    const QByteArray config = QByteArray::fromHex(
+        "43 67 20 20 45 08 12 00 00 00 00 00 00 00 00 00 00 00 00 00 00 FF 01 01 FF FF 00");
+    ASSERT_GE(run.size(), 27);
+    EXPECT_EQ(run.left(27).toHex(' '), config.toHex(' '));
+    EXPECT_EQ(run.mid(27), "RS");
+    EXPECT_EQ(global::SampleCount, 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(global::PrimarySamples[size_t(i)], 0x812345) << i;
+        EXPECT_EQ(global::PrimarySamples24[size_t(i)], 0x812345) << i;
+    }
+    EXPECT_EQ(global::PrimarySamples[8], kSentinel);
+    // The auxiliary converter was off: nothing of it was recorded.
+    EXPECT_EQ(global::AuxSamples[0], kSentinel);
+    EXPECT_EQ(global::PrimaryMaxCode, 0x812345);
+    EXPECT_EQ(global::PrimaryMinCode, 0x812345);
+    // Scale: the code with its low four bits cleared, 16 either side.
+    EXPECT_DOUBLE_EQ(w.Graph().Max(), 0x812340 + 16);
+    EXPECT_DOUBLE_EQ(w.Graph().Min(), 0x812340 - 16);
+    EXPECT_EQ(w.GraphMaxLabel().text(), "812350");
+    EXPECT_EQ(w.GraphMidLabel().text(), "812340");
+    EXPECT_EQ(w.GraphMinLabel().text(), "812330");
+    EXPECT_EQ(w.Graph().pointCount(0), 8);
+    EXPECT_TRUE(MessageRecorder::shown().isEmpty());
+    expectIdleAfterRun(w);
+}
+
+TEST_F(SdRun, F1RunsAtTheSpeedOfItsDividerWithBothConverters) {
+    BoardSim board({"--start", "firmware-fxx", "--model", "F1", "--sd-level", "0x7FFFA0",
+                    "--sd-aux-level", "0x801234", "--sd-noise", "0"});
+    SdWindow& w = open(board, "RKT70F1", true);
+    EXPECT_EQ(global::SDSerialSettings, "9600,N,8,1");
+    w.AuxillaryADCButton().setChecked(true);
+    w.NumSamples().setText("5");
+    w.RunButton_Click();
+
+    const QByteArray run = runBytes(board);
+    ASSERT_GE(run.size(), 27);
+    // F layout: primary and auxiliary on (byte 4 = 20 + 10).
+    EXPECT_EQ(run.left(6).toHex(' '), QByteArray::fromHex("43 07 4F 0F 30 45").toHex(' '));
+    EXPECT_EQ(run.mid(27), "RS");
+    bool at9600 = false;
+    for (const QString& e : board.events())
+        at9600 |= e == "9600 sd-run";
+    EXPECT_TRUE(at9600) << board.events().join("\n").toStdString();
+    EXPECT_EQ(global::SampleCount, 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(global::PrimarySamples[size_t(i)], 0x7FFFA0) << i;
+        EXPECT_EQ(global::AuxSamples[size_t(i)], 0x801234) << i;
+    }
+    EXPECT_EQ(w.AuxGraph().pointCount(0), 5);
+    expectIdleAfterRun(w);
+}
+
+TEST_F(SdRun, StopEndsTheRunAfterTheCurrentPacket) {
+    BoardSim board({"--start", "firmware-sd", "--model", "E1"});
+    SdWindow& w = open(board, "RKT70E1", false);
+    w.NumSamples().setText("2000");
+    int packets = 0;
+    QObject::connect(&Windows::MOTH().MSComm1(), &SerialControl::bytesArrived, [&] {
+        if (++packets == 6)
+            QMetaObject::invokeMethod(&w.StopButton(), "click", Qt::QueuedConnection);
+    });
+    QElapsedTimer t;
+    t.start();
+    w.RunButton_Click();
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_GE(global::SampleCount, 3);
+    EXPECT_LT(global::SampleCount, 20);
+    EXPECT_TRUE(runBytes(board).endsWith("RS"));
+    expectIdleAfterRun(w);
+}
+
+TEST_F(SdRun, ASilentFirmwareTimesOutOncePerSample) {
+    BoardSim board({"--start", "firmware-sd", "--model", "D1", "--sd-silent-after", "0"});
+    SdWindow& w = open(board, "RKT70D1", false);
+    w.NumSamples().setText("3");
+    QElapsedTimer t;
+    t.start();
+    w.RunButton_Click();
+    EXPECT_GE(t.elapsed(), 2900);
+    EXPECT_EQ(global::SampleCount, 3);
+    EXPECT_EQ(global::PrimarySamples[0], kSentinel);
+    EXPECT_EQ(global::PrimaryMaxCode, 0);
+    EXPECT_EQ(global::PrimaryMinCode, 0x1000000);
+    EXPECT_TRUE(runBytes(board).endsWith("RS"));
+    expectIdleAfterRun(w);
+}
+
+TEST_F(SdRun, JunkBeforeAPacketIsSkipped) {
+    BoardSim board({"--start", "firmware-sd", "--model", "D2", "--sd-level", "0x800400",
+                    "--sd-noise", "0", "--sd-garbage-every", "2"});
+    SdWindow& w = open(board, "RKT70D2", false);
+    w.NumSamples().setText("6");
+    w.RunButton_Click();
+    EXPECT_EQ(global::SampleCount, 6);
+    int good = 0;
+    for (int i = 0; i < 6; ++i)
+        good += global::PrimarySamples[size_t(i)] == 0x800400;
+    // A packet after junk is decoded at the next read or lost to its time-out;
+    // no wrong value is ever stored.
+    EXPECT_GE(good, 3);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(global::PrimarySamples[size_t(i)] == 0x800400 ||
+                    global::PrimarySamples[size_t(i)] == kSentinel);
+}
+
+TEST_F(SdRun, APortThatCannotBeOpenedSendsNothing) {
+    BoardSim board({"--start", "firmware-sd", "--model", "E2"});
+    SdWindow& w = open(board, "RKT70E2", false);
+    SerialControl other;
+    ASSERT_TRUE(other.setPortOpen(true).isEmpty());
+    w.RunButton_Click();
+    ASSERT_EQ(MessageRecorder::shown().size(), 1);
+    EXPECT_EQ(MessageRecorder::shown()[0].text, "Com Port Already Open by another host");
+    EXPECT_EQ(board.received().size(), loadBytes_);
+    EXPECT_EQ(analysis, nullptr);
+    EXPECT_FALSE(w.RunButton().isHidden());
+}
+
+} // namespace
