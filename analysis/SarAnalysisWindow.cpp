@@ -1,5 +1,6 @@
 #include "analysis/SarAnalysisWindow.h"
 
+#include "analysis/AnalysisDesign.h"
 #include "analysis/HistogramPresenter.h"
 #include "analysis/core/CodeHistogram.h"
 #include "analysis/core/RunSamples.h"
@@ -25,32 +26,15 @@
 
 namespace {
 
-enum class Kind { Frame, Label, Field, Histogram, Graph, Button };
-
-// Red marks the spread of the codes (and matches the bars), blue the occurrence counts. The
-// scale labels of the replay are red as on the SAR window's live chart.
-enum class Look { Plain, RedBold, BlueBold, Scale };
-
-struct Control {
-    Kind kind;
-    const char* name;
-    /// The frame the control sits in, or nullptr for the client area.
-    const char* frame;
-    /// Caption of a frame, label or button; title of a chart.
-    const char* text;
-    /// Twips from the top left corner of the client area or of the frame.
-    int left, top, width, height;
-    Look look = Look::Plain;
-    /// Labels: the field they name.
-    const char* buddy = nullptr;
-    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
-};
+using Kind = AnalysisDesign::Kind;
+using Look = AnalysisDesign::Look;
+using Control = AnalysisDesign::Control;
 
 constexpr int kClientWidth = 15120;
 constexpr int kClientHeight = 7515;
 
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
+constexpr Qt::Alignment kRight = AnalysisDesign::kRight;
+constexpr Qt::Alignment kCentre = AnalysisDesign::kCentre;
 
 // The whole design of the window. On the left the settings of the run, the figures and the
 // Return button; on the right the histogram with its codes under it and the replay with its
@@ -126,20 +110,6 @@ const Control kDesign[] = {
      Qt::AlignRight | Qt::AlignBottom},
 };
 
-const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
-
-void applyLook(QWidget* w, Look look) {
-    if (look == Look::Plain)
-        return;
-    w->setFont(Design::font("Arial", 8.25, true));
-    Design::setTextColour(w, look == Look::BlueBold ? kBlue : kRed);
-}
-
-template <class T> T* named(const std::map<std::string, QWidget*>& made, const char* name) {
-    return qobject_cast<T*>(made.at(name));
-}
-
 } // namespace
 
 SarAnalysisWindow::SarAnalysisWindow() {
@@ -157,87 +127,35 @@ void SarAnalysisWindow::buildControls() {
     QWidget* client = Design::clientArea(this, kClientWidth, kClientHeight);
     client->setFont(Design::font("Arial", 8.25));
 
-    std::map<std::string, QWidget*> made;
-    for (const Control& c : kDesign) {
-        QWidget* parent = c.frame ? made.at(c.frame) : client;
-        QWidget* w = nullptr;
-        switch (c.kind) {
-        case Kind::Frame:
-            w = new QGroupBox(c.text, parent);
-            break;
-        case Kind::Label: {
-            auto* label = new QLabel(c.text, parent);
-            label->setAlignment(c.align);
-            w = label;
-            break;
-        }
-        case Kind::Field: {
-            // The fields show results: selectable and copyable, not for typing into.
-            auto* field = new QLineEdit(parent);
-            field->setReadOnly(true);
-            field->setAlignment(c.align);
-            QPalette p = field->palette();
-            p.setColor(QPalette::Base, Qt::white);
-            field->setPalette(p);
-            w = field;
-            break;
-        }
-        case Kind::Histogram: {
-            auto* chart = new BarChart(parent);
-            chart->setTitle(c.text);
-            chart->setAccessibleName(c.text);
-            w = chart;
-            break;
-        }
-        case Kind::Graph: {
-            auto* graph = new StripChart(parent);
-            graph->setAccessibleName("Replay of the samples");
-            w = graph;
-            break;
-        }
-        case Kind::Button:
-            w = new QPushButton(c.text, parent);
-            break;
-        }
-        Design::place(w, c.name, c.left, c.top, c.width, c.height);
-        applyLook(w, c.look);
-        made[c.name] = w;
-    }
-    // Every label names its field, for the keyboard and for screen readers.
-    for (const Control& c : kDesign) {
-        if (c.buddy) {
-            named<QLabel>(made, c.name)->setBuddy(made.at(c.buddy));
-            made.at(c.buddy)->setAccessibleName(c.text);
-        }
-    }
-    MinCodeHistogramTextbox_ = named<QLineEdit>(made, "MinCodeHistogramTextbox");
-    MidCodeHistogramTextbox_ = named<QLineEdit>(made, "MidCodeHistogramTextbox");
-    MaxCodeHistogramTextbox_ = named<QLineEdit>(made, "MaxCodeHistogramTextbox");
+    const AnalysisDesign design(client, kDesign);
+    MinCodeHistogramTextbox_ = design.as<QLineEdit>("MinCodeHistogramTextbox");
+    MidCodeHistogramTextbox_ = design.as<QLineEdit>("MidCodeHistogramTextbox");
+    MaxCodeHistogramTextbox_ = design.as<QLineEdit>("MaxCodeHistogramTextbox");
     MinCodeHistogramTextbox_->setAccessibleName("Smallest code of the histogram");
     MidCodeHistogramTextbox_->setAccessibleName("Middle code of the histogram");
     MaxCodeHistogramTextbox_->setAccessibleName("Largest code of the histogram");
 
-    ADCChan_ = named<QLineEdit>(made, "ADCChan");
-    ADCRef_ = named<QLineEdit>(made, "ADCRef");
-    ConvTime_ = named<QLineEdit>(made, "ConvTime");
-    AcqTime_ = named<QLineEdit>(made, "AcqTime");
-    VrefTextbox_ = named<QLineEdit>(made, "VrefTextbox");
-    MasterClockTextbox_ = named<QLineEdit>(made, "MasterClockTextbox");
-    SampFreqTextbox_ = named<QLineEdit>(made, "SampFreqTextbox");
-    ConversionTimeTextbox_ = named<QLineEdit>(made, "ConversionTimeTextbox");
-    PrimaryADC_ = named<QGroupBox>(made, "PrimaryADC");
-    MaxCodeTextBox_ = named<QLineEdit>(made, "MaxCodeTextBox");
-    MinCodeTextbox_ = named<QLineEdit>(made, "MinCodeTextbox");
-    CodeDistributionTextbox_ = named<QLineEdit>(made, "CodeDistributionTextbox");
-    NumberMaxCode_ = named<QLineEdit>(made, "NumberMaxCode");
-    NumberMidCode_ = named<QLineEdit>(made, "NumberMidCode");
-    NumberMinCode_ = named<QLineEdit>(made, "NumberMinCode");
-    Histogram_ = named<BarChart>(made, "Histogram");
-    Graph_ = named<StripChart>(made, "Graph");
-    GraphMaxLabel_ = named<QLabel>(made, "GraphMaxLabel");
-    GraphMidLabel_ = named<QLabel>(made, "GraphMidLabel");
-    GraphMinLabel_ = named<QLabel>(made, "GraphMinLabel");
-    ReturnButton_ = named<QPushButton>(made, "ReturnButton");
+    ADCChan_ = design.as<QLineEdit>("ADCChan");
+    ADCRef_ = design.as<QLineEdit>("ADCRef");
+    ConvTime_ = design.as<QLineEdit>("ConvTime");
+    AcqTime_ = design.as<QLineEdit>("AcqTime");
+    VrefTextbox_ = design.as<QLineEdit>("VrefTextbox");
+    MasterClockTextbox_ = design.as<QLineEdit>("MasterClockTextbox");
+    SampFreqTextbox_ = design.as<QLineEdit>("SampFreqTextbox");
+    ConversionTimeTextbox_ = design.as<QLineEdit>("ConversionTimeTextbox");
+    PrimaryADC_ = design.as<QGroupBox>("PrimaryADC");
+    MaxCodeTextBox_ = design.as<QLineEdit>("MaxCodeTextBox");
+    MinCodeTextbox_ = design.as<QLineEdit>("MinCodeTextbox");
+    CodeDistributionTextbox_ = design.as<QLineEdit>("CodeDistributionTextbox");
+    NumberMaxCode_ = design.as<QLineEdit>("NumberMaxCode");
+    NumberMidCode_ = design.as<QLineEdit>("NumberMidCode");
+    NumberMinCode_ = design.as<QLineEdit>("NumberMinCode");
+    Histogram_ = design.as<BarChart>("Histogram");
+    Graph_ = design.as<StripChart>("Graph");
+    GraphMaxLabel_ = design.as<QLabel>("GraphMaxLabel");
+    GraphMidLabel_ = design.as<QLabel>("GraphMidLabel");
+    GraphMinLabel_ = design.as<QLabel>("GraphMinLabel");
+    ReturnButton_ = design.as<QPushButton>("ReturnButton");
     connect(ReturnButton_, &QPushButton::clicked, this, &SarAnalysisWindow::ReturnButton_Click);
     // The fields are for reading; the one thing to do here is to go back.
     ReturnButton_->setDefault(true);

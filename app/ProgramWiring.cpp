@@ -1,6 +1,7 @@
 #include "app/ProgramWiring.h"
 
 #include "analysis/SarAnalysisWindow.h"
+#include "analysis/SdAnalysisWindow.h"
 #include "link/DownloadProcedure.h"
 #include "platform/Program.h"
 #include "platform/SerialControl.h"
@@ -27,6 +28,7 @@ void install(QApplication& app) {
     Windows::setFactory(Windows::Id::SAR_MOTH, [] { return new SarWindow; });
     Windows::setFactory(Windows::Id::SD_MOTH, [] { return new SdWindow; });
     Windows::setFactory(Windows::Id::SAR_MOTH_Analysis, [] { return new SarAnalysisWindow; });
+    Windows::setFactory(Windows::Id::SD_MOTH_Analysis, [] { return new SdAnalysisWindow; });
 }
 
 } // namespace ProgramWiring

@@ -1,0 +1,893 @@
+#include "analysis/SdAnalysisWindow.h"
+#include "platform/BarChart.h"
+#include "platform/ComboBox.h"
+#include "platform/SerialControl.h"
+#include "platform/StripChart.h"
+#include "sar/RegisterField.h"
+#include "shell/MainWindow.h"
+#include "shell/Windows.h"
+#include "shell/core/Catalogue.h"
+#include "shell/core/Global.h"
+#include "sigmadelta/SdWindow.h"
+#include "support/ProgramFixture.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+
+using Codes = std::vector<std::int32_t>;
+
+// n codes alternating between centre - half and centre + half (n even): a spread of 2 * half
+// codes and a population RMS of exactly `half` codes.
+Codes alternating(std::int32_t centre, std::int32_t half, int n = 64) {
+    Codes c;
+    for (int i = 0; i < n; ++i)
+        c.push_back(i % 2 ? centre + half : centre - half);
+    return c;
+}
+
+// 16 codes spread over 10 codes with an RMS of exactly 2: one at -5, one at +5, seven at -1 and
+// seven at +1 (variance (25 + 25 + 14) / 16 = 4).
+Codes spreadTenRmsTwo(std::int32_t centre) {
+    Codes c = {centre - 5, centre + 5};
+    for (int i = 0; i < 7; ++i) {
+        c.push_back(centre - 1);
+        c.push_back(centre + 1);
+    }
+    return c;
+}
+
+struct Settings {
+    bool on = true;
+    int reference = 0; // 0: internal 1.25 V
+    int mode = 0;      // 0: bipolar
+    int range = 7;     // primary only
+};
+
+class SdAnalysisWindowTest : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        // The sigma-delta window sends its clock divider when it opens; with COM1 leading
+        // nowhere that ends in a warning box, which the recorder takes.
+        qputenv("MOTH_COM1", "/nonexistent/moth-com1");
+        Windows::MOTH().MSComm1().setCommPort(1);
+    }
+    void TearDown() override {
+        ProgramFixture::TearDown();
+        qunsetenv("MOTH_COM1");
+    }
+
+    SdWindow& open(const char* model) {
+        Catalogue::setCurrentModel(model);
+        return sd();
+    }
+    SdWindow& sd() { return dynamic_cast<SdWindow&>(Windows::get(Windows::Id::SD_MOTH)); }
+    SdAnalysisWindow& window() {
+        return dynamic_cast<SdAnalysisWindow&>(Windows::get(Windows::Id::SD_MOTH_Analysis));
+    }
+
+    // Reference and polarity first: they rebuild the range list.
+    void setPrimary(const Settings& s, const char* vref = "2.5V") {
+        SdWindow& w = sd();
+        w.VrefTextbox().setText(vref);
+        w.PrimaryADCButton().setChecked(s.on);
+        w.PrimaryReference().setListIndex(s.reference);
+        w.PrimaryMode().setListIndex(s.mode);
+        w.PrimaryInputRange().setListIndex(s.range);
+    }
+    void setAux(const Settings& s, const char* vref = "2.5V") {
+        SdWindow& w = sd();
+        w.VrefTextbox().setText(vref);
+        w.AuxillaryADCButton().setChecked(s.on);
+        w.AuxReference().setListIndex(s.reference);
+        w.AuxMode().setListIndex(s.mode);
+    }
+
+    // Leaves a run as the acquisition does: codes from index 0, the count and the extremes of
+    // PrimarySamples and AuxSamples. The element after the run holds a far-off code in every
+    // array, so reading one sample too many changes the figures. Empty arrays repeat the first
+    // one given.
+    void storeRun(const Codes& primary, Codes primary24 = {}, Codes aux = {}) {
+        if (primary24.empty())
+            primary24 = primary;
+        if (aux.empty())
+            aux = primary;
+        ASSERT_EQ(primary24.size(), primary.size());
+        ASSERT_EQ(aux.size(), primary.size());
+        const std::size_t n = primary.size();
+        std::copy(primary.begin(), primary.end(), global::PrimarySamples.begin());
+        std::copy(primary24.begin(), primary24.end(), global::PrimarySamples24.begin());
+        std::copy(aux.begin(), aux.end(), global::AuxSamples.begin());
+        global::PrimarySamples[n] = 0x100;
+        global::PrimarySamples24[n] = 0x100;
+        global::AuxSamples[n] = 0x100;
+        global::SampleCount = std::int16_t(n);
+        global::PrimaryMaxCode = *std::max_element(primary.begin(), primary.end());
+        global::PrimaryMinCode = *std::min_element(primary.begin(), primary.end());
+        global::AuxMaxCode = *std::max_element(aux.begin(), aux.end());
+        global::AuxMinCode = *std::min_element(aux.begin(), aux.end());
+    }
+
+    // What the acquisition does at its end.
+    void analyse() {
+        Windows::show(Windows::Id::SD_MOTH_Analysis);
+        window().AnalyseData();
+    }
+
+    static bool shown(const QWidget& w) { return !w.isHidden(); }
+};
+
+// ---------------------------------------------------------------------------
+// Primary figures: spans, resolutions held to the width of the codes, markers.
+
+struct PrimaryCase {
+    const char* name;
+    const char* model;
+    Settings settings;
+    const char* vref;
+    Codes primary;   // PrimarySamples: the extremes
+    Codes primary24; // PrimarySamples24: the RMS
+    const char* maxCode;
+    const char* minCode;
+    const char* ppCodes;
+    const char* rmsUv;
+    const char* rmsBits;
+    const char* ppUv;
+    const char* ppBits;
+    bool star1, star2, limitation;
+};
+
+void PrintTo(const PrimaryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PrimaryFigures : public SdAnalysisWindowTest,
+                       public testing::WithParamInterface<PrimaryCase> {};
+
+TEST_P(PrimaryFigures, FieldsAndMarkers) {
+    const PrimaryCase& p = GetParam();
+    open(p.model);
+    setPrimary(p.settings, p.vref);
+    storeRun(p.primary, p.primary24);
+    analyse();
+
+    SdAnalysisWindow& w = window();
+    EXPECT_EQ(w.MaxCodeTextBox().text(), p.maxCode);
+    EXPECT_EQ(w.MinCodeTextbox().text(), p.minCode);
+    EXPECT_EQ(w.PPNoiseCodesTextbox().text(), p.ppCodes);
+    EXPECT_EQ(w.RMSNoiseuVTextbox().text(), p.rmsUv);
+    EXPECT_EQ(w.RMSNoiseBitsTextbox().text(), p.rmsBits);
+    EXPECT_EQ(w.PPNoiseuVTextbox().text(), p.ppUv);
+    EXPECT_EQ(w.PPNoiseBitsTextbox().text(), p.ppBits);
+    EXPECT_EQ(shown(w.Star1()), p.star1);
+    EXPECT_EQ(shown(w.Star2()), p.star2);
+    EXPECT_EQ(shown(w.limitation()), p.limitation);
+}
+
+// FS = 2.56 V for the internal 1.25 V, bipolar, range 7. Peak-to-peak in LSBs of the model's
+// width, RMS in LSBs of 24 bits.
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PrimaryFigures,
+    testing::Values(
+        // 32 x 2.56 / 2^24 = 4.8828 uV, 24 - 5 = 19 bits; 3 x 2.56 / 2^24 = 0.4578 uV,
+        // log2(2^24 / 3) = 22.415.
+        PrimaryCase{"D2Spread32Rms3",
+                    "RKT70D2",
+                    {},
+                    "2.5V",
+                    alternating(0x800000, 16),
+                    alternating(0x800000, 3),
+                    "800010",
+                    "7FFFF0",
+                    "32",
+                    "0.458",
+                    "22.42",
+                    "4.883",
+                    "19",
+                    false,
+                    false,
+                    false},
+        // 24 - 2 = 22 bits is more than a 16-bit code holds. 4 x 2.56 / 2^16 = 156.25 uV;
+        // RMS 512 codes of 24 bits: 78.125 uV, 15 bits.
+        PrimaryCase{"D1Spread4HeldTo16",
+                    "RKT70D1",
+                    {},
+                    "2.5V",
+                    alternating(0x8000, 2),
+                    alternating(0x800000, 512),
+                    "8002",
+                    "7FFE",
+                    "4",
+                    "78.125",
+                    "15",
+                    "156.25",
+                    "16",
+                    true,
+                    false,
+                    true},
+        // No spread: the full 24 bits, marked by Star1 alone.
+        PrimaryCase{"D2NoSpread",
+                    "RKT70D2",
+                    {},
+                    "2.5V",
+                    Codes(64, 0x812345),
+                    alternating(0x812345, 3),
+                    "812345",
+                    "812345",
+                    "0",
+                    "0.458",
+                    "22.42",
+                    "0",
+                    "24",
+                    true,
+                    false,
+                    false},
+        // RMS 256 codes: log2(2^24 / 256) = 16 exactly, N itself and no marker. Spread 1024:
+        // 40000 uV, 14 bits.
+        PrimaryCase{"D1RmsResExactly16",
+                    "RKT70D1",
+                    {},
+                    "2.5V",
+                    alternating(0x8000, 512),
+                    alternating(0x800000, 256),
+                    "8200",
+                    "7E00",
+                    "1024",
+                    "39.062",
+                    "16",
+                    "40000",
+                    "14",
+                    false,
+                    false,
+                    false},
+        // RMS 255 codes: 16.0056 rounds to 16.01, above 16: held to 16 with Star2.
+        PrimaryCase{"D1RmsResAbove16",
+                    "RKT70D1",
+                    {},
+                    "2.5V",
+                    alternating(0x8000, 512),
+                    alternating(0x800000, 255),
+                    "8200",
+                    "7E00",
+                    "1024",
+                    "38.91",
+                    "16",
+                    "40000",
+                    "14",
+                    false,
+                    true,
+                    true},
+        // External 2.0 V, unipolar, range 3: FS = 8 x 2.0 / 125 = 0.128 V.
+        // 32 x 0.128 / 2^24 = 0.2441 uV; 3 codes: 0.0229 uV; the bits do not depend on FS.
+        PrimaryCase{"ExternalUnipolarRange3",
+                    "RKT70E1",
+                    {true, 1, 1, 3},
+                    "2.0V",
+                    alternating(0x800000, 16),
+                    alternating(0x800000, 3),
+                    "800010",
+                    "7FFFF0",
+                    "32",
+                    "0.023",
+                    "22.42",
+                    "0.244",
+                    "19",
+                    false,
+                    false,
+                    false}),
+    [](const testing::TestParamInfo<PrimaryCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Auxiliary figures: AuxLSB by model, never held, never marked.
+
+struct AuxCase {
+    const char* name;
+    const char* model;
+    Settings settings;
+    const char* vref;
+    Codes aux;
+    const char* maxCode;
+    const char* minCode;
+    const char* ppCodes;
+    const char* rmsUv;
+    const char* rmsBits;
+    const char* ppUv;
+    const char* ppBits;
+};
+
+void PrintTo(const AuxCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AuxFigures : public SdAnalysisWindowTest, public testing::WithParamInterface<AuxCase> {};
+
+TEST_P(AuxFigures, Fields) {
+    const AuxCase& p = GetParam();
+    open(p.model);
+    setPrimary({}); // primary on, markers: none for these runs
+    setAux(p.settings, p.vref);
+    // The primary run: a spread of 4 on 24 bits, nothing held.
+    storeRun(alternating(0x800000, 2, int(p.aux.size())), {}, p.aux);
+    analyse();
+
+    SdAnalysisWindow& w = window();
+    EXPECT_EQ(w.AuxMaxCodeTextbox().text(), p.maxCode);
+    EXPECT_EQ(w.AuxMinCodeTextbox().text(), p.minCode);
+    EXPECT_EQ(w.AuxPPNoiseCodesTextbox().text(), p.ppCodes);
+    EXPECT_EQ(w.AuxRMSNoiseuVTextbox().text(), p.rmsUv);
+    EXPECT_EQ(w.AuxRMSNoiseBitsTextbox().text(), p.rmsBits);
+    EXPECT_EQ(w.AuxPPNoiseuVTextbox().text(), p.ppUv);
+    EXPECT_EQ(w.AuxPPNoiseBitsTextbox().text(), p.ppBits);
+    for (const QLabel* marker : {&w.Star1(), &w.Star2(), &w.limitation()})
+        EXPECT_FALSE(shown(*marker)) << marker->objectName().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, AuxFigures,
+    testing::Values(
+        // AuxFS = 2.5 V, AuxLSB = 2.5 / 65536: spread 10 is 381.47 uV and 16 - 3.32 = 12.68
+        // bits; RMS 2 is 76.29 uV and log2(32768) = 15 bits.
+        AuxCase{"D2InternalBipolar",
+                "RKT70D2",
+                {},
+                "2.5V",
+                spreadTenRmsTwo(0x8000),
+                "8005",
+                "7FFB",
+                "10",
+                "76.3",
+                "15",
+                "381.5",
+                "12.68"},
+        // External 2.0 V unipolar: AuxFS = 2.0 V. 10 x 2 / 65536 = 305.18 uV; 2 x ... = 61.04.
+        AuxCase{"D2ExternalUnipolar",
+                "RKT70D2",
+                {true, 1, 1},
+                "2.0V",
+                spreadTenRmsTwo(0x8000),
+                "8005",
+                "7FFB",
+                "10",
+                "61",
+                "15",
+                "305.2",
+                "12.68"},
+        // 24 bits: AuxLSB = 2.5 / 2^24. 10 codes 1.49 uV, 24 - 3.32 = 20.68 bits; RMS 2 is
+        // 0.298 uV and 23 bits.
+        AuxCase{"F1TwentyFourBits",
+                "RKT70F1",
+                {},
+                "2.5V",
+                spreadTenRmsTwo(0x400000),
+                "400005",
+                "3FFFFB",
+                "10",
+                "0.3",
+                "23",
+                "1.5",
+                "20.68"},
+        // No spread and no noise: W bits, without a limit or a marker.
+        AuxCase{"D2NoSpread",
+                "RKT70D2",
+                {},
+                "2.5V",
+                Codes(16, 0x8123),
+                "8123",
+                "8123",
+                "0",
+                "0",
+                "16",
+                "0",
+                "16"}),
+    [](const testing::TestParamInfo<AuxCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Settings of the run copied or worded from the sigma-delta window.
+
+TEST_F(SdAnalysisWindowTest, SettingsOfTheRun) {
+    SdWindow& s = open("RKT70E1");
+    setPrimary({true, 1, 0, 5}, "2.0V");
+    setAux({true, 0, 1}, "2.0V");
+    s.PrimaryInputChannel().setListIndex(1);
+    s.AuxInputChannel().setListIndex(0);
+    s.SF().setListIndex(2);
+    storeRun(alternating(0x800000, 8));
+    analyse();
+
+    SdAnalysisWindow& w = window();
+    EXPECT_EQ(w.VrefTextbox().text(), "Ext 2.0V");
+    EXPECT_EQ(w.AuxVrefTextbox().text(), "Int 1.25V");
+    const std::pair<QString, QString> copied[] = {
+        {w.Text5().text(), s.SF().Text()},
+        {w.Text6().text(), s.ConversionRate().text()},
+        {w.ADCChanTextbox().text(), s.PrimaryInputChannel().itemText(1)},
+        {w.ADCRangeTextbox().text(), s.PrimaryInputRange().itemText(5)},
+        {w.AuxADCChanTextbox().text(), s.AuxInputChannel().itemText(0)},
+        {w.AuxADCRangeTextbox().text(), s.AuxInputRange().text()},
+    };
+    for (const auto& [shownText, source] : copied) {
+        EXPECT_FALSE(source.isEmpty());
+        EXPECT_EQ(shownText, source);
+    }
+}
+
+struct PeripheralCase {
+    bool dacOn;
+    int dacPin;
+    bool iexc1On;
+    int iexc1Pin;
+    bool iexc2On;
+    int iexc2Pin;
+    const char* dac;
+    const char* iexc1;
+    const char* iexc2;
+};
+
+TEST_F(SdAnalysisWindowTest, AnalogPeripherals) {
+    const PeripheralCase cases[] = {
+        {true, 0, true, 0, true, 0, "Code 800 at pin3", "200uA at pin 3", "200uA at pin 4"},
+        {true, 1, true, 1, true, 1, "Code 800 at pin12", "200uA at pin 4", "200uA at pin 3"},
+        {false, 1, false, 0, false, 0, "Disabled", "Disabled", "Disabled"},
+    };
+    SdWindow& s = open("RKT70D2");
+    storeRun(alternating(0x800000, 8));
+    for (const PeripheralCase& c : cases) {
+        SCOPED_TRACE(c.dac);
+        s.DACButton().setChecked(c.dacOn);
+        s.DACData().setText("800");
+        s.DACPin().setListIndex(c.dacPin);
+        s.IEXC1Button().setChecked(c.iexc1On);
+        s.IEXC1Pin().setListIndex(c.iexc1Pin);
+        s.IEXC2Button().setChecked(c.iexc2On);
+        s.IEXC2Pin().setListIndex(c.iexc2Pin);
+        analyse();
+        EXPECT_EQ(window().Text13().text(), c.dac);
+        EXPECT_EQ(window().Text7().text(), c.iexc1);
+        EXPECT_EQ(window().Text8().text(), c.iexc2);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Histograms and replays of both converters.
+
+TEST_F(SdAnalysisWindowTest, HistogramsAndReplays) {
+    SdWindow& s = open("RKT70D2");
+    setPrimary({});
+    setAux({});
+    // Primary spread 32: 33 columns; auxiliary spread 10: 11 columns. The RMS array differs
+    // from the primary codes, so a replay of the wrong one shows.
+    Codes primary, aux;
+    for (int i = 0; i < 300; ++i) {
+        primary.push_back(0x800000 - 16 + (i * 7) % 33);
+        aux.push_back(0x8000 - 5 + (i * 3) % 11);
+    }
+    storeRun(primary, alternating(0x700000, 3, 300), aux);
+    s.Graph().setMax(0x800020);
+    s.Graph().setMin(0x7FFFE0);
+    s.AuxGraph().setMax(0x8005);
+    s.AuxGraph().setMin(0x7FFB);
+    // Captions that do not follow from the scales: they are copied as they stand.
+    s.GraphMaxLabel().setText("P-top");
+    s.GraphMidLabel().setText("P-mid");
+    s.GraphMinLabel().setText("P-bottom");
+    s.AuxGraphMaxLabel().setText("A-top");
+    s.AuxGraphMidLabel().setText("A-mid");
+    s.AuxGraphMinLabel().setText("A-bottom");
+    analyse();
+    SdAnalysisWindow& w = window();
+
+    struct Channel {
+        const char* name;
+        BarChart& histogram;
+        QColor colour;
+        int columns;
+        QLineEdit* codes[3];
+        const char* codeTexts[3];
+        StripChart& graph;
+        const StripChart& live;
+        QLabel* labels[3];
+        const char* labelTexts[3];
+        const Codes& samples;
+    };
+    const Channel channels[] = {
+        {"primary",
+         w.Histogram(),
+         kRed,
+         33,
+         {&w.MinCodeHistogramTextbox(), &w.MidCodeHistogramTextbox(), &w.MaxCodeHistogramTextbox()},
+         {"7FFFF0", "800000", "800010"},
+         w.Graph(),
+         s.Graph(),
+         {&w.GraphMaxLabel(), &w.GraphMidLabel(), &w.GraphMinLabel()},
+         {"P-top", "P-mid", "P-bottom"},
+         primary},
+        {"auxiliary",
+         w.AuxHistogram(),
+         kBlue,
+         11,
+         {&w.AuxMinCodeHistogramTextbox(), &w.AuxMidCodeHistogramTextbox(),
+          &w.AuxMaxCodeHistogramTextbox()},
+         {"7FFB", "8000", "8005"},
+         w.AuxGraph(),
+         s.AuxGraph(),
+         {&w.AuxGraphMaxLabel(), &w.AuxGraphMidLabel(), &w.AuxGraphMinLabel()},
+         {"A-top", "A-mid", "A-bottom"},
+         aux},
+    };
+    for (const Channel& c : channels) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.histogram.ColumnCount(), c.columns);
+        EXPECT_EQ(c.histogram.rowLabel(), "");
+        double total = 0;
+        for (int column = 1; column <= c.columns; ++column) {
+            EXPECT_EQ(c.histogram.columnColour(column), c.colour) << column;
+            total += c.histogram.value(column);
+        }
+        EXPECT_EQ(total, 300);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(c.codes[i]->text(), c.codeTexts[i]);
+            EXPECT_EQ(c.labels[i]->text(), c.labelTexts[i]);
+        }
+        EXPECT_EQ(c.graph.Max(), c.live.Max());
+        EXPECT_EQ(c.graph.Min(), c.live.Min());
+        EXPECT_EQ(c.graph.pointsPerTrace(), 300);
+        EXPECT_EQ(c.graph.pointsPerScreen(), 300);
+        ASSERT_EQ(c.graph.pointCount(0), 300);
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ(c.graph.point(0, i), c.samples[std::size_t(i)]) << i;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A converter switched off for the run.
+
+struct OffView {
+    const SdAnalysisWindow::ChannelFields& fields;
+    const SdAnalysisWindow::ChannelLabels& labels;
+    BarChart& histogram;
+    QLineEdit* codes[3];
+    StripChart& graph;
+    QLabel* graphLabels[3];
+};
+
+OffView primaryView(SdAnalysisWindow& w) {
+    return {
+        w.primaryFields(),
+        w.primaryLabels(),
+        w.Histogram(),
+        {&w.MinCodeHistogramTextbox(), &w.MidCodeHistogramTextbox(), &w.MaxCodeHistogramTextbox()},
+        w.Graph(),
+        {&w.GraphMaxLabel(), &w.GraphMidLabel(), &w.GraphMinLabel()}};
+}
+
+OffView auxView(SdAnalysisWindow& w) {
+    return {w.auxFields(),
+            w.auxLabels(),
+            w.AuxHistogram(),
+            {&w.AuxMinCodeHistogramTextbox(), &w.AuxMidCodeHistogramTextbox(),
+             &w.AuxMaxCodeHistogramTextbox()},
+            w.AuxGraph(),
+            {&w.AuxGraphMaxLabel(), &w.AuxGraphMidLabel(), &w.AuxGraphMinLabel()}};
+}
+
+// Zeros in disabled fields, labels disabled except "Max Code (Hex)" (row 4), which keeps its
+// state; all-zero bins with the columns of the last run, no codes, an empty replay.
+void expectSwitchedOff(const OffView& v, int columnsBefore) {
+    for (const QLineEdit* field : v.fields) {
+        EXPECT_EQ(field->text(), "0") << field->objectName().toStdString();
+        EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
+    }
+    for (std::size_t row = 0; row < v.labels.size(); ++row)
+        EXPECT_EQ(v.labels[row]->isEnabled(), row == 3)
+            << v.labels[row]->objectName().toStdString();
+    EXPECT_EQ(v.histogram.ColumnCount(), columnsBefore);
+    for (int column = 1; column <= 50; ++column)
+        EXPECT_EQ(v.histogram.value(column), 0) << column;
+    for (const QLineEdit* field : v.codes)
+        EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(v.graph.pointCount(0), 0);
+    for (const QLabel* label : v.graphLabels)
+        EXPECT_EQ(label->text(), "");
+}
+
+void expectSwitchedOn(const OffView& v) {
+    for (const QLineEdit* field : v.fields)
+        EXPECT_TRUE(field->isEnabled()) << field->objectName().toStdString();
+    for (const QLabel* label : v.labels)
+        EXPECT_TRUE(label->isEnabled()) << label->objectName().toStdString();
+    EXPECT_GT(v.graph.pointCount(0), 0);
+}
+
+// Primary off, auxiliary on: the primary frame greys out, the markers keep what the run
+// before left, the auxiliary frame is filled. Switched on again, the frame comes back.
+TEST_F(SdAnalysisWindowTest, PrimarySwitchedOff) {
+    SdWindow& s = open("RKT70D1");
+    setPrimary({});
+    setAux({});
+    storeRun(alternating(0x8000, 2), alternating(0x800000, 512), alternating(0x8000, 5));
+    analyse(); // spread 4 on 16 bits: Star1 and the note
+    SdAnalysisWindow& w = window();
+    ASSERT_TRUE(shown(w.Star1()));
+    ASSERT_TRUE(shown(w.limitation()));
+    ASSERT_EQ(w.Histogram().ColumnCount(), 5);
+
+    s.PrimaryADCButton().setChecked(false);
+    storeRun(Codes(16, 0x8000), {}, spreadTenRmsTwo(0x8000));
+    analyse();
+    expectSwitchedOff(primaryView(w), 5);
+    EXPECT_TRUE(shown(w.Star1()));
+    EXPECT_FALSE(shown(w.Star2()));
+    EXPECT_TRUE(shown(w.limitation()));
+    EXPECT_EQ(w.AuxPPNoiseCodesTextbox().text(), "10");
+    EXPECT_EQ(w.AuxRMSNoiseuVTextbox().text(), "76.3");
+    expectSwitchedOn(auxView(w));
+
+    s.PrimaryADCButton().setChecked(true);
+    storeRun(alternating(0x8000, 512), alternating(0x800000, 256));
+    analyse();
+    expectSwitchedOn(primaryView(w));
+    EXPECT_EQ(w.PPNoiseCodesTextbox().text(), "1024");
+    EXPECT_FALSE(shown(w.Star1()));
+    EXPECT_FALSE(shown(w.limitation()));
+}
+
+// Auxiliary off: its frame greys out; the primary frame and its markers are filled as usual.
+TEST_F(SdAnalysisWindowTest, AuxiliarySwitchedOff) {
+    SdWindow& s = open("RKT70D2");
+    setPrimary({});
+    setAux({});
+    storeRun(Codes(16, 0x800000), alternating(0x800000, 3, 16), spreadTenRmsTwo(0x8000));
+    analyse();
+    ASSERT_EQ(window().AuxHistogram().ColumnCount(), 11);
+
+    s.AuxillaryADCButton().setChecked(false);
+    analyse();
+    SdAnalysisWindow& w = window();
+    expectSwitchedOff(auxView(w), 11);
+    expectSwitchedOn(primaryView(w));
+    EXPECT_EQ(w.PPNoiseBitsTextbox().text(), "24");
+    EXPECT_TRUE(shown(w.Star1()));
+    EXPECT_FALSE(shown(w.limitation()));
+}
+
+// A run without samples (the extremes still at their start values) fills no figure and draws
+// nothing; the window does not fail.
+TEST_F(SdAnalysisWindowTest, RunWithoutSamples) {
+    open("RKT70F1");
+    setPrimary({});
+    setAux({});
+    storeRun(alternating(0x800000, 16), alternating(0x800000, 3), alternating(0x400000, 5));
+    analyse();
+
+    global::SampleCount = 0;
+    global::PrimaryMaxCode = 0;
+    global::PrimaryMinCode = 0x1000000;
+    global::AuxMaxCode = 0;
+    global::AuxMinCode = 0x1000000;
+    analyse();
+
+    SdAnalysisWindow& w = window();
+    for (const auto* fields : {&w.primaryFields(), &w.auxFields()})
+        for (std::size_t row = 3; row < fields->size(); ++row)
+            EXPECT_EQ((*fields)[row]->text(), "") << (*fields)[row]->objectName().toStdString();
+    EXPECT_EQ(w.VrefTextbox().text(), "Int 1.25V");
+    for (BarChart* chart : {&w.Histogram(), &w.AuxHistogram()}) {
+        EXPECT_EQ(chart->ColumnCount(), 0);
+        EXPECT_EQ(chart->value(1), 0);
+    }
+    EXPECT_EQ(w.Graph().pointCount(0), 0);
+    EXPECT_EQ(w.AuxGraph().pointCount(0), 0);
+    for (const QLabel* marker : {&w.Star1(), &w.Star2(), &w.limitation()})
+        EXPECT_FALSE(shown(*marker)) << marker->objectName().toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// The window's life.
+
+// Return hides the window; the next run shows and refills the same object, and the caption
+// keeps the model of the moment the window was made.
+TEST_F(SdAnalysisWindowTest, ShownAgainAfterReturn) {
+    open("RKT70D2");
+    setPrimary({});
+    storeRun(alternating(0x800000, 16));
+    analyse();
+    SdAnalysisWindow* first = &window();
+    EXPECT_EQ(first->windowTitle(), "MOTH - RKT70D2 - ADC Noise Analysis");
+    ASSERT_TRUE(first->isVisible());
+
+    QTest::mouseClick(&first->ReturnButton(), Qt::LeftButton);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(Windows::exists(Windows::Id::SD_MOTH_Analysis));
+
+    global::ModelName = "RKT70E1";
+    storeRun(alternating(0x800000, 4, 100));
+    analyse();
+    EXPECT_EQ(&window(), first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->windowTitle(), "MOTH - RKT70D2 - ADC Noise Analysis");
+    EXPECT_EQ(first->PPNoiseCodesTextbox().text(), "8");
+    EXPECT_EQ(first->Histogram().ColumnCount(), 9);
+    EXPECT_EQ(first->Graph().pointCount(0), 100);
+}
+
+// ---------------------------------------------------------------------------
+// Design: rows, labels, frames, colours, markers.
+
+struct RowCase {
+    const char* field;
+    const char* label;
+    const char* caption;
+    const char* frame;
+    QColor colour; // of the field and its label; invalid: plain text
+};
+
+const RowCase kRows[] = {
+    {"Text5", "Label1", "SF (Hex)", "Update Rate", {}},
+    {"Text6", "Label2", "Update Rate (Hz)", "Update Rate", {}},
+    {"Text13", "Label3", "DAC", "Analog Peripherals", {}},
+    {"Text7", "Label4", "IEXC1", "Analog Peripherals", {}},
+    {"Text8", "Label5", "IEXC2", "Analog Peripherals", {}},
+    {"VrefTextbox", "Label8", "ADC Reference", "Primary ADC", {}},
+    {"ADCChanTextbox", "Label7", "Input Channel", "Primary ADC", {}},
+    {"ADCRangeTextbox", "Label6", "Input Range", "Primary ADC", {}},
+    {"MaxCodeTextBox", "Label23", "Max Code (Hex)", "Primary ADC", {}},
+    {"MinCodeTextbox", "Label22", "Min Code (Hex)", "Primary ADC", {}},
+    {"PPNoiseCodesTextbox", "Label21", "Pk-Pk Noise Codes", "Primary ADC", kRed},
+    {"RMSNoiseuVTextbox", "Label27", "RMS Noise (uV)", "Primary ADC", kRed},
+    {"RMSNoiseBitsTextbox", "Label28", "RMS Res (Bits)", "Primary ADC", {}},
+    {"PPNoiseuVTextbox", "Label20", "Pk-PK Noise (uV)", "Primary ADC", {}},
+    {"PPNoiseBitsTextbox", "Label26", "Pk-PK Res (Bits)", "Primary ADC", kRed},
+    {"AuxVrefTextbox", "Label15", "ADC Reference", "Auxiliary ADC", {}},
+    {"AuxADCChanTextbox", "Label16", "Input Channel", "Auxiliary ADC", {}},
+    {"AuxADCRangeTextbox", "Label17", "Input Range", "Auxiliary ADC", {}},
+    {"AuxMaxCodeTextbox", "Label30", "Max Code (Hex)", "Auxiliary ADC", {}},
+    {"AuxMinCodeTextbox", "Label29", "Min Code (Hex)", "Auxiliary ADC", {}},
+    {"AuxPPNoiseCodesTextbox", "Label25", "Pk-Pk Noise Codes", "Auxiliary ADC", kBlue},
+    {"AuxRMSNoiseuVTextbox", "Label32", "RMS Noise (uV)", "Auxiliary ADC", kBlue},
+    {"AuxRMSNoiseBitsTextbox", "Label33", "RMS Noise (Bits)", "Auxiliary ADC", {}},
+    {"AuxPPNoiseuVTextbox", "Label24", "Pk-PK Noise (uV)", "Auxiliary ADC", {}},
+    {"AuxPPNoiseBitsTextbox", "Label31", "Pk-PK Noise (Bits)", "Auxiliary ADC", kBlue},
+};
+
+TEST_F(SdAnalysisWindowTest, FieldsSitInTheirFramesBesideTheirLabels) {
+    open("RKT70D2");
+    SdAnalysisWindow& w = window();
+    EXPECT_EQ(w.objectName(), "SD_MOTH_Analysis");
+    EXPECT_EQ(w.PrimaryADC().objectName(), "PrimaryADC");
+    EXPECT_EQ(w.Frame1().objectName(), "Frame1");
+    for (const RowCase& c : kRows) {
+        SCOPED_TRACE(c.field);
+        auto* field = w.findChild<QLineEdit*>(c.field);
+        auto* label = w.findChild<QLabel*>(c.label);
+        ASSERT_NE(field, nullptr);
+        ASSERT_NE(label, nullptr);
+        auto* frame = qobject_cast<QGroupBox*>(field->parentWidget());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->title(), c.frame);
+        EXPECT_EQ(label->text(), c.caption);
+        EXPECT_EQ(label->buddy(), field);
+        EXPECT_EQ(label->parentWidget(), frame);
+        EXPECT_EQ(label->geometry().center().y(), field->geometry().center().y());
+        EXPECT_LE(label->geometry().right(), field->geometry().left());
+
+        const bool marked = c.colour.isValid();
+        EXPECT_EQ(field->font().bold(), marked);
+        EXPECT_EQ(label->font().bold(), marked);
+        if (marked) {
+            EXPECT_EQ(field->palette().color(QPalette::Text), c.colour);
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), c.colour);
+        }
+    }
+}
+
+TEST_F(SdAnalysisWindowTest, MarkersChartsAndButton) {
+    open("RKT70D2");
+    SdAnalysisWindow& w = window();
+    // The stars stand just right of the bits they mark, in the primary frame.
+    const std::pair<QLabel*, QLineEdit*> stars[] = {{&w.Star1(), &w.PPNoiseBitsTextbox()},
+                                                    {&w.Star2(), &w.RMSNoiseBitsTextbox()}};
+    for (const auto& [star, field] : stars) {
+        EXPECT_EQ(star->text(), "*");
+        EXPECT_EQ(star->parentWidget(), &w.PrimaryADC());
+        EXPECT_EQ(star->geometry().center().y(), field->geometry().center().y());
+        EXPECT_GE(star->geometry().left(), field->geometry().right());
+        EXPECT_LE(star->geometry().left() - field->geometry().right(), 10);
+    }
+    EXPECT_EQ(w.limitation().text(), "* limited only by the number of bits available from the ADC");
+    const QRect note = w.limitation().geometry();
+    EXPECT_GT(note.top(), w.PrimaryADC().geometry().bottom());
+    EXPECT_GT(note.top(), w.Frame1().geometry().bottom());
+
+    EXPECT_EQ(w.Histogram().title(), "Primary ADC Histogram");
+    EXPECT_EQ(w.AuxHistogram().title(), "Auxiliary ADC Histogram");
+    EXPECT_EQ(w.ReturnButton().text(), "Return to Aquistion Window");
+    EXPECT_EQ(w.findChild<StripChart*>("Graph"), &w.Graph());
+    EXPECT_EQ(w.findChild<StripChart*>("AuxGraph"), &w.AuxGraph());
+    for (const char* name :
+         {"MinCodeHistogramTextbox", "MidCodeHistogramTextbox", "MaxCodeHistogramTextbox",
+          "AuxMinCodeHistogramTextbox", "AuxMidCodeHistogramTextbox", "AuxMaxCodeHistogramTextbox"})
+        EXPECT_NE(w.findChild<QLineEdit*>(name), nullptr) << name;
+    for (const char* name : {"GraphMaxLabel", "GraphMidLabel", "GraphMinLabel", "AuxGraphMaxLabel",
+                             "AuxGraphMidLabel", "AuxGraphMinLabel"})
+        EXPECT_NE(w.findChild<QLabel*>(name), nullptr) << name;
+
+    // Each histogram's codes under it, left end, centre, right end; each replay's scale labels
+    // beside it, top, middle, bottom.
+    struct WithCodes {
+        BarChart* chart;
+        QLineEdit* codes[3];
+    };
+    const WithCodes histograms[] = {
+        {&w.Histogram(),
+         {&w.MinCodeHistogramTextbox(), &w.MidCodeHistogramTextbox(),
+          &w.MaxCodeHistogramTextbox()}},
+        {&w.AuxHistogram(),
+         {&w.AuxMinCodeHistogramTextbox(), &w.AuxMidCodeHistogramTextbox(),
+          &w.AuxMaxCodeHistogramTextbox()}}};
+    for (const auto& [chart, codes] : histograms) {
+        const QRect c = chart->geometry();
+        for (QLineEdit* code : codes)
+            EXPECT_GT(code->geometry().top(), c.bottom());
+        EXPECT_EQ(codes[0]->geometry().left(), c.left());
+        EXPECT_LE(std::abs(codes[1]->geometry().center().x() - c.center().x()), 1);
+        EXPECT_EQ(codes[2]->geometry().right(), c.right());
+    }
+    struct WithLabels {
+        StripChart* graph;
+        QLabel* labels[3];
+    };
+    const WithLabels graphs[] = {
+        {&w.Graph(), {&w.GraphMaxLabel(), &w.GraphMidLabel(), &w.GraphMinLabel()}},
+        {&w.AuxGraph(), {&w.AuxGraphMaxLabel(), &w.AuxGraphMidLabel(), &w.AuxGraphMinLabel()}}};
+    for (const auto& [graph, labels] : graphs) {
+        const QRect g = graph->geometry();
+        for (QLabel* label : labels)
+            EXPECT_LT(label->geometry().right(), g.left());
+        EXPECT_EQ(labels[0]->geometry().top(), g.top());
+        EXPECT_LE(std::abs(labels[1]->geometry().center().y() - g.center().y()), 1);
+        EXPECT_EQ(labels[2]->geometry().bottom(), g.bottom());
+    }
+}
+
+// No control covers another, and each lies inside the area that holds it.
+TEST_F(SdAnalysisWindowTest, ControlsDoNotOverlap) {
+    open("RKT70D2");
+    SdAnalysisWindow& w = window();
+    std::vector<QWidget*> areas = {w.centralWidget()};
+    for (QGroupBox* frame : w.findChildren<QGroupBox*>())
+        areas.push_back(frame);
+    for (QWidget* area : areas) {
+        const QList<QWidget*> controls = area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (int i = 0; i < controls.size(); ++i) {
+            if (controls[i]->isWindow())
+                continue;
+            const QRect a = controls[i]->geometry();
+            EXPECT_TRUE(QRect(QPoint(0, 0), area->size()).contains(a))
+                << controls[i]->objectName().toStdString();
+            for (int j = i + 1; j < controls.size(); ++j)
+                EXPECT_FALSE(a.intersects(controls[j]->geometry()))
+                    << controls[i]->objectName().toStdString() << " and "
+                    << controls[j]->objectName().toStdString();
+        }
+    }
+}
+
+} // namespace
