@@ -1,11 +1,13 @@
 // moth-snapshot: renders the program's windows offscreen to PNG files, so that
 // anyone can look at them without a display (README's screenshot comes from it).
 //
-//   moth-snapshot OUTDIR [--analysis] [--expand-digital] [MODEL ...]
+//   moth-snapshot OUTDIR [--analysis] [--sd-analysis] [--expand-digital] [MODEL ...]
 //
 // Writes OUTDIR/MOTH.png, and for each model the evaluation window it opens
 // (OUTDIR/SAR_MOTH-<model>.png or SD_MOTH-<model>.png). --analysis also writes
 // OUTDIR/SAR_MOTH_Analysis.png: the SAR analysis after a synthetic run.
+// --sd-analysis also writes OUTDIR/SD_MOTH_Analysis.png: the sigma-delta analysis of RKT70F1
+// after a synthetic run with both converters on.
 // --expand-digital also writes each SAR window (of the models named after it)
 // with its digital group expanded (OUTDIR/SAR_MOTH-<model>-digital.png).
 #include "app/ProgramWiring.h"
@@ -17,13 +19,18 @@
 #include "shell/Windows.h"
 #include "shell/core/Catalogue.h"
 #include "shell/core/Global.h"
+#include "sigmadelta/SdWindow.h"
+#include "sigmadelta/core/SdScale.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QPixmap>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 
@@ -62,6 +69,57 @@ bool saveSarAnalysis(const QString& path) {
     Windows::analysis(Windows::Id::SAR_MOTH_Analysis).AnalyseData();
     return save(Windows::get(Windows::Id::SAR_MOTH_Analysis), path);
 }
+
+// A sigma-delta run of 1000 samples on RKT70F1 with both converters on: the primary around
+// mid-scale (800000 hex) with a normal noise of 6 codes RMS, the auxiliary (24 bits on this
+// model) around 400000 hex with 40 codes RMS and a slow drift. The live charts' scales and
+// labels follow the acquisition's rules sample by sample, as a run leaves them.
+bool saveSdAnalysis(const QString& path) {
+    Windows::destroyAll();
+    Catalogue::setCurrentModel("RKT70F1");
+    auto& sd = dynamic_cast<SdWindow&>(Windows::get(Windows::Id::SD_MOTH));
+    sd.PrimaryADCButton().setChecked(true);
+    sd.AuxillaryADCButton().setChecked(true);
+    sd.DACButton().setChecked(true);
+    sd.IEXC1Button().setChecked(true);
+
+    std::mt19937 rng(24);
+    std::normal_distribution<double> primaryNoise(0.0, 6.0);
+    std::normal_distribution<double> auxNoise(0.0, 40.0);
+    global::SampleCount = 1000;
+    global::PrimaryMaxCode = kPrimaryStartMax;
+    global::PrimaryMinCode = kPrimaryStartMin;
+    global::AuxMaxCode = kAuxStartMax;
+    global::AuxMinCode = auxStartMin("RKT70F1");
+    auto apply = [](const SdScaleUpdate& u, StripChart& chart, QLabel& max, QLabel& mid,
+                    QLabel& min) {
+        if (u.scaleMax)
+            chart.setMax(*u.scaleMax);
+        if (u.scaleMin)
+            chart.setMin(*u.scaleMin);
+        if (u.refreshLabels) {
+            const ScaleLabelTexts t = u.labelTexts(chart.Max(), chart.Min());
+            max.setText(QString::fromStdString(t.max));
+            mid.setText(QString::fromStdString(t.mid));
+            min.setText(QString::fromStdString(t.min));
+        }
+    };
+    for (int i = 0; i < global::SampleCount; ++i) {
+        const auto primary = std::int32_t(0x800000 + std::lround(primaryNoise(rng)));
+        const auto aux =
+            std::int32_t(0x400000 + std::lround(auxNoise(rng) + 30.0 * std::sin(i / 150.0)));
+        global::PrimarySamples[std::size_t(i)] = primary;
+        global::PrimarySamples24[std::size_t(i)] = primary;
+        global::AuxSamples[std::size_t(i)] = aux;
+        apply(primaryScaleRule(primary, global::PrimaryMaxCode, global::PrimaryMinCode), sd.Graph(),
+              sd.GraphMaxLabel(), sd.GraphMidLabel(), sd.GraphMinLabel());
+        apply(auxScaleRule("RKT70F1", aux, global::AuxMaxCode, global::AuxMinCode), sd.AuxGraph(),
+              sd.AuxGraphMaxLabel(), sd.AuxGraphMidLabel(), sd.AuxGraphMinLabel());
+    }
+    Windows::show(Windows::Id::SD_MOTH_Analysis);
+    Windows::analysis(Windows::Id::SD_MOTH_Analysis).AnalyseData();
+    return save(Windows::get(Windows::Id::SD_MOTH_Analysis), path);
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,7 +128,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr,
-                     "usage: moth-snapshot OUTDIR [--analysis] [--expand-digital] [MODEL ...]\n");
+                     "usage: moth-snapshot OUTDIR [--analysis] [--sd-analysis] [--expand-digital] "
+                     "[MODEL ...]\n");
         return 2;
     }
     ProgramWiring::install(app);
@@ -80,11 +139,16 @@ int main(int argc, char** argv) {
 
     bool ok = save(Windows::MOTH(), out + "/MOTH.png");
     bool analysis = false;
+    bool sdAnalysis = false;
     bool expandDigital = false;
     for (int i = 2; i < argc; ++i) {
         const std::string model = argv[i];
         if (model == "--analysis") {
             analysis = true;
+            continue;
+        }
+        if (model == "--sd-analysis") {
+            sdAnalysis = true;
             continue;
         }
         if (model == "--expand-digital") {
@@ -112,5 +176,7 @@ int main(int argc, char** argv) {
     }
     if (analysis)
         ok = saveSarAnalysis(out + "/SAR_MOTH_Analysis.png") && ok;
+    if (sdAnalysis)
+        ok = saveSdAnalysis(out + "/SD_MOTH_Analysis.png") && ok;
     return ok ? 0 : 1;
 }
