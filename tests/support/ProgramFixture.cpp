@@ -13,6 +13,10 @@ int ends = 0;
 }
 
 void ProgramFixture::SetUp() {
+    // No test talks to a real serial port of the machine: COM 1 to COM 3 name
+    // no device until a test attaches a simulated board.
+    for (const char* var : {"MOTH_COM1", "MOTH_COM2", "MOTH_COM3"})
+        qputenv(var, "/dev/moth-test-no-such-device");
     Windows::destroyAll();
     global::resetAll();
     ProgramWiring::install(*qApp);
