@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 
@@ -398,6 +399,33 @@ INSTANTIATE_TEST_SUITE_P(
                 "0",
                 "16"}),
     [](const testing::TestParamInfo<AuxCase>& info) { return std::string(info.param.name); });
+
+// The figures take the platform's decimal separator.
+TEST_F(SdAnalysisWindowTest, FiguresWithACommaAsDecimalSeparator) {
+    struct LocaleGuard {
+        QLocale before;
+        ~LocaleGuard() { QLocale::setDefault(before); }
+    } guard;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    open("RKT70D2");
+    setPrimary({});
+    setAux({});
+    Codes aux;
+    for (int i = 0; i < 4; ++i) {
+        const Codes part = spreadTenRmsTwo(0x8000);
+        aux.insert(aux.end(), part.begin(), part.end());
+    }
+    storeRun(alternating(0x800000, 16), alternating(0x800000, 3), aux);
+    analyse();
+
+    SdAnalysisWindow& w = window();
+    EXPECT_EQ(w.PPNoiseuVTextbox().text(), "4,883");
+    EXPECT_EQ(w.RMSNoiseuVTextbox().text(), "0,458");
+    EXPECT_EQ(w.RMSNoiseBitsTextbox().text(), "22,42");
+    EXPECT_EQ(w.AuxPPNoiseuVTextbox().text(), "381,5");
+    EXPECT_EQ(w.AuxRMSNoiseuVTextbox().text(), "76,3");
+    EXPECT_EQ(w.AuxPPNoiseBitsTextbox().text(), "12,68");
+}
 
 // ---------------------------------------------------------------------------
 // Settings of the run copied or worded from the sigma-delta window.
