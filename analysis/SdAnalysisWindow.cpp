@@ -47,11 +47,11 @@ constexpr Qt::Alignment kCentre = AnalysisDesign::kCentre;
 // resolutions explain; Return at the bottom right.
 const Control kDesign[] = {
     {Kind::Frame, "Frame2", nullptr, "Update Rate", 120, 120, 5400, 735},
-    // The update rate has up to 15 significant digits.
     {Kind::Label, "Label1", "Frame2", "SF (Hex)", 150, 300, 855, 315, Look::Plain, "Text5"},
     {Kind::Field, "Text5", "Frame2", "", 1035, 300, 720, 315, Look::Plain, nullptr, kRight},
     {Kind::Label, "Label2", "Frame2", "Update Rate (Hz)", 1875, 300, 1275, 315, Look::Plain,
      "Text6"},
+    // Wide enough for an update rate of 15 significant digits.
     {Kind::Field, "Text6", "Frame2", "", 3180, 300, 2070, 315, Look::Plain, nullptr, kRight},
 
     {Kind::Frame, "Frame3", nullptr, "Analog Peripherals", 5640, 120, 10560, 735},
