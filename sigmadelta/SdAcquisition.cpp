@@ -7,6 +7,7 @@
 #include "platform/SerialControl.h"
 #include "platform/StripChart.h"
 #include "platform/Timer.h"
+#include "sar/DigitalRegisterTexts.h"
 #include "sar/RegisterField.h"
 #include "sar/core/NumSamplesText.h"
 #include "shell/AnalysisWindow.h"
@@ -68,21 +69,7 @@ SdSettings settingsOf(SdWindow& w) {
     s.dacRange = std::max(0, w.DACRange().ListIndex());
     s.dacPin = std::max(0, w.DACPin().ListIndex());
     s.dacData = text(w.DACData().text());
-    s.tcon = text(w.field("TCONSFR").text());
-    s.tmod = text(w.field("TMODSFR").text());
-    s.t0 = text(w.field("T0SFR").text());
-    s.t1 = text(w.field("T1SFR").text());
-    s.timecon = text(w.field("TIMECONSFR").text());
-    s.pwmcon = text(w.field("PWMCONSFR").text());
-    s.pwm0h = text(w.field("PWM0HSFR").text());
-    s.pwm0l = text(w.field("PWM0LSFR").text());
-    s.pwm1h = text(w.field("PWM1HSFR").text());
-    s.pwm1l = text(w.field("PWM1LSFR").text());
-    s.p0 = text(w.field("P0SFR").text());
-    s.p1_0 = text(w.field("P1_0SFR").text());
-    s.p1_1 = text(w.field("P1_1SFR").text());
-    s.p2 = text(w.field("P2SFR").text());
-    s.p3 = text(w.field("P3SFR").text());
+    readDigitalRegisterTexts(s, w);
     return s;
 }
 

@@ -13,6 +13,7 @@
 #include "support/BoardSim.h"
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
+#include "support/RecordingAnalysis.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,21 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Stands in for the analysis window and records what the run left for it.
-class RecordingAnalysis : public QWidget, public AnalysisWindow {
-public:
-    void AnalyseData() override {
-        ++calls;
-        visibleAtCall = isVisible();
-        portOpenAtCall = Windows::MOTH().MSComm1().PortOpen();
-        sampleCountAtCall = global::SampleCount;
-    }
-    int calls = 0;
-    bool visibleAtCall = false;
-    bool portOpenAtCall = false;
-    int sampleCountAtCall = -1;
-};
 
 RecordingAnalysis* analysis = nullptr;
 

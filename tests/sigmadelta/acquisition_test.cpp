@@ -11,6 +11,7 @@
 #include "support/BoardSim.h"
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
+#include "support/RecordingAnalysis.h"
 #include "support/WaitUntil.h"
 
 #include <QCheckBox>
@@ -21,19 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Stands in for the analysis window and records what the run left for it.
-class RecordingAnalysis : public QWidget, public AnalysisWindow {
-public:
-    void AnalyseData() override {
-        ++calls;
-        visibleAtCall = isVisible();
-        portOpenAtCall = Windows::MOTH().MSComm1().PortOpen();
-    }
-    int calls = 0;
-    bool visibleAtCall = false;
-    bool portOpenAtCall = false;
-};
 
 RecordingAnalysis* analysis = nullptr;
 const std::int32_t kSentinel = 0x5A5A5A;
