@@ -151,8 +151,15 @@ void run(SdWindow& w) {
     }
     global::StopRequested = false;
     long long i = 0;
+    QString lostReason;
+    const auto lost = QObject::connect(&port, &SerialControl::lostDevice,
+                                       [&](const QString& reason) { lostReason = reason; });
     while (i < n && !global::StopRequested) {
         QCoreApplication::processEvents();
+        // A board that has gone away sends nothing more: waiting a second per
+        // sample for the rest of the run would only keep the user waiting.
+        if (!port.PortOpen())
+            break;
         if (RXDataPacket()) {
             const SdPacketBytes& b = global::PacketBytes;
             if (w.PrimaryADCButton().isChecked()) {
@@ -173,6 +180,7 @@ void run(SdWindow& w) {
         }
         ++i;
     }
+    QObject::disconnect(lost);
     global::SampleCount = std::int16_t(i);
     DiscardInput();
     SendBytes(QByteArray(1, kStop));
@@ -183,6 +191,13 @@ void run(SdWindow& w) {
         Windows::analysis(Windows::Id::SD_MOTH_Analysis).AnalyseData();
     }
     ClosePort();
+
+    if (!lostReason.isEmpty())
+        MessageBox::show(QString("The connection to the board was lost (%1). The acquisition "
+                                 "stopped after %2 samples.")
+                             .arg(lostReason)
+                             .arg(global::SampleCount),
+                         "Warning");
 }
 
 } // namespace SdAcquisition

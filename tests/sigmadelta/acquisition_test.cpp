@@ -167,6 +167,23 @@ TEST_F(SdRun, ASilentFirmwareTimesOutOncePerSample) {
     expectIdleAfterRun(w);
 }
 
+TEST_F(SdRun, AHangUpMidRunEndsTheRunWithAMessage) {
+    // The board goes away once it has taken the configuration and the run
+    // command: 27 + 1 bytes after the window's clock-divider command.
+    BoardSim board({"--start", "firmware-sd", "--model", "E1", "--hangup-after", "30"});
+    SdWindow& w = open(board, "RKT70E1", false);
+    w.NumSamples().setText("500");
+    QElapsedTimer t;
+    t.start();
+    w.RunButton_Click();
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_LT(global::SampleCount, 5);
+    ASSERT_EQ(MessageRecorder::shown().size(), 1);
+    EXPECT_TRUE(MessageRecorder::shown()[0].text.contains("lost"));
+    EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
+    EXPECT_FALSE(w.RunButton().isHidden());
+}
+
 TEST_F(SdRun, JunkBeforeAPacketIsSkipped) {
     BoardSim board({"--start", "firmware-sd", "--model", "D2", "--sd-level", "0x800400",
                     "--sd-noise", "0", "--sd-garbage-every", "2"});
