@@ -6,6 +6,11 @@ ComboBox::ComboBox(bool editable, QWidget* parent) : QComboBox(parent) {
     setEditable(editable);
     if (editable) {
         setInsertPolicy(QComboBox::NoInsert);
+        // Typed text stays as typed: no completion from the list, and leaving
+        // the box with a text that equals an item is no pick of that item (a
+        // plain editable QComboBox would select it and raise Click).
+        setCompleter(nullptr);
+        QObject::disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
         connect(lineEdit(), &QLineEdit::textEdited, this, [this] { typed_ = true; });
     }
     connect(this, &QComboBox::activated, this, [this] {

@@ -346,14 +346,6 @@ void SdWindow::buildControls() {
     for (const char* name : kAbsentOnF2)
         absentOnF2_.push_back(design.get(name));
 
-    // Typed text stays as typed: no completion from the list, and leaving the
-    // box with a text that equals an entry is no pick of that entry (Qt's
-    // editable list would select it and raise Click, which for SF switches
-    // the notch box; only a pick from the list does that).
-    for (ComboBox* box : {SF_, NumSamples_}) {
-        box->setCompleter(nullptr);
-        QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
-    }
     Graph_->setAccessibleName("Primary ADC samples");
     AuxGraph_->setAccessibleName("Auxiliary ADC samples");
     // Stop is a little lighter than the rest of the window.

@@ -308,3 +308,30 @@ TEST(MainWindowExit, FileExitEndsTheProcess) {
 }
 
 } // namespace
+
+namespace {
+
+// Typing an item's text is no pick of it: the box has no item selected until
+// one is chosen from the list.
+TEST(ComboBoxTyping, TypedTextThatEqualsAnItemLeavesNoItemSelected) {
+    QWidget host;
+    auto* box = new ComboBox(true, &host);
+    box->addItems({"COM 1", "COM 2"});
+    auto* other = new QLineEdit(&host);
+    int clicks = 0;
+    QObject::connect(box, &ComboBox::Click, [&] { ++clicks; });
+    host.show();
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), "COM 2");
+    other->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->Text(), "COM 2");
+    EXPECT_EQ(box->ListIndex(), -1);
+    EXPECT_EQ(clicks, 0);
+    box->setListIndex(1);
+    EXPECT_EQ(box->ListIndex(), 1);
+    EXPECT_EQ(clicks, 1);
+}
+
+} // namespace
