@@ -321,10 +321,14 @@ TEST(ComboBoxTyping, TypedTextThatEqualsAnItemLeavesNoItemSelected) {
     int clicks = 0;
     QObject::connect(box, &ComboBox::Click, [&] { ++clicks; });
     host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     box->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return box->hasFocus(); }));
     box->lineEdit()->selectAll();
     QTest::keyClicks(box->lineEdit(), "COM 2");
     other->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return other->hasFocus(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(box->Text(), "COM 2");
     EXPECT_EQ(box->ListIndex(), -1);
