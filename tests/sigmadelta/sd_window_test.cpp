@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -763,13 +765,13 @@ protected:
     }
     void typeAndLeave(SdWindow& w, ComboBox& box, const char* typed) {
         box.setFocus();
-        QTRY_VERIFY(box.hasFocus());
+        ASSERT_TRUE(waitUntil([&] { return box.hasFocus(); }));
         box.lineEdit()->selectAll();
         QTest::keyClick(box.lineEdit(), Qt::Key_Delete);
         QTest::keyClicks(box.lineEdit(), typed);
         ASSERT_EQ(box.Text(), typed);
         w.RunButton().setFocus();
-        QTRY_VERIFY(!box.hasFocus());
+        ASSERT_TRUE(waitUntil([&] { return !box.hasFocus(); }));
     }
 };
 
