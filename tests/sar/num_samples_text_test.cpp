@@ -48,8 +48,7 @@ TEST(NumSamplesText, SamplesOfTheRun) {
 
 } // namespace
 
-TEST(NumSamplesText, TheSigmaDeltaBoxCapsAt2000)
-{
+TEST(NumSamplesText, TheSigmaDeltaBoxCapsAt2000) {
     EXPECT_EQ(normalisedNumSamples("2500", 2000), "2000");
     EXPECT_EQ(normalisedNumSamples("0", 2000), "1");
     EXPECT_EQ(normalisedNumSamples("abc", 2000), "1");
