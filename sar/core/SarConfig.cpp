@@ -1,7 +1,10 @@
 #include "sar/core/SarConfig.h"
 
+#include "sar/core/DigitalRegisterBytes.h"
 #include "sar/core/RegisterValidators.h"
+
 #include "sar/core/SarModels.h"
+#include <algorithm>
 
 namespace {
 
@@ -42,9 +45,7 @@ std::uint8_t dacControlByte(bool dac0On, int dac0Range, bool dac1On, int dac1Ran
 SarConfigMessage sarConfigMessage(const SarSettings& s) {
     const unsigned dac0 = registerValue(s.dac0Data);
     const unsigned dac1 = registerValue(s.dac1Data);
-    const unsigned t0 = registerValue(s.t0);
-    const unsigned t1 = registerValue(s.t1);
-    return SarConfigMessage{
+    SarConfigMessage m{
         0x43, // 'C'
         adcControlByte(s),
         lowByte(static_cast<unsigned>(s.adcChan)),
@@ -54,24 +55,8 @@ SarConfigMessage sarConfigMessage(const SarSettings& s) {
         lowByte(dac0),
         highByte(dac1),
         lowByte(dac1),
-        lowByte(registerValue(s.tcon)),
-        lowByte(registerValue(s.tmod)),
-        highByte(t0), // TH0
-        lowByte(t0),  // TL0
-        highByte(t1), // TH1
-        lowByte(t1),  // TL1
-        lowByte(registerValue(s.timecon)),
-        lowByte(registerValue(s.pwmcon)),
-        lowByte(registerValue(s.pwm0h)),
-        lowByte(registerValue(s.pwm0l)),
-        lowByte(registerValue(s.pwm1h)),
-        lowByte(registerValue(s.pwm1l)),
-        lowByte(registerValue(s.p0)),
-        lowByte(registerValue(s.p1_0)),
-        lowByte(registerValue(s.p1_1)),
-        lowByte(registerValue(s.p2)),
-        // P3.0 and P3.1 are the UART's RXD and TXD pins; their port latches
-        // must stay 1 for the serial link to the board to keep working.
-        static_cast<std::uint8_t>(lowByte(registerValue(s.p3)) | 0x03),
     };
+    const auto registers = digitalRegisterBytes(s);
+    std::copy(registers.begin(), registers.end(), m.begin() + 9);
+    return m;
 }

@@ -1,5 +1,7 @@
 #include "sigmadelta/core/SdConfig.h"
 
+#include "sar/core/DigitalRegisterBytes.h"
+
 #include "sar/core/RegisterValidators.h"
 #include "sigmadelta/core/SdFilter.h"
 
@@ -31,36 +33,14 @@ static_assert(4 + kTailLength + 1 == kSdConfigLength, "D/E layout: SF is byte 4,
 
 void putCommonTail(SdConfigMessage& m, std::size_t at, const SdSettings& s) {
     const unsigned dac = registerValue(s.dacData);
-    const unsigned t0 = registerValue(s.t0);
-    const unsigned t1 = registerValue(s.t1);
-    const std::uint8_t tail[] = {
-        registerByte(s.sf),
-        currentSourceByte(s),
-        sdDacControlByte(s),
-        highByte(dac),
-        byteOf(dac),
-        registerByte(s.tcon),
-        registerByte(s.tmod),
-        highByte(t0), // TH0
-        byteOf(t0),   // TL0
-        highByte(t1), // TH1
-        byteOf(t1),   // TL1
-        registerByte(s.timecon),
-        registerByte(s.pwmcon),
-        registerByte(s.pwm0h),
-        registerByte(s.pwm0l),
-        registerByte(s.pwm1h),
-        registerByte(s.pwm1l),
-        registerByte(s.p0),
-        registerByte(s.p1_0),
-        registerByte(s.p1_1),
-        registerByte(s.p2),
-        // P3.0 and P3.1 are the UART's RXD and TXD pins; their port latches
-        // must stay 1 for the serial link to the board to keep working.
-        static_cast<std::uint8_t>(registerByte(s.p3) | 0x03),
+    const std::uint8_t head[] = {
+        registerByte(s.sf), currentSourceByte(s), sdDacControlByte(s), highByte(dac), byteOf(dac),
     };
-    static_assert(sizeof(tail) == kTailLength);
-    std::copy(std::begin(tail), std::end(tail), m.begin() + static_cast<std::ptrdiff_t>(at));
+    const auto registers = digitalRegisterBytes(s);
+    static_assert(sizeof(head) + kDigitalRegisterBytes == kTailLength);
+    auto out =
+        std::copy(std::begin(head), std::end(head), m.begin() + static_cast<std::ptrdiff_t>(at));
+    std::copy(registers.begin(), registers.end(), out);
 }
 
 } // namespace

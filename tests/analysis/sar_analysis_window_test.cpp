@@ -5,6 +5,7 @@
 #include "sar/SarWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
+#include "support/DesignChecks.h"
 #include "support/ProgramFixture.h"
 
 #include <QGroupBox>
@@ -361,23 +362,7 @@ TEST_F(SarAnalysisWindowTest, ChartsWithTheirCodesAndScaleLabels) {
 // No control covers another, and each lies inside the area that holds it.
 TEST_F(SarAnalysisWindowTest, ControlsDoNotOverlap) {
     SarAnalysisWindow& w = window();
-    std::vector<QWidget*> areas = {w.centralWidget()};
-    for (QGroupBox* frame : w.findChildren<QGroupBox*>())
-        areas.push_back(frame);
-    for (QWidget* area : areas) {
-        const QList<QWidget*> controls = area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        for (int i = 0; i < controls.size(); ++i) {
-            if (controls[i]->isWindow())
-                continue;
-            const QRect a = controls[i]->geometry();
-            EXPECT_TRUE(QRect(QPoint(0, 0), area->size()).contains(a))
-                << controls[i]->objectName().toStdString();
-            for (int j = i + 1; j < controls.size(); ++j)
-                EXPECT_FALSE(a.intersects(controls[j]->geometry()))
-                    << controls[i]->objectName().toStdString() << " and "
-                    << controls[j]->objectName().toStdString();
-        }
-    }
+    DesignChecks::expectControlsDoNotOverlap<QGroupBox>(w);
 }
 
 } // namespace

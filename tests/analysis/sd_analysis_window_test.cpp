@@ -9,6 +9,7 @@
 #include "shell/core/Catalogue.h"
 #include "shell/core/Global.h"
 #include "sigmadelta/SdWindow.h"
+#include "support/DesignChecks.h"
 #include "support/ProgramFixture.h"
 
 #include <QCheckBox>
@@ -899,23 +900,7 @@ TEST_F(SdAnalysisWindowTest, MarkersChartsAndButton) {
 TEST_F(SdAnalysisWindowTest, ControlsDoNotOverlap) {
     open("RKT70D2");
     SdAnalysisWindow& w = window();
-    std::vector<QWidget*> areas = {w.centralWidget()};
-    for (QGroupBox* frame : w.findChildren<QGroupBox*>())
-        areas.push_back(frame);
-    for (QWidget* area : areas) {
-        const QList<QWidget*> controls = area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        for (int i = 0; i < controls.size(); ++i) {
-            if (controls[i]->isWindow())
-                continue;
-            const QRect a = controls[i]->geometry();
-            EXPECT_TRUE(QRect(QPoint(0, 0), area->size()).contains(a))
-                << controls[i]->objectName().toStdString();
-            for (int j = i + 1; j < controls.size(); ++j)
-                EXPECT_FALSE(a.intersects(controls[j]->geometry()))
-                    << controls[i]->objectName().toStdString() << " and "
-                    << controls[j]->objectName().toStdString();
-        }
-    }
+    DesignChecks::expectControlsDoNotOverlap<QGroupBox>(w);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
+#include "support/DesignChecks.h"
 #include "support/ProgramFixture.h"
 
 #include <QAccessible>
@@ -36,9 +37,7 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 namespace {
 
-int px(int twips) {
-    return int(std::lround(twips * Twips::logicalDpi() / 1440.0));
-}
+using DesignChecks::px;
 
 class SarWindowTest : public ProgramFixture {
 protected:
@@ -67,13 +66,7 @@ protected:
 // ---------------------------------------------------------------------------
 // Design: names, groups and places (twips; -1 where only the corner is fixed).
 
-struct PlaceCase {
-    const char* name;
-    const char* group; // objectName of the parent widget
-    int left, top, width, height;
-};
-
-const PlaceCase kPlaces[] = {
+const DesignChecks::Place kPlaces[] = {
     {"ADC", "client", 120, 120, 5415, 2775},
     {"DAC", "client", 5640, 120, 5895, 2295},
     {"DigitalFrame", "client", 5640, 2520, 5895, 465}, // collapsed: 31 px
@@ -128,21 +121,8 @@ const PlaceCase kPlaces[] = {
 
 TEST_F(SarWindowTest, ControlsStandInTheirGroupsWhereTheDesignPutsThem) {
     SarWindow& w = open("RKT70C2");
-    for (const PlaceCase& c : kPlaces) {
-        QWidget* control = child<QWidget>(w, c.name);
-        ASSERT_NE(control, nullptr);
-        ASSERT_NE(control->parentWidget(), nullptr);
-        EXPECT_EQ(control->parentWidget()->objectName(), c.group) << c.name;
-        const QRect r = control->geometry();
-        EXPECT_NEAR(r.left(), px(c.left), 1) << c.name;
-        EXPECT_NEAR(r.top(), px(c.top), 1) << c.name;
-        if (c.width >= 0) {
-            EXPECT_NEAR(r.width(), px(c.width), 1) << c.name;
-        }
-        if (c.height >= 0) {
-            EXPECT_NEAR(r.height(), px(c.height), 1) << c.name;
-        }
-    }
+    for (const DesignChecks::Place& c : kPlaces)
+        DesignChecks::expectPlaced(w, c);
     EXPECT_EQ(w.centralWidget()->size(), QSize(px(11745), px(8025)));
     EXPECT_EQ(w.centralWidget()->palette().color(QPalette::Window), QColor(192, 192, 192));
 }

@@ -7,6 +7,7 @@
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
 #include "support/BoardSim.h"
+#include "support/DesignChecks.h"
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
 
@@ -38,9 +39,7 @@ const PlaceCase kPlaces[] = {
     {"ComSelect", 1200, 3960, 2535, 330},      {"TarvixCombobox", 5400, 3960, 2535, 330},
 };
 
-int px(int twips) {
-    return int(std::lround(twips * Twips::logicalDpi() / 1440.0));
-}
+using DesignChecks::px;
 
 class MainWindowTest : public ProgramFixture {
 protected:

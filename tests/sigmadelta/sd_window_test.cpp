@@ -10,6 +10,7 @@
 #include "shell/core/Global.h"
 #include "sigmadelta/SdWindow.h"
 #include "support/BoardSim.h"
+#include "support/DesignChecks.h"
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
 
@@ -39,9 +40,7 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 namespace {
 
-int px(int twips) {
-    return int(std::lround(twips * Twips::logicalDpi() / 1440.0));
-}
+using DesignChecks::px;
 // Lengths the window's reactions give in pixels of a 96-dpi display.
 int px96(int pixels) {
     return int(std::lround(pixels * Twips::logicalDpi() / 96.0));
@@ -119,13 +118,7 @@ const QString kPortWarning = "Warning: Com Port Already Open by another host";
 // ---------------------------------------------------------------------------
 // Design: names, groups and places (twips; -1 where only the corner is fixed).
 
-struct PlaceCase {
-    const char* name;
-    const char* group; // objectName of the parent widget
-    int left, top, width, height;
-};
-
-const PlaceCase kPlaces[] = {
+const DesignChecks::Place kPlaces[] = {
     {"PrimaryADC", "client", 120, 120, 3750, 2130},
     {"AuxiliaryADC", "client", 3990, 120, 3750, 2130},
     {"ExtVRef", "client", 7860, 120, 2250, 750},
@@ -188,21 +181,8 @@ const PlaceCase kPlaces[] = {
 
 TEST_F(SdWindowTest, ControlsStandInTheirGroupsWhereTheDesignPutsThem) {
     SdWindow& w = open("RKT70E1");
-    for (const PlaceCase& c : kPlaces) {
-        QWidget* control = child<QWidget>(w, c.name);
-        ASSERT_NE(control, nullptr);
-        ASSERT_NE(control->parentWidget(), nullptr);
-        EXPECT_EQ(control->parentWidget()->objectName(), c.group) << c.name;
-        const QRect r = control->geometry();
-        EXPECT_NEAR(r.left(), px(c.left), 1) << c.name;
-        EXPECT_NEAR(r.top(), px(c.top), 1) << c.name;
-        if (c.width >= 0) {
-            EXPECT_NEAR(r.width(), px(c.width), 1) << c.name;
-        }
-        if (c.height >= 0) {
-            EXPECT_NEAR(r.height(), px(c.height), 1) << c.name;
-        }
-    }
+    for (const DesignChecks::Place& c : kPlaces)
+        DesignChecks::expectPlaced(w, c);
     EXPECT_EQ(w.centralWidget()->size(), QSize(px(13170), px(9840)));
     EXPECT_EQ(w.centralWidget()->palette().color(QPalette::Window), QColor(192, 192, 192));
 }

@@ -1,6 +1,7 @@
 // The board simulator, driven the way the program drives a board: a raw
 // termios client on its pseudo-terminal at 9600 or 57600 baud.
 #include "support/BoardSim.h"
+#include "support/RawPort.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -54,86 +55,6 @@ Bytes sarConfig(int channel, int dacControl = 0x04, int dac0 = 0, int dac1 = 0) 
     c += bytes({0xFF, 0x01, 0x01, 0xFF, 0xFF});
     return c;
 }
-
-// The program's side of the line: a raw terminal, non-blocking reads with time-outs.
-class RawPort {
-public:
-    RawPort(const QString& path, speed_t speed) {
-        fd_ = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (fd_ < 0)
-            return;
-        termios tio{};
-        tcgetattr(fd_, &tio);
-        cfmakeraw(&tio);
-        cfsetspeed(&tio, speed);
-        tcsetattr(fd_, TCSANOW, &tio);
-    }
-    ~RawPort() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    RawPort(const RawPort&) = delete;
-    RawPort& operator=(const RawPort&) = delete;
-
-    bool isOpen() const { return fd_ >= 0; }
-
-    void send(const Bytes& b) {
-        ASSERT_EQ(::write(fd_, b.constData(), size_t(b.size())), b.size());
-    }
-
-    // Reads until `count` bytes came or `timeoutMs` passed; returns what came.
-    Bytes read(qsizetype count, int timeoutMs) {
-        Bytes got;
-        QElapsedTimer clock;
-        clock.start();
-        while (got.size() < count && clock.elapsed() < timeoutMs) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, int(timeoutMs - clock.elapsed())) <= 0)
-                break;
-            char buf[1024];
-            const ssize_t n =
-                ::read(fd_, buf, size_t(std::min<qsizetype>(count - got.size(), 1024)));
-            if (n <= 0)
-                break;
-            got.append(buf, n);
-        }
-        return got;
-    }
-
-    // What is waiting a moment after the first byte has come: bytes sent in
-    // one piece, or the two or three of a paced reply that came meanwhile.
-    Bytes readFirstPiece(int timeoutMs) {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0)
-            return {};
-        QThread::msleep(2);
-        char buf[4096];
-        const ssize_t n = ::read(fd_, buf, sizeof buf);
-        return n > 0 ? Bytes(buf, n) : Bytes();
-    }
-
-    // Everything that arrives within `ms`.
-    Bytes readFor(int ms) { return read(1 << 20, ms); }
-
-    // True when the other end has gone: a read gives end of file or an error
-    // other than "try again".
-    bool hungUp(int timeoutMs) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            pollfd p{fd_, POLLIN, 0};
-            poll(&p, 1, int(timeoutMs - clock.elapsed()));
-            char buf[1024];
-            const ssize_t n = ::read(fd_, buf, sizeof buf);
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
-                return true;
-        }
-        return false;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 // Events appear as the simulator acts; wait a little for the expected count.
 QStringList eventsWhenThere(const BoardSim& sim, qsizetype count) {

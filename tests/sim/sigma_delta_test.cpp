@@ -3,6 +3,7 @@
 // 27-byte configuration, 'R' and 'S', and the 13-character packets decoded as
 // the program decodes them.
 #include "support/BoardSim.h"
+#include "support/RawPort.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -55,75 +56,6 @@ Bytes fConfig(int switches, int sf) {
 constexpr int kPrimaryOn = 0x20;
 constexpr int kAuxOn = 0x10;
 constexpr int kChopOff = 0x08;
-
-// The program's side of the line: a raw terminal, non-blocking reads with time-outs.
-class RawPort {
-public:
-    RawPort(const QString& path, speed_t speed) {
-        fd_ = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (fd_ < 0)
-            return;
-        termios tio{};
-        tcgetattr(fd_, &tio);
-        cfmakeraw(&tio);
-        cfsetspeed(&tio, speed);
-        tcsetattr(fd_, TCSANOW, &tio);
-    }
-    ~RawPort() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    RawPort(const RawPort&) = delete;
-    RawPort& operator=(const RawPort&) = delete;
-
-    bool isOpen() const { return fd_ >= 0; }
-
-    void send(const Bytes& b) {
-        ASSERT_EQ(::write(fd_, b.constData(), size_t(b.size())), b.size());
-    }
-
-    // Reads until `done(got)` holds or `timeoutMs` passed; returns what came.
-    template <typename Done> Bytes readUntil(Done done, int timeoutMs) {
-        Bytes got;
-        QElapsedTimer clock;
-        clock.start();
-        while (!done(got) && clock.elapsed() < timeoutMs) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, int(timeoutMs - clock.elapsed())) <= 0)
-                break;
-            char buf[1024];
-            const ssize_t n = ::read(fd_, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            got.append(buf, n);
-        }
-        return got;
-    }
-
-    // Everything that arrives within `ms`.
-    Bytes readFor(int ms) {
-        return readUntil([](const Bytes&) { return false; }, ms);
-    }
-
-    // True when the other end has gone: a read gives end of file or an error
-    // other than "try again".
-    bool hungUp(int timeoutMs) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            pollfd p{fd_, POLLIN, 0};
-            poll(&p, 1, int(timeoutMs - clock.elapsed()));
-            char buf[1024];
-            const ssize_t n = ::read(fd_, buf, sizeof buf);
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
-                return true;
-        }
-        return false;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
