@@ -41,7 +41,7 @@ void SendBytes(const QByteArray& bytes) {
     port().setOutput(bytes);
 }
 
-bool WaitForBytes(int16_t Interval, int16_t Count) {
+bool WaitOnTimer1(int16_t Interval, const std::function<bool()>& done) {
     global::TimerExpired = false;
     bool result = false;
     timer().setInterval(Interval);
@@ -51,7 +51,7 @@ bool WaitForBytes(int16_t Interval, int16_t Count) {
         // The first poll does not sleep, so bytes already waiting count at once.
         letEventsRun(!first);
         first = false;
-        if (port().InBufferCount() == Count) {
+        if (done()) {
             global::TimerExpired = true;
             result = true;
         }
@@ -61,18 +61,26 @@ bool WaitForBytes(int16_t Interval, int16_t Count) {
     return result;
 }
 
+bool WaitForBytes(int16_t Interval, int16_t Count) {
+    return WaitOnTimer1(Interval, [Count] { return port().InBufferCount() == Count; });
+}
+
 void Pause(int16_t Interval) {
-    global::TimerExpired = false;
-    timer().setInterval(Interval);
-    timer().setEnabled(true);
-    while (!global::TimerExpired)
-        letEventsRun(true);
-    timer().setEnabled(false);
-    global::TimerExpired = false;
+    WaitOnTimer1(Interval, [] { return false; });
 }
 
 void ClosePort() {
     port().setPortOpen(false);
+}
+
+QString acquisitionStoppedMessage(const QString& why, int samples) {
+    return QString("%1 The acquisition stopped after %2 samples.").arg(why).arg(samples);
+}
+
+QString lostConnectionText() {
+    const QString reason = port().lostReason();
+    return reason.isEmpty() ? QString()
+                            : QString("The connection to the board was lost (%1).").arg(reason);
 }
 
 } // namespace MiscFunctions_Module

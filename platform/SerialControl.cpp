@@ -100,6 +100,7 @@ QString SerialControl::setPortOpen(bool open) {
         return {};
     }
     lastOpenHint_.clear();
+    lostReason_.clear();
     if (port_.isOpen())
         return QStringLiteral("Port already open");
     const QString path = devicePath(commPort_);
@@ -160,9 +161,10 @@ void SerialControl::onError(QSerialPort::SerialPortError error) {
         // Left open, the port reports the same error again and again in a
         // tight loop: close it at the first one.
         const QString reason = port_.errorString();
+        lostReason_ = reason.isEmpty() ? QStringLiteral("device error") : reason;
         if (port_.isOpen())
             port_.close();
         port_.clearError();
-        emit lostDevice(reason);
+        emit lostDevice(lostReason_);
     }
 }

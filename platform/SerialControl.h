@@ -37,6 +37,9 @@ public:
     /// A second line for the user when the last opening failed for lack of
     /// access rights to the device; empty otherwise.
     QString lastOpenHint() const { return lastOpenHint_; }
+    /// Why the device went away since the port was last opened; empty while
+    /// it has not.
+    QString lostReason() const { return lostReason_; }
 
     /// Sends the whole array in index order. False when the port is not open.
     bool setOutput(const QByteArray& bytes);
@@ -73,4 +76,5 @@ private:
     int16_t commPort_ = 1;
     QString settings_ = QStringLiteral("9600,N,8,1");
     QString lastOpenHint_;
+    QString lostReason_;
 };

@@ -108,9 +108,6 @@ void run(SarWindow& w) {
     global::StopRequested = false;
     global::SampleCount = 0;
 
-    QString lostReason;
-    const auto lost = QObject::connect(&port, &SerialControl::lostDevice,
-                                       [&](const QString& reason) { lostReason = reason; });
     bool silent = false;
     while (!global::StopRequested && global::SampleCount < n) {
         DiscardInput();
@@ -131,7 +128,6 @@ void run(SarWindow& w) {
         w.Graph().setPointsPerTrace(global::SampleCount);
         w.Graph().setPointsPerScreen(global::SampleCount);
     }
-    QObject::disconnect(lost);
 
     DiscardInput();
     SendBytes(QByteArray(1, kStop));
@@ -143,14 +139,12 @@ void run(SarWindow& w) {
     ClosePort();
 
     if (silent) {
+        const QString lost = lostConnectionText();
         const QString why =
-            lostReason.isEmpty()
+            lost.isEmpty()
                 ? QString("The board sent no samples for %1 s.").arg(kBlockTimeoutMs / 1000)
-                : QString("The connection to the board was lost (%1).").arg(lostReason);
-        MessageBox::show(QString("%1 The acquisition stopped after %2 samples.")
-                             .arg(why)
-                             .arg(global::SampleCount),
-                         "Warning");
+                : lost;
+        MessageBox::show(acquisitionStoppedMessage(why, global::SampleCount), "Warning");
     }
 }
 

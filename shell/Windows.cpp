@@ -50,11 +50,6 @@ bool exists(Id id) {
     return registry().windows.count(id) != 0;
 }
 
-bool hasFactory(Id id) {
-    const auto f = registry().factories.find(id);
-    return f != registry().factories.end() && bool(f->second);
-}
-
 AnalysisWindow& analysis(Id id) {
     return dynamic_cast<AnalysisWindow&>(get(id));
 }

@@ -21,8 +21,6 @@ MainWindow& MOTH();
 /// Creates the window (running its load steps) if it does not exist yet.
 QWidget& get(Id id);
 bool exists(Id id);
-/// Whether this build has the window at all.
-bool hasFactory(Id id);
 /// The analysis window as its acquisition sees it.
 AnalysisWindow& analysis(Id id);
 

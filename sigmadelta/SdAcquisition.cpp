@@ -6,7 +6,6 @@
 #include "platform/MessageBox.h"
 #include "platform/SerialControl.h"
 #include "platform/StripChart.h"
-#include "platform/Timer.h"
 #include "sar/DigitalRegisterTexts.h"
 #include "sar/RegisterField.h"
 #include "sar/core/NumSamplesText.h"
@@ -21,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -92,34 +90,19 @@ void apply(const SdScaleUpdate& u, StripChart& chart, QLabel& max, QLabel& mid, 
 
 bool RXDataPacket() {
     SerialControl& port = Windows::MOTH().MSComm1();
-    Timer& timer = Windows::MOTH().Timer1();
     SdPacket packet;
-    bool result = false;
-    global::TimerExpired = false;
-    timer.setInterval(kPacketTimeoutMs);
-    timer.setEnabled(true);
-    bool first = true;
-    while (!global::TimerExpired) {
-        // Sleep on the event loop until a byte, the timer or a click comes.
-        QCoreApplication::processEvents(first ? QEventLoop::AllEvents
-                                              : QEventLoop::WaitForMoreEvents);
-        first = false;
+    return MiscFunctions_Module::WaitOnTimer1(kPacketTimeoutMs, [&] {
         // Read once 11 characters wait, and then whatever completes a packet
         // that has begun.
         const int waiting = port.InBufferCount();
-        if (waiting >= int(SdPacket::kReadThreshold) || (packet.waitsForRest() && waiting > 0)) {
-            const QByteArray input = port.Input();
-            if (const auto bytes =
-                    packet.feed(std::string_view(input.constData(), size_t(input.size())))) {
-                global::PacketBytes = *bytes;
-                result = true;
-                global::TimerExpired = true;
-            }
-        }
-    }
-    timer.setEnabled(false);
-    global::TimerExpired = false;
-    return result;
+        if (waiting < int(SdPacket::kReadThreshold) && !(packet.waitsForRest() && waiting > 0))
+            return false;
+        const QByteArray input = port.Input();
+        const auto bytes = packet.feed(std::string_view(input.constData(), size_t(input.size())));
+        if (bytes)
+            global::PacketBytes = *bytes;
+        return bytes.has_value();
+    });
 }
 
 void run(SdWindow& w) {
@@ -151,9 +134,6 @@ void run(SdWindow& w) {
     }
     global::StopRequested = false;
     long long i = 0;
-    QString lostReason;
-    const auto lost = QObject::connect(&port, &SerialControl::lostDevice,
-                                       [&](const QString& reason) { lostReason = reason; });
     while (i < n && !global::StopRequested) {
         QCoreApplication::processEvents();
         // A board that has gone away sends nothing more: waiting a second per
@@ -180,24 +160,18 @@ void run(SdWindow& w) {
         }
         ++i;
     }
-    QObject::disconnect(lost);
     global::SampleCount = std::int16_t(i);
     DiscardInput();
     SendBytes(QByteArray(1, kStop));
     w.setRunning(false);
 
-    if (Windows::hasFactory(Windows::Id::SD_MOTH_Analysis)) {
-        Windows::show(Windows::Id::SD_MOTH_Analysis);
-        Windows::analysis(Windows::Id::SD_MOTH_Analysis).AnalyseData();
-    }
+    Windows::show(Windows::Id::SD_MOTH_Analysis);
+    Windows::analysis(Windows::Id::SD_MOTH_Analysis).AnalyseData();
     ClosePort();
 
-    if (!lostReason.isEmpty())
-        MessageBox::show(QString("The connection to the board was lost (%1). The acquisition "
-                                 "stopped after %2 samples.")
-                             .arg(lostReason)
-                             .arg(global::SampleCount),
-                         "Warning");
+    const QString lost = lostConnectionText();
+    if (!lost.isEmpty())
+        MessageBox::show(acquisitionStoppedMessage(lost, global::SampleCount), "Warning");
 }
 
 } // namespace SdAcquisition
