@@ -99,9 +99,10 @@ Bytes readPackets(RawPort& port, size_t count, int timeoutMs) {
                           timeoutMs);
 }
 
-// Events appear as the simulator acts; wait a little for the expected one.
-QStringList eventsWhenThere(const BoardSim& sim, const QString& last) {
-    for (int i = 0; i < 100 && !sim.events().contains(last); ++i)
+// Events appear as the simulator acts; wait a little for the expected one
+// (or for its n-th appearance).
+QStringList eventsWhenThere(const BoardSim& sim, const QString& last, int times = 1) {
+    for (int i = 0; i < 100 && sim.events().count(last) < times; ++i)
         QThread::msleep(10);
     return sim.events();
 }
@@ -330,12 +331,12 @@ TEST(SigmaDeltaFirmware, StopEndsThePacketsAndALaterRunStartsThemAgain) {
     port.send("R");
     EXPECT_GE(packetsOf(readPackets(port, 100, 3000)).size(), 100u);
     port.send("S");
-    const QStringList events = eventsWhenThere(sim, "57600 packet 200");
+    const QStringList events = eventsWhenThere(sim, "57600 sd-stop", 2);
     EXPECT_EQ(eventsStartingWith(events, "sd-"),
               QStringList(
                   {"57600 sd-config " +
                        QString::fromLatin1(fConfig(kPrimaryOn | kChopOff, 0x0D).toHex().toUpper()),
-                   "57600 sd-run", "57600 sd-stop", "57600 sd-run"}));
+                   "57600 sd-run", "57600 sd-stop", "57600 sd-run", "57600 sd-stop"}));
     // Packets count on across runs; only every hundredth is logged.
     EXPECT_EQ(eventsStartingWith(events, "packet"),
               QStringList({"57600 packet 100", "57600 packet 200"}));
