@@ -654,6 +654,10 @@ void SdWindow::setRunning(bool running) {
 }
 
 void SdWindow::RunButton_Click() {
+    // Alt+R clicks the button without taking the focus from the box being
+    // typed into; take it now, so that SF and the sample count are corrected
+    // by their LostFocus before the run reads them, as with a mouse click.
+    RunButton_->setFocus(Qt::ShortcutFocusReason);
     SdAcquisition::run(*this);
 }
 

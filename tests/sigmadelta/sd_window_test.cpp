@@ -13,6 +13,7 @@
 #include "support/DesignChecks.h"
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
+#include "support/RecordingAnalysis.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -790,6 +792,59 @@ TEST_F(SdWindowFocusTest, LeavingTheSampleCountKeepsItWithinTwoThousand) {
         EXPECT_EQ(w.NumSamples().Text(), c.left) << c.typed;
     }
 }
+
+// Alt+R clicks Run while the caret is still in a box: the box is left first,
+// so the run takes the corrected text, as after a click with the mouse.
+struct AltRCase {
+    const char* name;
+    const char* box;
+    const char* typed;
+    std::uint8_t sf; // byte 4 of the D/E configuration message
+    int samples;
+};
+
+void PrintTo(const AltRCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SdWindowAltRTest : public SdWindowFocusTest,
+                         public ::testing::WithParamInterface<AltRCase> {};
+
+TEST_P(SdWindowAltRTest, CorrectsTheTypedBoxBeforeTheRunReadsIt) {
+    const AltRCase& c = GetParam();
+    Windows::setFactory(Windows::Id::SD_MOTH_Analysis, [] { return new RecordingAnalysis; });
+    BoardSim board({"--start", "firmware-sd", "--model", "E1", "--sd-noise", "0"});
+    ASSERT_TRUE(board.ok());
+    board.attachAsCom(1);
+    SdWindow& w = shown("RKT70E1");
+    ASSERT_TRUE(waitUntil([&] { return board.received() == QByteArray("\x44\x30"); }));
+    if (std::string(c.box) == "SF")
+        typeAndLeave(w, w.NumSamples(), "1");
+
+    ComboBox& box = *child<ComboBox>(w, c.box);
+    box.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return box.hasFocus(); }));
+    box.lineEdit()->selectAll();
+    QTest::keyClick(box.lineEdit(), Qt::Key_Delete);
+    QTest::keyClicks(box.lineEdit(), c.typed);
+    const qsizetype before = board.received().size();
+    QTest::keyClick(&w, Qt::Key_R, Qt::AltModifier);
+    ASSERT_TRUE(waitUntil([&] { return board.received().endsWith('S'); }));
+
+    const QByteArray run = board.received().mid(before);
+    ASSERT_GE(run.size(), 27);
+    EXPECT_EQ(uchar(run[4]), c.sf);
+    EXPECT_EQ(global::SampleCount, c.samples);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+}
+
+const AltRCase kAltRCases[] = {
+    {"SampleCountZero", "NumSamples", "0", 0x45, 1}, // 0 becomes 1
+    {"FilterWordBelowTheBound", "SF", "8", 0x0D, 1}, // below 0D becomes 0D
+};
+
+INSTANTIATE_TEST_SUITE_P(Boxes, SdWindowAltRTest, ::testing::ValuesIn(kAltRCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Register fields: each checked at its register's width.
