@@ -22,13 +22,13 @@ struct ModelEntry {
 };
 
 constexpr std::array<ModelEntry, 7> Models{{
-    {"RKT70D1", {16, 16, 65536.0}},
-    {"RKT70D2", {24, 16, 65536.0}},
-    {"RKT70E1", {24, 16, 65536.0}},
-    {"RKT70E2", {16, 16, 65536.0}},
-    {"RKT70F1", {24, 24, 16777216.0}},
-    {"RKT70F2", {24, 16, 65536.0}},
-    {"RKT70F3", {16, 16, 65536.0}},
+    {"RKT70D1", {16, 16, 65536.0, 16}},
+    {"RKT70D2", {24, 16, 65536.0, 24}},
+    {"RKT70E1", {24, 16, 65536.0, 24}},
+    {"RKT70E2", {16, 16, 65536.0, 16}},
+    {"RKT70F1", {24, 24, 16777216.0, 24}},
+    {"RKT70F2", {24, 16, 65536.0, 24}},
+    {"RKT70F3", {16, 16, 65536.0, 24}},
 }};
 
 double log2Of(double x) {
@@ -117,6 +117,7 @@ SdPrimaryScale sdPrimaryScale(const SdModelWidths& widths, int referenceIndex,
     s.fs = modeIndex == 0 ? 2.0 * span : span;
     s.lsbN = s.fs / std::ldexp(1.0, s.n);
     s.lsb24 = s.fs / std::ldexp(1.0, FullCodeBits);
+    s.lsbCodes = s.fs / std::ldexp(1.0, widths.primaryCodeBits);
     return s;
 }
 
@@ -143,10 +144,10 @@ SdPrimaryFigures sdPrimaryFigures(const SdPrimaryScale& scale, const SdChannelCo
     t.maxCode = hexText(codes.maxCode);
     t.minCode = hexText(codes.minCode);
 
-    // Peak to peak, from the extremes at the model's width.
+    // Peak to peak, from the extremes at the width they are stored at.
     const long long ppCodes = static_cast<long long>(codes.maxCode) - codes.minCode;
     t.ppNoiseCodes = std::to_string(ppCodes);
-    t.ppNoiseUv = microvoltText(static_cast<double>(ppCodes) * scale.lsbN, 3, decimalPoint);
+    t.ppNoiseUv = microvoltText(static_cast<double>(ppCodes) * scale.lsbCodes, 3, decimalPoint);
     double ppRes = n;
     if (ppCodes == 0) {
         // Every code the same: the spread tells nothing beyond the converter's own width.

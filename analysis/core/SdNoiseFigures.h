@@ -9,11 +9,11 @@
 // The figures of the sigma-delta noise-analysis window, worked out from the run's results and
 // from the settings of the evaluation window, as the texts the window shows.
 //
-// Primary ADC: the peak-to-peak figures come from the run's extreme codes at the model's word
-// width N (LSB_N = FS / 2^N), the RMS figures from the full three-byte samples
-// (LSB_24 = FS / 2^24), and both resolutions are held to N, marked by Star1, Star2 and the
-// limitation note. Auxiliary ADC: extremes, samples and AuxLSB throughout, never limited and
-// never marked.
+// Primary ADC: the peak-to-peak figures come from the run's extreme codes at the width they are
+// stored at (LSB_N = FS / 2^N, except on RKT70F3, see SdPrimaryScale::lsbCodes), the RMS figures
+// from the full three-byte samples (LSB_24 = FS / 2^24), and both resolutions are held to N, marked
+// by Star1, Star2 and the limitation note. Auxiliary ADC: extremes, samples and AuxLSB throughout,
+// never limited and never marked.
 //
 // Cases without a finite figure, decided here so that no field ever shows "nan" or "inf":
 // - No code of the channel in this run (SampleCount 0, or the extremes still at their start
@@ -36,6 +36,10 @@ struct SdModelWidths {
     int auxBits = 16;
     /// AuxLSB = AuxFS / divisor.
     double auxLsbDivisor = 65536.0;
+    /// Width of the primary codes as a run stores them in PrimarySamples and in the extremes:
+    /// 16 on RKT70D1 and RKT70E2, 24 on every other model. RKT70F3 has a 16-bit converter
+    /// (N 16) whose codes come as three-byte values like those of the 24-bit models.
+    int primaryCodeBits = 24;
 };
 
 /// The widths of the seven sigma-delta models ("RKT70D1" ... "RKT70F3", compared exactly). Any
@@ -49,8 +53,14 @@ struct SdPrimaryScale {
     double vref = 0.0;
     /// Volts: 2^k * 2 * Vref / 125 bipolar (mode index 0), 2^k * Vref / 125 unipolar.
     double fs = 0.0;
+    /// FS / 2^N.
     double lsbN = 0.0;
     double lsb24 = 0.0;
+    /// FS / 2^(width of the stored codes): the volts of one step of the extremes, for the
+    /// peak-to-peak noise. LSB_N on every model but RKT70F3, whose extremes are three-byte
+    /// values: there FS / 2^16 would make the peak-to-peak noise 256 times what the same codes
+    /// give as RMS noise with LSB_24.
+    double lsbCodes = 0.0;
 };
 
 /// The Vref text is read with '.' as the evaluation window reads it for its range list. The
@@ -111,8 +121,9 @@ struct SdPrimaryFigures {
     SdResolutionMarkers markers;
 };
 
-/// Primary figures. Microvolts are rounded to 3 decimals and bits to 2, halves to the even
-/// neighbour, and written as the shortest decimal text with decimalPoint as separator.
+/// Primary figures. PPNoise = PPCodes * lsbCodes, RMSNoise = RMSCodes * LSB_24. Microvolts are
+/// rounded to 3 decimals and bits to 2, halves to the even neighbour, and written as the
+/// shortest decimal text with decimalPoint as separator.
 /// PPRes = 24 - log2(PPCodes) is held to N when it is above N before rounding (Star1 and the
 /// note); a spread of 0 shows N with Star1 only. RMSRes = log2(FS / RMSNoise) is held to N
 /// when it is above N after rounding to 2 decimals (Star2 and the note).

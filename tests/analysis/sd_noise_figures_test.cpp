@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -107,6 +108,7 @@ TEST_P(PrimarySpan, FollowsReferenceRangeAndPolarity) {
     EXPECT_DOUBLE_EQ(s.vref, p.vref);
     EXPECT_DOUBLE_EQ(s.fs, p.fs);
     EXPECT_DOUBLE_EQ(s.lsbN, p.fs / 16777216.0);
+    EXPECT_DOUBLE_EQ(s.lsbCodes, p.fs / 16777216.0);
     EXPECT_DOUBLE_EQ(s.lsb24, p.fs / 16777216.0);
 }
 
@@ -126,7 +128,13 @@ TEST(PrimarySpanWidths, SixteenBitModelDividesByTwoToTheSixteenForItsOwnCodes) {
     const SdPrimaryScale s = sdPrimaryScale(sdModelWidths("RKT70D1"), 0, "", 7, 0);
     EXPECT_EQ(s.n, 16);
     EXPECT_DOUBLE_EQ(s.lsbN, 2.56 / 65536.0);
+    EXPECT_DOUBLE_EQ(s.lsbCodes, 2.56 / 65536.0);
     EXPECT_DOUBLE_EQ(s.lsb24, 2.56 / 16777216.0);
+    // RKT70F3 resolves 16 bits, but its codes come as three-byte values.
+    const SdPrimaryScale f3 = sdPrimaryScale(sdModelWidths("RKT70F3"), 0, "", 7, 0);
+    EXPECT_EQ(f3.n, 16);
+    EXPECT_DOUBLE_EQ(f3.lsbN, 2.56 / 65536.0);
+    EXPECT_DOUBLE_EQ(f3.lsbCodes, 2.56 / 16777216.0);
 }
 
 TEST(AuxSpan, TwiceTheReferenceWhenBipolarWithoutRangeChoice) {
@@ -206,12 +214,15 @@ class PrimaryPeakToPeak : public testing::TestWithParam<PeakCase> {};
 TEST_P(PrimaryPeakToPeak, CodesMicrovoltsBitsAndMarkers) {
     const auto& p = GetParam();
     SdRun run(p.model);
-    // An RMS that stays well inside N, so Star2 stays hidden: 3 codes at 24 bits, 512 at 16.
-    const bool wide = std::string(p.model) != "RKT70D1";
-    run.primary(alternating(0x800000, wide ? 6 : 1024), p.maxCode, p.minCode);
+    // An RMS that stays well inside N, so Star2 stays hidden: 3 codes where N is 24, 512 where
+    // it is 16.
+    const bool sixteen = std::string(p.model) == "RKT70D1" || std::string(p.model) == "RKT70F3";
+    run.primary(alternating(0x800000, sixteen ? 1024 : 6), p.maxCode, p.minCode);
     const SdNoiseFigures f = run.analyse();
 
-    EXPECT_EQ(f.primary.figures.maxCode, wide ? "800010" : "8100");
+    char maxText[16];
+    std::snprintf(maxText, sizeof maxText, "%X", unsigned(p.maxCode));
+    EXPECT_EQ(f.primary.figures.maxCode, maxText);
     EXPECT_EQ(f.primary.figures.ppNoiseCodes, p.codes);
     EXPECT_EQ(f.primary.figures.ppNoiseUv, p.uv);
     EXPECT_EQ(f.primary.figures.ppNoiseBits, p.bits);
@@ -234,7 +245,13 @@ INSTANTIATE_TEST_SUITE_P(
         // 24 - 8 is exactly 16; 24 - log2(255) is 16.006, above N although it shows as 16.
         PeakCase{"D1Spread256", "RKT70D1", 0x8100, 0x8000, "256", "10000", "16", false, false},
         PeakCase{"D1Spread255", "RKT70D1", 0x8100, 0x8001, "255", "9960.938", "16", true, true},
-        PeakCase{"D1Spread1024", "RKT70D1", 0x8100, 0x7D00, "1024", "40000", "14", false, false}),
+        PeakCase{"D1Spread1024", "RKT70D1", 0x8100, 0x7D00, "1024", "40000", "14", false, false},
+        // RKT70F3: N is 16 but its codes are three-byte values, so a step of them is
+        // FS / 2^24: 1024 x 2.56 V / 2^24 = 156.25 uV (not 40000 uV); 24 - 10 = 14.
+        PeakCase{"F3Spread1024", "RKT70F3", 0x800200, 0x7FFE00, "1024", "156.25", "14", false,
+                 false},
+        // 24 - 5 = 19 is above its 16 bits.
+        PeakCase{"F3Spread32", "RKT70F3", 0x800010, 0x7FFFF0, "32", "4.883", "16", true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
