@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace {
 
 RecordingAnalysis* analysis = nullptr;
@@ -101,35 +104,150 @@ TEST_F(SdRun, D2StartUpSettingsGiveTheDELayoutAndPackets) {
     EXPECT_EQ(w.GraphMidLabel().text(), "812340");
     EXPECT_EQ(w.GraphMinLabel().text(), "812330");
     EXPECT_EQ(w.Graph().pointCount(0), 8);
+    // The live charts scroll over the last 100 samples.
+    EXPECT_EQ(w.Graph().pointsPerTrace(), 100);
+    EXPECT_EQ(w.AuxGraph().pointsPerTrace(), 100);
     EXPECT_TRUE(MessageRecorder::shown().isEmpty());
     expectIdleAfterRun(w);
 }
 
-TEST_F(SdRun, F1RunsAtTheSpeedOfItsDividerWithBothConverters) {
-    BoardSim board({"--start", "firmware-fxx", "--model", "F1", "--sd-level", "0x7FFFA0",
-                    "--sd-aux-level", "0x801234", "--sd-noise", "0"});
-    SdWindow& w = open(board, "RKT70F1", true);
-    EXPECT_EQ(global::SDSerialSettings, "9600,N,8,1");
+// Both converters on, as each family reads a packet: RKT70F1 has two 24-bit
+// converters in b1-b3 and b4-b6 and talks at 9600 baud (CD 3); RKT70D1 reads
+// a 16-bit primary from b1 b2 (keeping b1-b3 beside it) and a 16-bit
+// auxiliary from b1 b3. The auxiliary chart of RKT70F1 follows the primary
+// rule (16-code steps, labels from the chart); that of a 16-bit auxiliary
+// takes the code itself and its labels show the run's extremes.
+struct BothOnCase {
+    const char* name;
+    const char* model;
+    const char* start;
+    bool fxx;
+    const char* level;
+    const char* auxLevel;
+    const char* configHead; // bytes 0 to 5
+    const char* runEvent;   // the line's speed when 'R' came
+    std::int32_t p, p24, a;
+    const char* primaryLabels[3]; // max, mid, min
+    double auxMax, auxMin;
+    const char* auxLabels[3];
+};
+
+void PrintTo(const BothOnCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SdRunBothOn : public SdRun, public testing::WithParamInterface<BothOnCase> {};
+
+TEST_P(SdRunBothOn, RecordsAndPlotsBothConverters) {
+    const BothOnCase& c = GetParam();
+    BoardSim board({"--start", c.start, "--model", QString(c.model).right(2), "--sd-level", c.level,
+                    "--sd-aux-level", c.auxLevel, "--sd-noise", "0"});
+    SdWindow& w = open(board, c.model, c.fxx);
     w.AuxillaryADCButton().setChecked(true);
     w.NumSamples().setText("5");
     w.RunButton_Click();
 
     const QByteArray run = runBytes(board);
     ASSERT_GE(run.size(), 27);
-    // F layout: primary and auxiliary on (byte 4 = 20 + 10).
-    EXPECT_EQ(run.left(6).toHex(' '), QByteArray::fromHex("43 07 4F 0F 30 45").toHex(' '));
+    EXPECT_EQ(run.left(6).toHex(' '), QByteArray::fromHex(c.configHead).toHex(' '));
     EXPECT_EQ(run.mid(27), "RS");
-    bool at9600 = false;
-    for (const QString& e : board.events())
-        at9600 |= e == "9600 sd-run";
-    EXPECT_TRUE(at9600) << board.events().join("\n").toStdString();
+    EXPECT_TRUE(board.events().contains(c.runEvent)) << board.events().join("\n").toStdString();
     EXPECT_EQ(global::SampleCount, 5);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(global::PrimarySamples[size_t(i)], 0x7FFFA0) << i;
-        EXPECT_EQ(global::AuxSamples[size_t(i)], 0x801234) << i;
+        EXPECT_EQ(global::PrimarySamples[size_t(i)], c.p) << i;
+        EXPECT_EQ(global::PrimarySamples24[size_t(i)], c.p24) << i;
+        EXPECT_EQ(global::AuxSamples[size_t(i)], c.a) << i;
     }
+    EXPECT_EQ(global::AuxMaxCode, c.a);
+    EXPECT_EQ(global::AuxMinCode, c.a);
+    EXPECT_EQ(w.GraphMaxLabel().text(), c.primaryLabels[0]);
+    EXPECT_EQ(w.GraphMidLabel().text(), c.primaryLabels[1]);
+    EXPECT_EQ(w.GraphMinLabel().text(), c.primaryLabels[2]);
+    EXPECT_DOUBLE_EQ(w.AuxGraph().Max(), c.auxMax);
+    EXPECT_DOUBLE_EQ(w.AuxGraph().Min(), c.auxMin);
+    EXPECT_EQ(w.AuxGraphMaxLabel().text(), c.auxLabels[0]);
+    EXPECT_EQ(w.AuxGraphMidLabel().text(), c.auxLabels[1]);
+    EXPECT_EQ(w.AuxGraphMinLabel().text(), c.auxLabels[2]);
     EXPECT_EQ(w.AuxGraph().pointCount(0), 5);
+    EXPECT_EQ(w.AuxGraph().point(0, 4), c.a);
     expectIdleAfterRun(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, SdRunBothOn,
+    testing::Values(BothOnCase{"F1",
+                               "RKT70F1",
+                               "firmware-fxx",
+                               true,
+                               "0x7FFFA0",
+                               "0x801234",
+                               "43 07 4F 0F 30 45",
+                               "9600 sd-run",
+                               0x7FFFA0,
+                               0x7FFFA0,
+                               0x801234,
+                               {"7FFFB0", "7FFFA0", "7FFF90"},
+                               0x801240,
+                               0x801220,
+                               {"801240", "801230", "801220"}},
+                    // Both on, the board carries the auxiliary's low byte in b3.
+                    BothOnCase{"D1",
+                               "RKT70D1",
+                               "firmware-sd",
+                               false,
+                               "0x812345",
+                               "0x81ABCD",
+                               "43 67 20 30 45 08",
+                               "57600 sd-run",
+                               0x8123,
+                               0x8123AB,
+                               0x81AB,
+                               {"8130", "8120", "8110"},
+                               0x81AB,
+                               0x81AB,
+                               {"81AB", "81AB", "81AB"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// With both converters off a run still configures, runs and stops the board
+// and counts its passes, but records and plots nothing: the charts are
+// cleared at the start of every run, the sample arrays keep the last run.
+TEST_F(SdRun, BothConvertersOffRecordNothing) {
+    BoardSim board(
+        {"--start", "firmware-sd", "--model", "D2", "--sd-level", "0x812345", "--sd-noise", "0"});
+    SdWindow& w = open(board, "RKT70D2", false);
+    w.NumSamples().setText("4");
+    w.RunButton_Click();
+    runBytes(board);
+    ASSERT_EQ(global::PrimarySamples[3], 0x812345);
+    ASSERT_EQ(w.Graph().pointCount(0), 4);
+    const qsizetype firstRunEnd = board.received().size();
+
+    w.PrimaryADCButton().setChecked(false);
+    w.NumSamples().setText("3");
+    w.RunButton_Click();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return board.received().size() >= firstRunEnd + 29 && board.received().endsWith('S');
+        },
+        2000));
+    const QByteArray run = board.received().mid(firstRunEnd);
+    ASSERT_EQ(run.size(), 29);
+    EXPECT_EQ(run.left(4).toHex(' '), QByteArray::fromHex("43 67 20 00").toHex(' '));
+    EXPECT_EQ(run.mid(27), "RS");
+    EXPECT_EQ(global::SampleCount, 3);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(global::PrimarySamples[size_t(i)], 0x812345) << i;
+    EXPECT_EQ(global::AuxSamples[0], kSentinel);
+    EXPECT_EQ(global::PrimaryMaxCode, 0);
+    EXPECT_EQ(global::PrimaryMinCode, 0x1000000);
+    EXPECT_EQ(w.Graph().pointCount(0), 0);
+    EXPECT_EQ(w.AuxGraph().pointCount(0), 0);
+    // Nothing moved the scale, so its labels stay as the first run left them.
+    EXPECT_EQ(w.GraphMaxLabel().text(), "812350");
+    ASSERT_NE(analysis, nullptr);
+    EXPECT_EQ(analysis->calls, 2);
+    EXPECT_EQ(analysis->sampleCountAtCall, 3);
+    EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
 }
 
 TEST_F(SdRun, StopEndsTheRunAfterTheCurrentPacket) {
@@ -180,6 +298,7 @@ TEST_F(SdRun, AHangUpMidRunEndsTheRunWithAMessage) {
     EXPECT_LT(global::SampleCount, 5);
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
     EXPECT_TRUE(MessageRecorder::shown()[0].text.contains("lost"));
+    EXPECT_EQ(MessageRecorder::shown()[0].title, "Warning");
     EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
     EXPECT_FALSE(w.RunButton().isHidden());
 }
@@ -207,12 +326,23 @@ TEST_F(SdRun, APortThatCannotBeOpenedSendsNothing) {
     SdWindow& w = open(board, "RKT70E2", false);
     SerialControl other;
     ASSERT_TRUE(other.setPortOpen(true).isEmpty());
+    // What an earlier run left.
+    global::SampleCount = 77;
+    global::PrimaryMaxCode = 0x8123;
+    global::PrimaryMinCode = 0x8001;
+    global::AuxMinCode = 0x7000;
     w.RunButton_Click();
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
     EXPECT_EQ(MessageRecorder::shown()[0].text, "Com Port Already Open by another host");
+    EXPECT_EQ(MessageRecorder::shown()[0].title, "Warning");
+    EXPECT_EQ(MessageRecorder::shown()[0].icon, MessageBox::Icon::Exclamation);
     EXPECT_EQ(board.received().size(), loadBytes_);
     EXPECT_EQ(analysis, nullptr);
     EXPECT_FALSE(w.RunButton().isHidden());
+    EXPECT_EQ(global::SampleCount, 77);
+    EXPECT_EQ(global::PrimaryMaxCode, 0x8123);
+    EXPECT_EQ(global::PrimaryMinCode, 0x8001);
+    EXPECT_EQ(global::AuxMinCode, 0x7000);
 }
 
 } // namespace

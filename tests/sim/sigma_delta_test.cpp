@@ -172,10 +172,16 @@ TEST_P(ClockDivider, SetsTheSpeedThePacketsNeed) {
     const DividerCase& c = GetParam();
     BoardSim sim({"--start", "firmware-sd", "--model", "D2"});
     ASSERT_TRUE(sim.ok());
-    for (const auto& [speed, command] : c.commands) {
+    // The simulator logs each divider with the line's speed when it takes
+    // the command, so the line changes speed only once it has; a command
+    // without a divider (a digit out of range) changes nothing whenever it
+    // is taken.
+    for (size_t k = 0; k < c.commands.size(); ++k) {
+        const auto& [speed, command] = c.commands[k];
         RawPort port(sim.devicePath(), speed);
         port.send(command);
-        QThread::msleep(20);
+        if (k < size_t(c.dividerEvents.size()))
+            eventsWhenThere(sim, c.dividerEvents[qsizetype(k)]);
     }
     RawPort port(sim.devicePath(), c.runSpeed);
     port.send(deConfig(kPrimaryOn, 0x0D));
