@@ -68,8 +68,12 @@ bool DownloadCode(const QString& Path) {
     int lineCounter = 0;
     for (const auto& record : file.lines) {
         if (record && global::DownloadOK) {
-            const auto packet = BootPackets::writePacket(record->address, record->data);
-            global::DownloadOK = sendAcknowledgedPacket(packet);
+            // The file is read afresh for the download: one changed since its
+            // check may hold a record too long for a write packet, which counts
+            // as a refused record rather than being cut or sent in pieces.
+            global::DownloadOK =
+                record->data.size() <= BootPackets::kMaxWriteBytes &&
+                sendAcknowledgedPacket(BootPackets::writePacket(record->address, record->data));
         }
         ++lineCounter;
         bar.setValue(lineCounter);

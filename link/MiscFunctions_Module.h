@@ -12,8 +12,8 @@ namespace MiscFunctions_Module {
 
 /// Opens the port with the settings in force. False on any error.
 bool OpenPort();
-/// Reads and drops whatever input is waiting, so stale bytes cannot be taken
-/// for a reply.
+/// Reads and drops whatever input is waiting, also bytes the system holds that
+/// no event pass has taken in yet, so stale bytes cannot be taken for a reply.
 void DiscardInput();
 /// Hands the whole array to the port (through OutputBuffer).
 void SendBytes(const QByteArray& bytes);

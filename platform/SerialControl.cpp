@@ -146,6 +146,19 @@ int16_t SerialControl::InBufferCount() const {
     return int16_t(qMin<qint64>(port_.bytesAvailable(), 32767));
 }
 
+bool SerialControl::fetchPending() {
+    if (!port_.isOpen())
+        return false;
+    const qint64 before = port_.bytesAvailable();
+    if (!port_.waitForReadyRead(0)) {
+        // Nothing pending is no fault of the port: forget the time-out it records.
+        if (port_.isOpen() && port_.error() == QSerialPort::TimeoutError)
+            port_.clearError();
+        return false;
+    }
+    return port_.bytesAvailable() > before;
+}
+
 bool SerialControl::waitForAtLeast(int count, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
     while (port_.isOpen() && port_.bytesAvailable() < count && !deadline.hasExpired()) {

@@ -46,6 +46,10 @@ public:
     /// Every waiting byte, one character per byte; empties the receive buffer.
     QByteArray Input();
     int16_t InBufferCount() const;
+    /// Moves what the system has received into the receive buffer now, up to
+    /// the buffer's size, without running window events (otherwise bytes come
+    /// in when events run). Returns whether it took in any.
+    bool fetchPending();
 
     /// Blocks on the port itself (no window events) until at least count bytes
     /// wait, the port goes away or timeoutMs pass. Returns whether count bytes

@@ -36,7 +36,16 @@ std::optional<HexFault> checkRecord(const std::string& line, std::int16_t sizeLi
     if (line.empty() || line[0] != ':')
         return kInvalid;
 
+    // The size test reads its three fields the lenient way (a field past the
+    // end of a short line is 0), so it comes first for every line: a record
+    // beyond the code space is reported as too big whatever else is wrong
+    // with it.
     const int count = hexByteAt(line, kCountPos);
+    const int high = hexByteAt(line, kAddressHighPos);
+    const int low = hexByteAt(line, kAddressLowPos);
+    if (count + 256 * high + low > sizeLimit)
+        return kTooBig;
+
     // The download pass takes the data from the line's length, this check takes
     // them from the count: a line whose length disagrees would be checked over
     // one set of bytes and downloaded with another (or with none), so it is
@@ -45,11 +54,6 @@ std::optional<HexFault> checkRecord(const std::string& line, std::int16_t sizeLi
     if (line.size() < kBareRecordLength || count > kMaxRecordBytes ||
         line.size() != kBareRecordLength + 2 * static_cast<std::size_t>(count))
         return kInvalid;
-
-    const int high = hexByteAt(line, kAddressHighPos);
-    const int low = hexByteAt(line, kAddressLowPos);
-    if (count + 256 * high + low > sizeLimit)
-        return kTooBig;
 
     int sum = count + high + low + hexByteAt(line, kTypePos);
     for (int i = 0; i <= count; ++i) // the data bytes, then the checksum byte

@@ -1,6 +1,8 @@
 // The Download button from end to end, against the simulated board through the
 // real serial control.
 #include "link/DownloadProcedure.h"
+#include "link/Download_Module.h"
+#include "link/MiscFunctions_Module.h"
 #include "platform/ComboBox.h"
 #include "platform/SerialControl.h"
 #include "platform/Timer.h"
@@ -378,6 +380,24 @@ TEST_F(Download, AFileOfOneLineSendsNoRecordAndKeepsAValidBar) {
     EXPECT_EQ(board.received(), kIdentify + kErase + kRun);
     EXPECT_GT(moth().ProgressBar().maximum(), moth().ProgressBar().minimum());
     EXPECT_TRUE(Windows::exists(Windows::Id::SAR_MOTH));
+}
+
+// The write pass reads the file afresh; one changed since its check may hold a
+// record of 252 bytes, which no write packet carries: it counts as refused.
+TEST_F(Download, ARecordTooLongForAPacketIsRefusedAndNotSent) {
+    const QString tooLong = ":FC000000" + QString(2 * 252, '0') + "04";
+    useSarImage({record(0x0000, 0x02), tooLong, record(0x0010, 0x40), ":00000001FF"});
+    BoardSim board;
+    attach(board);
+    ASSERT_TRUE(moth().OpenCommPort());
+    global::DownloadOK = true;
+    EXPECT_FALSE(Download_Module::DownloadCode(folder_.path() + "/ASM/SAR_MOTH.hex"));
+    EXPECT_FALSE(global::DownloadOK);
+    EXPECT_EQ(moth().ProgressBar().value(), 3);
+    EXPECT_TRUE(moth().ProgressBar().isHidden());
+    EXPECT_TRUE(waitUntil([&] { return !board.events().isEmpty(); }));
+    EXPECT_EQ(board.events(), QStringList({"9600 write 0000 16"}));
+    MiscFunctions_Module::ClosePort();
 }
 
 TEST_F(Download, ButtonsAreDisabledWhileTheDownloadRuns) {

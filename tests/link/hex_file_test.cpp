@@ -139,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                               0x100}),
     [](const auto& info) { return info.param.name; });
 
-// One fault ends the check; per line the order is ':' , length, size, checksum.
+// One fault ends the check; per line the order is ':' , size, length, checksum
+// (a short line's missing fields read 0 in the size test).
 INSTANTIATE_TEST_SUITE_P(
     FirstFault, Check,
     testing::Values(CheckCase{"TooBigBeforeLaterBadLines", {kAt1FF1, "", "junk", kEnd}, kTooBig},
@@ -147,8 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CheckCase{"TooBigBeforeChecksum",
                               {":101FF100101112131415161718191A1B1C1D1E1F00", kEnd},
                               kTooBig},
-                    CheckCase{"ShortBeforeTooBig", {":FFFFFF00", kEnd}, kInvalid},
-                    CheckCase{"LengthBeforeTooBig", {":10FFFF0000", kEnd}, kInvalid},
+                    CheckCase{"TooBigBeforeShort", {":FFFFFF00", kEnd}, kTooBig},
+                    CheckCase{"TooBigBeforeLength", {":10FFFF0000", kEnd}, kTooBig},
+                    CheckCase{"ShortLineFieldsPastItsEndReadZero", {":20FF", kEnd}, kTooBig},
                     CheckCase{"FaultBeforeMissingEnd", {kAt1FF1, kAt0000}, kTooBig}),
     [](const auto& info) { return info.param.name; });
 

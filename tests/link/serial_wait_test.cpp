@@ -100,6 +100,25 @@ TEST_F(SerialWait, AByteAlreadyWaitingCountsAtTheFirstPoll) {
     expectIdle();
 }
 
+// Bytes that came in while no window event ran are input waiting all the same:
+// the discard before a command drops them, so they cannot pass for its reply.
+TEST_F(SerialWait, DiscardDropsBytesThatCameWhileNoEventsRan) {
+    BoardSim board;
+    open(board);
+    SendBytes(kErase);
+    // Wait for the simulator to have sent its acknowledge, without running
+    // events (which would read it).
+    QElapsedTimer t;
+    t.start();
+    while (board.sent().isEmpty() && t.elapsed() < 2000)
+        QThread::msleep(5);
+    ASSERT_EQ(board.sent(), QByteArray("\x06", 1));
+    DiscardInput();
+    EXPECT_FALSE(WaitForBytes(200, 1));
+    EXPECT_EQ(Windows::MOTH().MSComm1().InBufferCount(), 0);
+    expectIdle();
+}
+
 TEST_F(SerialWait, PauseLastsItsIntervalAndLetsEventsRun) {
     BoardSim board;
     open(board);

@@ -12,6 +12,7 @@
 #include "support/ProgramFixture.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -147,6 +148,10 @@ TEST_F(MainWindowTest, StartState) {
 }
 
 TEST_F(MainWindowTest, TabOrderStartsWithDownload) {
+    moth().show();
+    moth().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&moth()));
+    EXPECT_EQ(QApplication::focusWidget(), &moth().DownloadButton());
     EXPECT_EQ(moth().DownloadButton().nextInFocusChain(), &moth().NextButton());
 }
 
