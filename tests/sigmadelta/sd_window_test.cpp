@@ -591,6 +591,7 @@ TEST_F(SdWindowTest, ClockDividerCommandGoesOutAtTheOldDividersSpeed) {
         const char* pllcon;
         int clockDivider;
         const char* settingsAfterwards;
+        bool windowLoading = false;
     } steps[] = {
         {1, QByteArray("\x44\x33"), "57600", "03", 3, "9600,N,8,1"},
         {0, QByteArray("\x44\x30"), "9600", "00", 0, "57600,N,8,1"},
@@ -598,12 +599,18 @@ TEST_F(SdWindowTest, ClockDividerCommandGoesOutAtTheOldDividersSpeed) {
         {3, QByteArray("\x44\x31"), "57600", "01", 1, "57600,N,8,1"},
         // The same divider again is sent again.
         {3, QByteArray("\x44\x31"), "57600", "01", 1, "57600,N,8,1"},
+        // While the window sets itself up a pick sends nothing and changes
+        // nothing; the next step's bytes show that nothing went out.
+        {1, QByteArray(), "57600", "01", 1, "57600,N,8,1", true},
+        {0, QByteArray("\x44\x30"), "57600", "00", 0, "57600,N,8,1"},
     };
     // Starting from CD 0, "3" goes out at 57600 baud, and "0" after it at
     // 9600 baud: each command at the speed of the divider before it.
     QByteArray all("\x44\x30");
     for (const Step& s : steps) {
+        global::SDWindowLoading = s.windowLoading;
         choose(w.CDBits(), s.index);
+        global::SDWindowLoading = false;
         all += s.command;
         EXPECT_EQ(receivedOnce(int(all.size())), all) << s.index;
         EXPECT_EQ(port.Settings(), QString(s.sentAt) + ",N,8,1") << s.index;
