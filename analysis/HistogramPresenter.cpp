@@ -28,9 +28,9 @@ void HistogramPresenter::showHistogram(const CodeHistogram& h) {
     // bars then spread over twice the plot width.
     histogram_.setRowLabel(QString(""));
 
-    minCodeField_.setText(QString::fromStdString(h.minText));
-    midCodeField_.setText(QString::fromStdString(h.midText));
     maxCodeField_.setText(QString::fromStdString(h.maxText));
+    midCodeField_.setText(QString::fromStdString(h.midText));
+    minCodeField_.setText(QString::fromStdString(h.minText));
 }
 
 template <typename Code>

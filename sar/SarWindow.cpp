@@ -197,6 +197,10 @@ const WindowDesign::Menu kMenus[] = {
 const char* const kPwmGroup[] = {
     "PWMFrame",       "PWMCONSFR",     "PWM0HSFR",      "PWM0LSFR",      "PWM1HSFR",     "PWM1LSFR",
     "PWMCONSFRLabel", "PWM0HSFRLabel", "PWM0LSFRLabel", "PWM1HSFRLabel", "PWM1LSFRLabel"};
+// The "Hex" labels of the PWM frame are not switched off with it: they lie in
+// the disabled frame but keep their normal text colour.
+const char* const kPwmHexLabels[] = {"PWMCONSFRHex", "PWM0HSFRHex", "PWM0LSFRHex", "PWM1HSFRHex",
+                                     "PWM1LSFRHex"};
 const char* const kPorts0And2[] = {"P0SFR", "P2SFR"};
 const char* const kDacGroup[] = {"DAC",
                                  "DAC0Button",
@@ -287,6 +291,13 @@ void SarWindow::buildControls() {
     GraphMinLabel_ = static_cast<QLabel*>(get("GraphMinLabel"));
     for (const char* name : kPwmGroup)
         pwmGroup_.push_back(get(name));
+    for (const char* name : kPwmHexLabels) {
+        QWidget* label = get(name);
+        QPalette p = label->palette();
+        p.setColor(QPalette::Disabled, QPalette::WindowText,
+                   p.color(QPalette::Active, QPalette::WindowText));
+        label->setPalette(p);
+    }
     for (const char* name : kPorts0And2)
         ports0And2_.push_back(get(name));
     for (const char* name : kDacGroup)

@@ -7,6 +7,11 @@ namespace {
 constexpr char kRecordStart = '\r';
 constexpr int kLargestStorableCode = 0x7FFF;
 
+// The two characters of a digit pair from `from` on, or fewer where the text ends.
+std::string_view digitPair(std::string_view s, std::size_t from) {
+    return from < s.size() ? s.substr(from, 2) : std::string_view();
+}
+
 } // namespace
 
 std::vector<SarRecord> decodeSarBlock(std::string_view block, int sampleCount) {
@@ -26,21 +31,19 @@ std::vector<SarRecord> decodeSarBlock(std::string_view block, int sampleCount) {
 
         const std::size_t start = static_cast<std::size_t>(k) * kSarRecordChars;
         if (start < s.size() && s[start] == kRecordStart) {
-            if (start + kSarRecordChars <= s.size()) {
-                // Each digit pair is read on its own, so a bad character
-                // spoils only its own byte (it reads as its leading digits).
-                const auto high = unsignedHexReading(s.substr(start + 1, 2));
-                const auto low = unsignedHexReading(s.substr(start + 3, 2));
-                r.code = static_cast<int>(high * 256 + low);
-                r.outcome = r.code > kLargestStorableCode ? SarRecordOutcome::CodeTooLarge
-                                                          : SarRecordOutcome::Stored;
-                records.push_back(r);
-                continue;
-            }
-            r.outcome = SarRecordOutcome::Truncated;
-        } else {
-            r.outcome = SarRecordOutcome::NoStartMark;
+            // Each digit pair is read on its own, so a bad character spoils
+            // only its own byte (it reads as its leading digits). After a cut
+            // the text can end inside the last records: a pair then reads as
+            // the digits that are left, none reading as 0.
+            const auto high = unsignedHexReading(digitPair(s, start + 1));
+            const auto low = unsignedHexReading(digitPair(s, start + 3));
+            r.code = static_cast<int>(high * 256 + low);
+            r.outcome = r.code > kLargestStorableCode ? SarRecordOutcome::CodeTooLarge
+                                                      : SarRecordOutcome::Stored;
+            records.push_back(r);
+            continue;
         }
+        r.outcome = SarRecordOutcome::NoStartMark;
 
         // Rejected: resynchronise on the first carriage return of the text.
         const std::size_t cr = s.find(kRecordStart);

@@ -14,7 +14,6 @@ constexpr int kSarBlockChars = kSarBlockRecords * kSarRecordChars;
 enum class SarRecordOutcome {
     Stored,       // a well-formed record; its code goes to the sample array
     NoStartMark,  // the record does not begin with a carriage return
-    Truncated,    // the block text ends inside the record
     CodeTooLarge, // above 7FFF, which a 16-bit signed sample cannot hold
     Abandoned,    // a rejected record left no carriage return to resync on
 };
@@ -29,9 +28,11 @@ struct SarRecord {
 
 /// Decodes the records 0 to 99 of one block, in order, for a run that had
 /// sampleCount samples before this block. A record without its start mark
-/// (or one that runs past the end of the text) is rejected, and the text is
-/// cut to start at its first carriage return; later records are counted in the
-/// cut text, so a block that lost characters near its start falls back into
-/// step. When no carriage return is left to cut at, the rest of the block is
+/// (also one that lies past the end of a cut text) is rejected, and the text
+/// is cut to start at its first carriage return; later records are counted in
+/// the cut text, so a block that lost characters near its start falls back
+/// into step. A record whose start mark is there is read, even when the cut
+/// text ends inside its digits: each pair reads as the digits it still has.
+/// When no carriage return is left to cut at, the rest of the block is
 /// abandoned. Always returns one entry per record.
 std::vector<SarRecord> decodeSarBlock(std::string_view block, int sampleCount);

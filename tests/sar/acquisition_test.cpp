@@ -78,12 +78,29 @@ TEST_F(SarRun, StartUpMessageOfRKT70C2ThenBlocksThenStop) {
     BoardSim board({"--start", "firmware", "--model", "C2", "--level", "0=1000", "--noise", "0"});
     SarWindow& w = open(board);
     setSamples(w, "4000");
+    // The first answer can only come after the 100 ms pause that follows the
+    // configuration message, since only then is the first block requested.
+    QElapsedTimer sinceRun;
+    qint64 firstAnswerAfter = -1;
+    QObject::connect(&Windows::MOTH().MSComm1(), &SerialControl::bytesArrived, [&] {
+        if (firstAnswerAfter < 0)
+            firstAnswerAfter = sinceRun.elapsed();
+    });
+    sinceRun.start();
     w.RunButton_Click();
 
     const QByteArray config = QByteArray::fromHex(
         "43 90 00 00 04 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 FF 01 01 FF FF");
     EXPECT_EQ(board.received().left(26).toHex(' '), config.toHex(' '));
     EXPECT_EQ(commandsAfterConfig(board), QByteArray(40, 'R') + 'S');
+    EXPECT_GE(firstAnswerAfter, 100);
+    // The run talks at the firmware's speed. (The stop command is left out:
+    // the simulator may read it only after the port has closed and the line
+    // has gone back to its old speed.)
+    const QStringList events = board.events();
+    ASSERT_GE(events.size(), 2);
+    EXPECT_EQ(events.at(0), "57600 config " + QString::fromLatin1(config.toHex().toUpper()));
+    EXPECT_EQ(events.at(1), "57600 block 1");
     EXPECT_EQ(global::SampleCount, 4000);
     for (int i = 1; i <= 4000; ++i)
         ASSERT_EQ(global::SarSamples[size_t(i)], 1000) << i;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -18,9 +19,6 @@ void PrintTo(SarRecordOutcome o, std::ostream* os) {
         return;
     case SarRecordOutcome::NoStartMark:
         *os << "NoStartMark";
-        return;
-    case SarRecordOutcome::Truncated:
-        *os << "Truncated";
         return;
     case SarRecordOutcome::CodeTooLarge:
         *os << "CodeTooLarge";
@@ -116,19 +114,21 @@ TEST_F(SarRun, RecordWithoutStartMarkKeepsTheOldElement) {
 TEST_F(SarRun, LostCharactersAtTheStartResynchronise) {
     // Two stray characters, then the records shifted by two: after record 0
     // is rejected the text restarts at its first carriage return, so record k
-    // is the k-th record there; the last one runs past the end of the text.
+    // is the k-th record there. The cut text ends inside the last record
+    // (CR 0 8 of CR 0 8 6 3): it has its start mark, so it is stored, its
+    // high pair read as 08 and its missing low pair as 0.
     const std::string s = "AB" + block(0x800).substr(0, 498);
     ASSERT_EQ(s.size(), 500u);
     const auto records = run(s, 100);
     EXPECT_EQ(records[0].outcome, SarRecordOutcome::NoStartMark);
-    EXPECT_EQ(records[99].outcome, SarRecordOutcome::Truncated);
     for (int k = 1; k < 99; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(records[k].outcome, SarRecordOutcome::Stored);
         EXPECT_EQ(samples[100 + k + 1], 0x800 + k);
     }
     EXPECT_EQ(samples[101], -7);
-    EXPECT_EQ(samples[200], -7);
+    EXPECT_EQ(records[99].outcome, SarRecordOutcome::Stored);
+    EXPECT_EQ(samples[200], 0x800);
 }
 
 TEST_F(SarRun, NoCarriageReturnAtAllStoresNothing) {
@@ -142,14 +142,28 @@ TEST_F(SarRun, NoCarriageReturnAtAllStoresNothing) {
     EXPECT_EQ(results.minCode(), 4096);
 }
 
-TEST_F(SarRun, ShortTextRejectsTheMissingRecords) {
-    const auto records = run(record(0x123) + record(0x456) + "\r0", 0);
-    EXPECT_EQ(samples[1], 0x123);
-    EXPECT_EQ(samples[2], 0x456);
-    EXPECT_EQ(records[2].outcome, SarRecordOutcome::Truncated);
-    for (int k = 3; k < 100; ++k)
-        EXPECT_FALSE(records[k].accepted()) << k;
-    EXPECT_EQ(samples[3], -7);
+TEST_F(SarRun, ShortTextReadsWhatItHoldsAndRejectsTheMissingRecords) {
+    // Characters that are not there read like a bad digit pair: the digits
+    // left, or 0. A record whose start mark lies past the end is rejected.
+    struct Case {
+        const char* tail;
+        int code;
+    };
+    const Case cases[] = {{"\r0", 0x000}, {"\r07", 0x700}, {"\r07F", 0x70F}, {"\r", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        samples.fill(-7);
+        results.startRun();
+        const auto records = run(record(0x123) + record(0x456) + c.tail, 0);
+        EXPECT_EQ(samples[1], 0x123);
+        EXPECT_EQ(samples[2], 0x456);
+        EXPECT_EQ(records[2].outcome, SarRecordOutcome::Stored);
+        EXPECT_EQ(samples[3], c.code);
+        for (int k = 3; k < 100; ++k)
+            EXPECT_EQ(records[k].outcome, SarRecordOutcome::NoStartMark) << k;
+        EXPECT_EQ(samples[4], -7);
+        EXPECT_EQ(results.minCode(), std::min(c.code, 0x123));
+    }
 }
 
 TEST_F(SarRun, CodeAboveSigned16BitsIsSkipped) {

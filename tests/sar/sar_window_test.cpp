@@ -460,6 +460,16 @@ TEST_P(SarWindowModelTest, StartsUpForTheModel) {
 
     for (const char* name : kPwmGroup)
         EXPECT_EQ(child<QWidget>(w, name)->isEnabled(), m.pwm) << name;
+    // The "Hex" labels are not among the controls switched off: inside a
+    // disabled PWM frame they are drawn like those of the other groups.
+    const auto drawnColour = [](const QWidget* label) {
+        return label->palette().color(label->isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                      QPalette::WindowText);
+    };
+    for (const char* name : {"PWMCONSFRHex", "PWM0HSFRHex", "PWM1LSFRHex"})
+        EXPECT_EQ(drawnColour(child<QWidget>(w, name)),
+                  drawnColour(child<QWidget>(w, "TCONSFRHex")))
+            << name;
     EXPECT_EQ(w.field("P0SFR").isEnabled(), m.ports0And2);
     EXPECT_EQ(w.field("P2SFR").isEnabled(), m.ports0And2);
     EXPECT_TRUE(w.field("P3SFR").isEnabled());
