@@ -86,7 +86,8 @@ void DownloadButton_Click() {
         global::ModelName = Catalogue::nameFromReply(global::ModelName);
         entry = Catalogue::lookup(global::ModelName);
         global::FxxModel = entry != nullptr && entry->fFamily;
-        moth.TarvixText().setText(QString::fromStdString(global::ModelName) + " version " +
+        // The reply is text of one character per byte, whatever the bytes.
+        moth.TarvixText().setText(QString::fromLatin1(global::ModelName) + " version " +
                                   deviceIdChar(12) + "." + deviceIdChar(13));
 
         // Never erase a chip that there is no firmware for: a model code the
@@ -94,7 +95,7 @@ void DownloadButton_Click() {
         if (!entry) {
             warn(QString("Error: The chip reports the model code \"%1\", which MOTH has no "
                          "firmware for. Nothing was erased.")
-                     .arg(QString::fromStdString(global::ModelName.substr(5))));
+                     .arg(QString::fromLatin1(global::ModelName.substr(5))));
             return;
         }
         const QString path =

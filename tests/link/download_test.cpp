@@ -346,18 +346,39 @@ TEST_F(Download, ABadChecksumShowsBothMessagesAfterTheErase) {
     expectEndedOnMainWindow();
 }
 
-TEST_F(Download, AModelCodeWithoutFirmwareStopsBeforeTheErase) {
-    BoardSim board({"--model", "Z9"});
+struct UnknownCodeCase {
+    const char* name;
+    QString boardModel;   // as the simulator's command line takes it
+    QByteArray codeBytes; // the two bytes of the reply
+};
+
+class DownloadUnknownCode : public Download,
+                            public ::testing::WithParamInterface<UnknownCodeCase> {};
+
+TEST_P(DownloadUnknownCode, StopsBeforeTheEraseAndShowsTheCodeOneCharacterPerByte) {
+    const UnknownCodeCase& c = GetParam();
+    BoardSim board({"--model", c.boardModel});
     attach(board);
+    global::FxxModel = true;
     moth().DownloadButton_Click();
+    const QString code = QString::fromLatin1(c.codeBytes);
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
-    EXPECT_TRUE(MessageRecorder::shown()[0].text.contains("\"Z9\""));
+    EXPECT_TRUE(MessageRecorder::shown()[0].text.contains("\"" + code + "\""));
     EXPECT_EQ(MessageRecorder::shown()[0].title, "Warning");
     EXPECT_EQ(board.received(), kIdentify);
-    EXPECT_EQ(global::ModelName, "RKT70Z9");
+    EXPECT_EQ(global::ModelName, ("RKT70" + c.codeBytes).toStdString());
+    EXPECT_EQ(moth().TarvixText().text(), "RKT70" + code + " version 2.1");
     EXPECT_FALSE(global::FxxModel);
     expectEndedOnMainWindow();
 }
+
+INSTANTIATE_TEST_SUITE_P(Codes, DownloadUnknownCode,
+                         ::testing::Values(UnknownCodeCase{"Z9", "Z9", "Z9"},
+                                           // Two bytes C3 A9 (what a line may garble a code into)
+                                           // are two characters, not one decoded character.
+                                           UnknownCodeCase{"HighBytes", QString(QChar(0xE9)),
+                                                           "\xC3\xA9"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Download, AMissingFirmwareFileIsNamedAndNothingIsErased) {
     ASSERT_TRUE(folder_.isValid());
