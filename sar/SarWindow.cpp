@@ -441,6 +441,10 @@ void SarWindow::DigitalFrame_Click() {
 }
 
 void SarWindow::RunButton_Click() {
+    // Alt+R clicks the button without taking the focus from the sample-count
+    // box; take it now, so that the count is normalised by its LostFocus before
+    // the run reads it, as with a mouse click.
+    RunButton_->setFocus(Qt::ShortcutFocusReason);
     SarAcquisition::run(*this);
 }
 

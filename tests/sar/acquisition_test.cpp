@@ -14,6 +14,7 @@
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
 #include "support/RecordingAnalysis.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -257,6 +258,26 @@ TEST_F(SarRun, ALaterShorterRunLeavesTheOlderSamplesBehind) {
 } // namespace
 
 namespace {
+
+// Alt+R with the caret still in the sample-count box: the box is normalised
+// before the run reads it, as when the mouse clicks Run.
+TEST_F(SarRun, AltRNormalisesTheTypedCountFirst) {
+    BoardSim board({"--start", "firmware", "--model", "C2", "--level", "0=1000", "--noise", "0"});
+    SarWindow& w = open(board);
+    QApplication::setActiveWindow(&w);
+    ComboBox& box = w.NumSamples();
+    box.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return box.hasFocus(); }));
+    box.lineEdit()->selectAll();
+    QTest::keyClick(box.lineEdit(), Qt::Key_Delete);
+    QTest::keyClicks(box.lineEdit(), "0");
+    QTest::keyClick(&w, Qt::Key_R, Qt::AltModifier);
+    // Typed "0" becomes "1": one block request (of 100 samples); left as typed,
+    // the run would request no block at all.
+    EXPECT_EQ(commandsAfterConfig(board), QByteArray("RS"));
+    EXPECT_EQ(box.currentText(), "1");
+    EXPECT_EQ(global::SampleCount, 100);
+}
 
 // Closing the window in the middle of a run ends the program there and then,
 // in a child process with the real end of the program.
