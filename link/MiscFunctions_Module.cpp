@@ -49,6 +49,14 @@ void SendBytes(const QByteArray& bytes) {
 }
 
 bool WaitOnTimer1(int16_t Interval, const std::function<bool()>& done) {
+    // A handler run from inside a wait may start a wait of its own. Timer1 is
+    // the one timer for both: when the inner wait ends, the outer one gets
+    // its timer back (started afresh), or it would wait for ever.
+    static int active = 0;
+    const bool nested = active > 0;
+    const int outerInterval = timer().Interval();
+    ++active;
+
     global::TimerExpired = false;
     bool result = false;
     timer().setInterval(Interval);
@@ -63,8 +71,14 @@ bool WaitOnTimer1(int16_t Interval, const std::function<bool()>& done) {
             result = true;
         }
     }
-    timer().setEnabled(false);
+    --active;
     global::TimerExpired = false;
+    if (nested) {
+        timer().setInterval(outerInterval);
+        timer().setEnabled(true);
+    } else {
+        timer().setEnabled(false);
+    }
     return result;
 }
 

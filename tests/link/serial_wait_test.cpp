@@ -132,6 +132,25 @@ TEST_F(SerialWait, PauseLastsItsIntervalAndLetsEventsRun) {
     expectIdle();
 }
 
+// A click handled inside a wait that starts a wait of its own: both end, the
+// outer one no sooner than its own interval.
+TEST_F(SerialWait, AWaitStartedInsideAWaitLeavesTheOuterOneItsTimer) {
+    BoardSim board;
+    open(board);
+    bool innerEnded = false;
+    QTimer::singleShot(20, [&] {
+        Pause(50);
+        innerEnded = true;
+    });
+    QElapsedTimer t;
+    t.start();
+    Pause(150);
+    EXPECT_TRUE(innerEnded);
+    EXPECT_GE(t.elapsed(), 149);
+    EXPECT_LT(t.elapsed(), 5000); // ends at all: without its timer it never would
+    expectIdle();
+}
+
 TEST_F(SerialWait, OpeningFailsForAMissingDeviceAPortInUseAndAPortAlreadyOpen) {
     qputenv("MOTH_COM2", "/dev/moth-no-such-device");
     Windows::MOTH().MSComm1().setCommPort(2);
