@@ -33,6 +33,13 @@ TEST(Val, ReadsTheLeadingDecimalNumber) {
         {"2E-2", 0.02},
         {"1e+2x", 100},
         {"0x1A", 0},
+        // A decimal number only: no &H prefix for hexadecimal.
+        {"&H10", 0},
+        {"  -1.5e3x", -1500},
+        {"+", 0},
+        {"-", 0},
+        {"1.e5", 100000},
+        {"1e2e3", 100},
         // An E without digits is not an exponent: the number ends before it.
         {"1e", 1},
         {"1e+", 1},
@@ -105,6 +112,8 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbourOnTheDecimalText) {
         {1250, -2, 1200},
         {1350, -2, 1400},
         {0.0, 3, 0.0},
+        {-0.5, 0, 0},
+        {-1.5, 0, -2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(roundHalfEven(c.x, c.decimals), c.expected)
@@ -162,6 +171,16 @@ TEST(GeneralNumber, FifteenSignificantDigitsWithoutTrailingZeros) {
         {1e15, "1E+15"},
         {0.0001, "0.0001"},
         {0.00001, "1E-05"},
+        {-1e-20, "-1E-20"},
+        {0.000123456789012345678, "0.000123456789012346"},
+        {1e16, "1E+16"},
+        {-1e15, "-1E+15"},
+        {123456789012345.6, "123456789012346"},
+        // Rounding to 15 digits carries into a sixteenth place: the exponent form.
+        {999999999999999.9, "1E+15"},
+        // An exact half in the sixteenth digit goes to the even neighbour.
+        {123456789012344.5, "123456789012344"},
+        {123456789012345.5, "123456789012346"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(generalNumber(c.x), c.text);
@@ -183,6 +202,8 @@ TEST(HexText, UpperCaseNoLeadingZerosNegativesAsTwosComplement) {
         {-1, "FFFFFFFF"},
         {-2, "FFFFFFFE"},
         {INT32_MIN, "80000000"},
+        // A scale minimum of (code AND FFFFF0) - 16 below code 10 hex.
+        {-16, "FFFFFFF0"},
         // Below -2^31 the 32-bit form cannot hold it: 64-bit two's complement.
         {static_cast<long long>(INT32_MIN) - 1, "FFFFFFFF7FFFFFFF"},
     };
