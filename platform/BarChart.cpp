@@ -9,6 +9,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 
 namespace {
@@ -141,4 +142,9 @@ void BarChart::updateAxis() {
         high = low + 1.0;
     valueAxis_->setRange(low, high);
     valueAxis_->applyNiceNumbers();
+    // Counts are whole numbers: over a small range the nice ticks would fall
+    // between them and their labels read "0 0 0 1 1 1"; tick every count.
+    const double span = valueAxis_->max() - valueAxis_->min();
+    if (span / (valueAxis_->tickCount() - 1) < 1.0)
+        valueAxis_->setTickCount(std::max(2, int(std::lround(span)) + 1));
 }

@@ -22,10 +22,12 @@ QFont font(const char* family, double points, bool bold, bool italic) {
 }
 
 void setTextColour(QWidget* w, const QColor& colour) {
+    // Enabled only: a disabled control shows grey text whatever its colour.
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::Text, colour);
-    p.setColor(QPalette::ButtonText, colour);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(g, role, colour);
     w->setPalette(p);
 }
 
@@ -44,6 +46,11 @@ QWidget* clientArea(QMainWindow* window, int widthTwips, int heightTwips) {
     client->setFixedSize(Twips::toPixels(widthTwips), Twips::toPixels(heightTwips));
     setBackground(window, kLightGrey);
     setBackground(client, kLightGrey);
+    // The toolkit's own disabled text colour is close to the light grey.
+    QPalette p = client->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, kDisabledGrey);
+    client->setPalette(p);
     window->setCentralWidget(client);
     return client;
 }

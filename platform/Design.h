@@ -12,6 +12,8 @@ class QWidget;
 namespace Design {
 
 inline const QColor kLightGrey(192, 192, 192);
+/// Captions and texts of disabled controls: dark grey, readable on the light grey.
+inline const QColor kDisabledGrey(128, 128, 128);
 
 /// Names the control (so tests and tools find it) and places it, in twips
 /// from the top left corner of its parent's client area.

@@ -21,7 +21,6 @@
 namespace {
 
 const QColor kRed(255, 0, 0);
-const QColor kDisabledGrey(128, 128, 128);
 
 using Kind = WindowDesign::Kind;
 
@@ -101,11 +100,6 @@ WindowDesign::WindowDesign(QMainWindow* window, int clientWidthTwips, int client
                            std::span<const Control> controls, std::span<const Menu> menus) {
     client_ = Design::clientArea(window, clientWidthTwips, clientHeightTwips);
     client_->setFont(Design::font("Arial", 8.25));
-    // Disabled captions and texts in dark grey, readable on the light grey.
-    QPalette palette = client_->palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, kDisabledGrey);
-    client_->setPalette(palette);
     Design::setBackground(window, Design::kLightGrey);
 
     made_.insert(QString(), client_);

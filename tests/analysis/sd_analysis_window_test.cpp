@@ -618,15 +618,23 @@ OffView auxView(SdAnalysisWindow& w) {
 }
 
 // Zeros in disabled fields, labels disabled except "Max Code (Hex)" (row 4), which keeps its
-// state; all-zero bins with the columns of the last run, no codes, an empty replay.
+// state; all-zero bins with the columns of the last run, no codes, an empty replay. Greyed
+// out means dark grey text, also on the red or blue rows, readable on the light grey.
 void expectSwitchedOff(const OffView& v, int columnsBefore) {
+    const QColor greyedOut(128, 128, 128);
     for (const QLineEdit* field : v.fields) {
         EXPECT_EQ(field->text(), "0") << field->objectName().toStdString();
         EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
+        EXPECT_EQ(field->palette().color(QPalette::Text), greyedOut)
+            << field->objectName().toStdString();
     }
-    for (std::size_t row = 0; row < v.labels.size(); ++row)
+    for (std::size_t row = 0; row < v.labels.size(); ++row) {
         EXPECT_EQ(v.labels[row]->isEnabled(), row == 3)
             << v.labels[row]->objectName().toStdString();
+        if (row != 3)
+            EXPECT_EQ(v.labels[row]->palette().color(QPalette::WindowText), greyedOut)
+                << v.labels[row]->objectName().toStdString();
+    }
     EXPECT_EQ(v.histogram.ColumnCount(), columnsBefore);
     for (int column = 1; column <= 50; ++column)
         EXPECT_EQ(v.histogram.value(column), 0) << column;

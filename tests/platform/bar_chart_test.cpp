@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -137,6 +138,26 @@ TEST(BarChart, AxisFollowsTheShownColumnsOnly) {
     chart.setRowData(std::array<int16_t, 50>{});
     EXPECT_GT(valueAxisOf(chart)->max(), valueAxisOf(chart)->min());
 }
+
+// The value axis counts: its ticks fall on whole numbers, so no two labels
+// read the same, however small the largest count.
+class BarChartTicks : public testing::TestWithParam<int> {};
+
+TEST_P(BarChartTicks, FallOnWholeCounts) {
+    BarChart chart;
+    std::array<int16_t, 50> bins{};
+    bins[0] = int16_t(GetParam());
+    chart.setRowData(bins);
+    chart.setColumnCount(1);
+    const QValueAxis* axis = valueAxisOf(chart);
+    const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+    EXPECT_GE(step, 1.0);
+    EXPECT_DOUBLE_EQ(step, std::round(step));
+    EXPECT_DOUBLE_EQ(axis->min(), std::round(axis->min()));
+    EXPECT_GE(axis->max(), double(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, BarChartTicks, testing::Values(0, 1, 2, 3, 7, 500, 10000));
 
 TEST(BarChart, RealRowFillsMissingColumnsWithZero) {
     BarChart chart;
