@@ -36,6 +36,23 @@ bool readReal(const std::string& text, double& value) {
     }
 }
 
+// "K" or "K+" (reply K, or K and every later one), then ":VALUE" when a
+// value is wanted; K counts from 1.
+bool readReplyRule(const std::string& text, bool withValue, long minimumValue, ReplyRule& rule) {
+    std::string which = text;
+    if (withValue) {
+        const auto colon = text.find(':');
+        if (colon == std::string::npos ||
+            !readCount(text.substr(colon + 1), rule.value, minimumValue))
+            return false;
+        which = text.substr(0, colon);
+    }
+    rule.onwards = !which.empty() && which.back() == '+';
+    if (rule.onwards)
+        which.pop_back();
+    return readCount(which, rule.first, 1);
+}
+
 // Reads the value of one option into o; returns an empty text or what is wrong.
 using Setter = std::function<std::string(const std::string&, Options&)>;
 
@@ -193,6 +210,46 @@ const std::map<std::string, Setter>& valueOptions() {
              o.hangupAfterBlock = b;
              return "";
          }},
+        {"--garble-reply",
+         [](const std::string& v, Options& o) -> std::string {
+             ReplyRule rule;
+             if (!readReplyRule(v, false, 0, rule))
+                 return "must be K or K+ with K 1 or more";
+             o.garbleReplies.push_back(rule);
+             return "";
+         }},
+        {"--garbage-in-reply",
+         [](const std::string& v, Options& o) -> std::string {
+             ReplyRule rule;
+             if (!readReplyRule(v, true, 1, rule) || rule.value > 65536)
+                 return "must be K:N or K+:N with K 1 or more and N 1..65536";
+             o.garbageInReplies.push_back(rule);
+             return "";
+         }},
+        {"--late-reply",
+         [](const std::string& v, Options& o) -> std::string {
+             ReplyRule rule;
+             if (!readReplyRule(v, true, 0, rule) || rule.value > 600000)
+                 return "must be K:MS or K+:MS with K 1 or more and MS 0..600000";
+             o.lateReplies.push_back(rule);
+             return "";
+         }},
+        {"--babble-after",
+         [](const std::string& v, Options& o) -> std::string {
+             long k = 0;
+             if (!readCount(v, k, 0))
+                 return "must be 0 or more";
+             o.babbleAfter = k;
+             return "";
+         }},
+        {"--hangup-after-sent",
+         [](const std::string& v, Options& o) -> std::string {
+             long k = 0;
+             if (!readCount(v, k, 1))
+                 return "must be 1 or more";
+             o.hangupAfterSent = k;
+             return "";
+         }},
         {"--rx-dump",
          [](const std::string& v, Options& o) -> std::string {
              o.rxDump = v;
@@ -285,6 +342,9 @@ faults:
   --refuse-run  --hangup-after K  --missing-mark B:R  --long-block B
   --silent-after B  --hangup-after-block B  --sd-silent-after K
   --sd-garbage-every K
+line faults (K counts replies from 1; K+ means K and every later one):
+  --garble-reply K  --garbage-in-reply K:N  --late-reply K:MS
+  --babble-after K  --hangup-after-sent K
 logs:
   --rx-dump FILE  --tx-dump FILE  --events FILE
 See sim/README.md for the details.

@@ -6,6 +6,18 @@
 #include <utility>
 #include <vector>
 
+/// A fault that applies to one reply of the board, or to every reply from one
+/// on. Replies count from 1 since the simulator started: each piece a mode of
+/// the board hands to the line (an identify reply, an acknowledge or refusal,
+/// a SAR block, a sigma-delta packet) is one reply.
+struct ReplyRule {
+    long first = 1;
+    bool onwards = false; // also every later reply
+    long value = 0;       // what the fault needs: a byte count, milliseconds
+
+    bool covers(long reply) const { return reply == first || (onwards && reply > first); }
+};
+
 /// Everything the command line can set. Unset counters mean "fault off".
 struct Options {
     enum class Start { Download, Firmware, FirmwareSd, FirmwareFxx };
@@ -45,6 +57,13 @@ struct Options {
     // Sigma-delta firmware faults; packets counted from 1.
     std::optional<long> sdSilentAfter;
     std::optional<long> sdGarbageEvery;
+
+    // Line faults, in every mode of the board.
+    std::vector<ReplyRule> garbleReplies;    // replaced by as many random bytes
+    std::vector<ReplyRule> garbageInReplies; // value: random bytes put inside
+    std::vector<ReplyRule> lateReplies;      // value: milliseconds of delay
+    std::optional<long> babbleAfter;         // replies before the endless babble
+    std::optional<long> hangupAfterSent;     // bytes sent to the program in all
 
     // Logs for the tests.
     std::string rxDump;

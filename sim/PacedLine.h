@@ -38,6 +38,8 @@ public:
     /// The outgoing bytes that are due by now.
     std::vector<std::uint8_t> takeDue(Nanos now, long baud);
     bool sending() const { return !outgoing_.empty(); }
+    /// Forgets every outgoing byte not yet taken.
+    void dropOutgoing() { outgoing_.clear(); }
 
 private:
     std::deque<Byte> incoming_;

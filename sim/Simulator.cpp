@@ -22,10 +22,14 @@ constexpr Nanos kDrainCheck = 2 * kNanosPerMs;
 constexpr Nanos kDrainMinimum = 20 * kNanosPerMs;
 constexpr Nanos kDrainLimit = 300 * kNanosPerMs;
 
+// A babbling board's bytes are queued a few at a time, so that a reply it
+// gives meanwhile goes out between them within a few byte times.
+constexpr std::size_t kBabbleChunk = 4;
+
 } // namespace
 
 Simulator::Simulator(const Options& options, Pty& pty, EventLog& log)
-    : options_(options), pty_(pty), log_(log), board_(options) {}
+    : options_(options), pty_(pty), log_(log), board_(options), faults_(options) {}
 
 int Simulator::run(const volatile std::sig_atomic_t& stop, const sigset_t& waitMask) {
     if (options_.hangupAfter && *options_.hangupAfter == 0)
@@ -37,11 +41,15 @@ int Simulator::run(const volatile std::sig_atomic_t& stop, const sigset_t& waitM
         if (hungUp_)
             break;
         wakeBoard(now);
+        releaseHeld(now);
         releaseDue(now);
+        keepBabbling(now);
         std::optional<Nanos> wake = line_.nextArrival();
+        if (!held_.empty())
+            wake = wake ? std::min(*wake, held_.front().at) : held_.front().at;
         if (const auto boardWake = board_.nextWake(); boardWake && !hangUpPending_)
             wake = wake ? std::min(*wake, *boardWake) : *boardWake;
-        if (hangUpPending_ && !line_.sending()) {
+        if (hangUpPending_ && !line_.sending() && held_.empty()) {
             if (allSentAt_ == 0)
                 allSentAt_ = now;
             const Nanos waited = now - allSentAt_;
@@ -122,9 +130,21 @@ void Simulator::wakeBoard(Nanos until) {
 void Simulator::releaseDue(Nanos now) {
     if (!line_.sending())
         return;
-    const std::vector<std::uint8_t> due = line_.takeDue(now, pty_.baud());
+    std::vector<std::uint8_t> due = line_.takeDue(now, pty_.baud());
     if (due.empty())
         return;
+    if (options_.hangupAfterSent) {
+        // The last byte allowed goes out; nothing after it ever does, and the
+        // line goes once the program has read what it got.
+        const auto left = std::size_t(*options_.hangupAfterSent - sentTotal_);
+        if (due.size() >= left) {
+            due.resize(left);
+            line_.dropOutgoing();
+            held_.clear();
+            hangUpPending_ = true;
+        }
+    }
+    sentTotal_ += long(due.size());
     // What the terminal cannot take (nobody has read for a long while) is
     // lost, as it would be on a wire with no listener.
     const size_t written = pty_.write(due.data(), due.size());
@@ -133,11 +153,37 @@ void Simulator::releaseDue(Nanos now) {
 }
 
 void Simulator::send(const std::vector<std::uint8_t>& bytes) {
-    line_.queue(bytes, ioTime_, pty_.baud());
+    hand(bytes, false);
 }
 
 void Simulator::sendBurst(const std::vector<std::uint8_t>& bytes) {
-    line_.queue(bytes, ioTime_, pty_.baud(), true);
+    hand(bytes, true);
+}
+
+void Simulator::hand(const std::vector<std::uint8_t>& bytes, bool burst) {
+    ReplyFaults::Reply reply = faults_.shape(bytes, burst);
+    if (reply.delay == 0 && held_.empty()) {
+        line_.queue(reply.bytes, ioTime_, pty_.baud(), reply.burst);
+        return;
+    }
+    Nanos at = ioTime_ + reply.delay;
+    if (!held_.empty())
+        at = std::max(at, held_.back().at);
+    held_.push_back({at, std::move(reply.bytes), reply.burst});
+}
+
+void Simulator::releaseHeld(Nanos now) {
+    while (!held_.empty() && held_.front().at <= now) {
+        Held& h = held_.front();
+        line_.queue(h.bytes, h.at, pty_.baud(), h.burst);
+        held_.pop_front();
+    }
+}
+
+void Simulator::keepBabbling(Nanos now) {
+    if (!faults_.babbling() || hangUpPending_ || line_.sending())
+        return;
+    line_.queue(faults_.babble(kBabbleChunk), now, pty_.baud());
 }
 
 void Simulator::event(const std::string& what) {

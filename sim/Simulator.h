@@ -6,8 +6,10 @@
 #include "sim/Options.h"
 #include "sim/PacedLine.h"
 #include "sim/Pty.h"
+#include "sim/ReplyFaults.h"
 
 #include <csignal>
+#include <deque>
 
 /// The single-threaded loop: sleeps in ppoll() until a byte comes from the
 /// program, an incoming byte's arrival time, an outgoing byte's due time or
@@ -31,7 +33,10 @@ private:
 
     void deliverArrived(Nanos now);
     void wakeBoard(Nanos until);
+    void hand(const std::vector<std::uint8_t>& bytes, bool burst);
+    void releaseHeld(Nanos now);
     void releaseDue(Nanos now);
+    void keepBabbling(Nanos now);
     void readIncoming();
     void hangUp(Nanos now);
 
@@ -40,6 +45,16 @@ private:
     EventLog& log_;
     Board board_;
     PacedLine line_;
+    ReplyFaults faults_;
+    // Replies held back by --late-reply, in the order they were given; those
+    // behind a held reply wait for it, as on a wire.
+    struct Held {
+        Nanos at;
+        std::vector<std::uint8_t> bytes;
+        bool burst;
+    };
+    std::deque<Held> held_;
+    long sentTotal_ = 0;    // bytes sent to the program
     Nanos ioTime_ = 0;      // time of the byte the board is taking
     Nanos lastChunkAt_ = 0; // when outgoing bytes were last written
     long received_ = 0;     // bytes that have arrived from the program
