@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <system_error>
 
 namespace HexLines {
@@ -33,10 +34,19 @@ std::optional<std::vector<std::string>> readLines(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
+    // A read that fails (an I/O error, as on a bad sector) throws out of the
+    // stream buffer, and a file larger than memory cannot be held: either way
+    // the file cannot be read.
+    try {
+        std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (in.bad())
+            return std::nullopt;
+        return splitLines(content);
+    } catch (const std::ios_base::failure&) {
         return std::nullopt;
-    return splitLines(content);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace HexLines

@@ -16,7 +16,8 @@ namespace HexLines {
 std::vector<std::string> splitLines(std::string_view content);
 
 /// The lines of the file at path, read as bytes; std::nullopt when the file is
-/// missing, is no regular file or cannot be read.
+/// missing, is no regular file or cannot be read (also when a read fails part
+/// way, or the file does not fit in memory).
 std::optional<std::vector<std::string>> readLines(const std::string& path);
 
 } // namespace HexLines
