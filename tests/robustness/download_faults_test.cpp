@@ -1,0 +1,215 @@
+// The Download button against boards that garble, pad, delay or babble their
+// replies, or hang up part way. Every case ends with the message of the step
+// that failed (or, where the board's timing decides the step, a message of
+// one of the steps named), the port closed, both buttons usable and the
+// program ready for a good board at once.
+#include "robustness/DownloadFixture.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+namespace {
+
+const char* const kResetFailure =
+    "Error: Could not RESET the device\r\r\nPlease ensure that...\r\r\n"
+    "1. The power supply is connected\r\n2. All connections are correct\r\n"
+    "3. A program is not already running\r\n4. The correct value for the crystal is "
+    "selected\r\n5. PSEN is inserted\r\r\nSee downloading instructions under 'Help-->Index'";
+
+// How a download ended, told from its one box (or from no box at all).
+enum class End { Reset, UnknownCode, Erase, Write, Run, Success, Other };
+
+End endOf(const QStringList& boxes) {
+    if (boxes.isEmpty())
+        return End::Success;
+    if (boxes.size() != 1)
+        return End::Other;
+    const QString& b = boxes[0];
+    if (b == QString("Warning: ") + kResetFailure)
+        return End::Reset;
+    static const QRegularExpression unknown(
+        "^Warning: Error: The chip reports the model code \"(.|\\n){2}\", which MOTH has no "
+        "firmware for\\. Nothing was erased\\.$");
+    if (unknown.match(b).hasMatch())
+        return End::UnknownCode;
+    if (b == "Warning: Error: Could not ERASE code.")
+        return End::Erase;
+    if (b == "Warning: Error: Could not DOWNLOAD Code.")
+        return End::Write;
+    if (b == "Warning: Error: Could not RUN Code.")
+        return End::Run;
+    return End::Other;
+}
+
+struct BoardCase {
+    std::string name;
+    QStringList boardArgs;
+    std::set<End> ends; // one of these
+};
+
+void PrintTo(const BoardCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Replies of the three-record download: 1 identify, 2 erase, 3 to 5 the
+// writes, 6 the run. The program sends 4 + 5 + 3 x 24 + 8 bytes (identify
+// ends at byte 4, erase at 9, the writes at 33, 57 and 81, the run at 89);
+// the board sends 25 + 1 + 3 + 1.
+const std::set<End> kIdentifyEnds = {End::Reset, End::UnknownCode};
+
+std::vector<BoardCase> cases() {
+    std::vector<BoardCase> c = {
+        {"GarbledIdentifyReply", {"--garble-reply", "1"}, {End::UnknownCode}},
+        {"GarbageInTheIdentifyReply", {"--garbage-in-reply", "1:5"}, {End::Reset}},
+        {"GarbledEraseAcknowledge", {"--garble-reply", "2"}, {End::Erase}},
+        {"GarbageBeforeTheEraseAcknowledge", {"--garbage-in-reply", "2:3"}, {End::Erase}},
+        {"GarbledSecondWriteAcknowledge", {"--garble-reply", "4"}, {End::Write}},
+        {"GarbledRunAcknowledge", {"--garble-reply", "6"}, {End::Run}},
+        {"EveryReplyGarbled", {"--garble-reply", "1+"}, {End::UnknownCode}},
+        // A board that never stops sending: the exact count of a reply may be
+        // caught on its way past with noise in it, or never.
+        {"BabbleFromTheStart", {"--babble-after", "0"}, kIdentifyEnds},
+        {"BabbleAfterTheIdentifyReply",
+         {"--babble-after", "1"},
+         {End::Reset, End::UnknownCode, End::Erase}},
+        {"BabbleAfterTheLastWrite", {"--babble-after", "5"}, {End::Write, End::Run}},
+        // Replies just after their 500 ms time-out.
+        {"LateIdentifyReply", {"--late-reply", "1:600"}, {End::Reset}},
+        {"LateEraseAcknowledge", {"--late-reply", "2:600"}, {End::Erase}},
+        {"LateSecondWriteAcknowledge", {"--late-reply", "4:600"}, {End::Write}},
+        {"LateRunAcknowledge", {"--late-reply", "6:600"}, {End::Run}},
+        // Slow, but within every time-out.
+        {"EveryReplySlowButInTime", {"--late-reply", "1+:350"}, {End::Success}},
+    };
+    // Hang-ups at byte counts the program has sent: inside and at the ends of
+    // every command.
+    const std::pair<int, End> received[] = {
+        {1, End::Reset},  {4, End::Reset},  {5, End::Erase},  {9, End::Erase}, {10, End::Write},
+        {33, End::Write}, {34, End::Write}, {81, End::Write}, {82, End::Run},  {89, End::Run}};
+    for (const auto& [k, end] : received)
+        c.push_back({"HangUpAtReceivedByte" + std::to_string(k),
+                     {"--hangup-after", QString::number(k)},
+                     {end}});
+    // Hang-ups at byte counts the board has sent; after the last one the
+    // download is complete.
+    const std::pair<int, End> sent[] = {{1, End::Reset},   {24, End::Reset}, {25, End::Erase},
+                                        {26, End::Write},  {28, End::Write}, {29, End::Run},
+                                        {30, End::Success}};
+    for (const auto& [k, end] : sent)
+        c.push_back({"HangUpAfterSentByte" + std::to_string(k),
+                     {"--hangup-after-sent", QString::number(k)},
+                     {end}});
+    return c;
+}
+
+class FaultyBoardDownload : public DownloadFixture,
+                            public ::testing::WithParamInterface<BoardCase> {};
+
+TEST_P(FaultyBoardDownload, EndsWithTheFailedStepsMessageAndRecovers) {
+    const BoardCase& c = GetParam();
+    writeImage(threeRecordImage());
+    BoardSim board(c.boardArgs);
+    attach(board);
+
+    const CaseClock clock;
+    clickDownload();
+    EXPECT_TRUE(sleptWhileWaiting(clock));
+
+    const QStringList boxes = shownBoxes();
+    const End end = endOf(boxes);
+    EXPECT_TRUE(c.ends.count(end)) << "boxes: " << boxes.join("\n").toStdString();
+    expectDownloadEnded(end == End::Success);
+    if (end == End::Success)
+        return;
+    board.stop();
+    expectAGoodBoardDownloads();
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, FaultyBoardDownload, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return info.param.name; });
+
+// A reply that comes after its time-out waits on the line for the next
+// download. Clicked again at once, the late reply lands in the next download's
+// waits; once the board has said all it will, the next download drops what
+// is left before it sends and goes through.
+TEST_F(DownloadFixture, LateRepliesLeftOnTheLineDoNotSpoilALaterDownload) {
+    writeImage(threeRecordImage());
+    BoardSim board({"--late-reply", "1:600"});
+    attach(board);
+    clickDownload();
+    EXPECT_TRUE(boxesMatch(shownBoxes(), {exactly(QString("Warning: ") + kResetFailure)}));
+    expectDownloadEnded(false);
+
+    // Straight away: the late identify reply arrives during this download.
+    clickDownload();
+    const End second = endOf(shownBoxes());
+    EXPECT_TRUE((std::set<End>{End::Reset, End::Erase, End::Success}.count(second)))
+        << shownBoxes().join("\n").toStdString();
+    expectDownloadEnded(second == End::Success);
+    if (second == End::Success)
+        return;
+
+    // Every identify is answered with 25 bytes, every packet with one.
+    const auto answered = [&] {
+        int bytes = 0;
+        for (const QString& e : board.events())
+            bytes += e.endsWith("identify") ? 25 : 1;
+        return bytes;
+    };
+    ASSERT_TRUE(waitUntil([&] { return board.sent().size() == answered(); }, 3000));
+    clickDownload();
+    EXPECT_TRUE(boxesMatch(shownBoxes(), {}));
+    expectDownloadEnded(true);
+    EXPECT_EQ(moth().TarvixText().text(), "RKT70C2 version 2.1");
+}
+
+// A COM port that names no serial line at all (a bad cable, a wrong
+// mapping): the opening fails and nothing else happens, also where reading
+// would never end (/dev/zero).
+struct DeviceCase {
+    const char* name;
+    std::function<QString(const QString& folder)> device;
+};
+
+void PrintTo(const DeviceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NoSerialLine : public DownloadFixture, public ::testing::WithParamInterface<DeviceCase> {};
+
+TEST_P(NoSerialLine, IsReportedAsAPortThatCannotBeOpened) {
+    const QString device = GetParam().device(folder_.path());
+    qputenv("MOTH_COM2", QFile::encodeName(device));
+    writeImage(threeRecordImage());
+    moth().show();
+    moth().ComSelect().setListIndex(2);
+    moth().TarvixText().setText("before");
+    const CaseClock clock;
+    clickDownload();
+    EXPECT_TRUE(sleptWhileWaiting(clock));
+    EXPECT_TRUE(
+        boxesMatch(shownBoxes(), {exactly("Warning: Com Port Already Open by another host")}));
+    EXPECT_EQ(moth().TarvixText().text(), "before");
+    expectDownloadEnded(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, NoSerialLine,
+    ::testing::Values(DeviceCase{"Null", [](const QString&) { return QString("/dev/null"); }},
+                      DeviceCase{"EndlessZeros",
+                                 [](const QString&) { return QString("/dev/zero"); }},
+                      DeviceCase{"PlainFile",
+                                 [](const QString& folder) {
+                                     QFile f(folder + "/ttyFake");
+                                     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+                                     f.write("RKT70C2 BLV21 SIMULATOR\r\n");
+                                     return f.fileName();
+                                 }},
+                      DeviceCase{"Folder", [](const QString& folder) { return folder; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
