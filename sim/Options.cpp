@@ -250,6 +250,14 @@ const std::map<std::string, Setter>& valueOptions() {
              o.hangupAfterSent = k;
              return "";
          }},
+        {"--drop-received",
+         [](const std::string& v, Options& o) -> std::string {
+             long k = 0;
+             if (!readCount(v, k, 1))
+                 return "must be 1 or more";
+             o.dropReceived.insert(k);
+             return "";
+         }},
         {"--rx-dump",
          [](const std::string& v, Options& o) -> std::string {
              o.rxDump = v;
@@ -344,7 +352,7 @@ faults:
   --sd-garbage-every K
 line faults (K counts replies from 1; K+ means K and every later one):
   --garble-reply K  --garbage-in-reply K:N  --late-reply K:MS
-  --babble-after K  --hangup-after-sent K
+  --babble-after K  --hangup-after-sent K  --drop-received K
 logs:
   --rx-dump FILE  --tx-dump FILE  --events FILE
 See sim/README.md for the details.

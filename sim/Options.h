@@ -64,6 +64,7 @@ struct Options {
     std::vector<ReplyRule> lateReplies;      // value: milliseconds of delay
     std::optional<long> babbleAfter;         // replies before the endless babble
     std::optional<long> hangupAfterSent;     // bytes sent to the program in all
+    std::set<long> dropReceived;             // bytes from the program lost on the line
 
     // Logs for the tests.
     std::string rxDump;

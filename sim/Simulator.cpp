@@ -107,7 +107,8 @@ void Simulator::deliverArrived(Nanos now) {
             return;
         }
         // The board is about to go away: what arrives now is never answered.
-        if (hangUpPending_)
+        // A byte lost on the line never reaches the board.
+        if (hangUpPending_ || options_.dropReceived.count(received_))
             continue;
         // Conversions that ended before this byte came act first.
         wakeBoard(b->at);

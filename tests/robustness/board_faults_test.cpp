@@ -90,6 +90,18 @@ TEST(LineFaults, AfterTheNamedCountOfSentBytesTheBoardHangsUp) {
     EXPECT_EQ(sim.events(), QStringList({"9600 identify", "9600 hangup"}));
 }
 
+TEST(LineFaults, AByteLostOnTheLineIsLoggedButNeverSeenByTheBoard) {
+    BoardSim sim({"--drop-received", "2"});
+    ASSERT_TRUE(sim.ok());
+    RawPort port(sim.devicePath(), B9600);
+    port.send(kIdentify);
+    port.send(kIdentify);
+    // 21 00 A6 21 5A 00 A6: only the second identify is whole.
+    EXPECT_EQ(port.read(26, 1000), kIdentifyReply);
+    EXPECT_EQ(sim.received(), kIdentify + kIdentify);
+    EXPECT_EQ(sim.events(), QStringList({"9600 identify"}));
+}
+
 struct UsageCase {
     const char* name;
     QStringList args;
@@ -116,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"GarbageOfNoBytes", {"--garbage-in-reply", "2:0"}},
                       UsageCase{"LateWithoutDelay", {"--late-reply", "3+"}},
                       UsageCase{"BabbleNegative", {"--babble-after", "-1"}},
-                      UsageCase{"HangUpAfterNoByte", {"--hangup-after-sent", "0"}}),
+                      UsageCase{"HangUpAfterNoByte", {"--hangup-after-sent", "0"}},
+                      UsageCase{"DropByteZero", {"--drop-received", "0"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

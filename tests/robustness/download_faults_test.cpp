@@ -65,6 +65,8 @@ std::vector<BoardCase> cases() {
     std::vector<BoardCase> c = {
         {"GarbledIdentifyReply", {"--garble-reply", "1"}, {End::UnknownCode}},
         {"GarbageInTheIdentifyReply", {"--garbage-in-reply", "1:5"}, {End::Reset}},
+        // 3025 bytes at once: more than the 1024-byte receive buffer holds.
+        {"IdentifyReplyBeyondTheReceiveBuffer", {"--garbage-in-reply", "1:3000"}, {End::Reset}},
         {"GarbledEraseAcknowledge", {"--garble-reply", "2"}, {End::Erase}},
         {"GarbageBeforeTheEraseAcknowledge", {"--garbage-in-reply", "2:3"}, {End::Erase}},
         {"GarbledSecondWriteAcknowledge", {"--garble-reply", "4"}, {End::Write}},
@@ -82,6 +84,11 @@ std::vector<BoardCase> cases() {
         {"LateEraseAcknowledge", {"--late-reply", "2:600"}, {End::Erase}},
         {"LateSecondWriteAcknowledge", {"--late-reply", "4:600"}, {End::Write}},
         {"LateRunAcknowledge", {"--late-reply", "6:600"}, {End::Run}},
+        // A byte lost on its way to the board: the command is never whole.
+        {"ByteOfTheIdentifyLost", {"--drop-received", "2"}, {End::Reset}},
+        {"ByteOfTheEraseLost", {"--drop-received", "7"}, {End::Erase}},
+        {"ByteOfTheSecondWriteLost", {"--drop-received", "40"}, {End::Write}},
+        {"ByteOfTheRunLost", {"--drop-received", "85"}, {End::Run}},
         // Slow, but within every time-out.
         {"EveryReplySlowButInTime", {"--late-reply", "1+:350"}, {End::Success}},
     };

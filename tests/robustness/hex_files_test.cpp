@@ -61,6 +61,12 @@ auto content(QByteArray bytes) {
     return [bytes](const QString& path) { writeFile(path, bytes); };
 }
 
+// For the large files: made when the case runs, not when the table is built
+// (every test process builds the whole table).
+auto contentOf(std::function<QByteArray()> make) {
+    return [make](const QString& path) { writeFile(path, make()); };
+}
+
 QByteArray randomBytes(int count) {
     std::mt19937 generator(7);
     QByteArray bytes(count, '\0');
@@ -120,18 +126,22 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"NulBytesWithoutNewline", content(QByteArray(4096, '\0')), Expect::Invalid},
         FileCase{"RandomBinary", content(randomBytes(1 << 16)), Expect::Invalid},
         // 16 MB of digits on one line, with and without an end record after it.
-        FileCase{"OneEnormousLine", content(":" + QByteArray(16 << 20, '0')), Expect::Invalid},
-        FileCase{"EnormousLineThenEndRecord",
-                 content(":10000000" + QByteArray(16 << 20, 'A') + "\r\n:00000001FF\r\n"),
+        FileCase{"OneEnormousLine", contentOf([] { return ":" + QByteArray(16 << 20, '0'); }),
+                 Expect::Invalid},
+        FileCase{"EnormousLineThenEndRecord", contentOf([] {
+                     return ":10000000" + QByteArray(16 << 20, 'A') + "\r\n:00000001FF\r\n";
+                 }),
                  Expect::Invalid},
         // About 30 MB of good records: the fault is found only at the end.
-        FileCase{"HugeFileWithABadChecksumAtTheEnd",
-                 content(manyRecords(700000) + ":10000000" + QByteArray(32, '0') + "00\r\n" +
-                         ":00000001FF\r\n"),
+        FileCase{"HugeFileWithABadChecksumAtTheEnd", contentOf([] {
+                     return manyRecords(700000) + ":10000000" + QByteArray(32, '0') + "00\r\n" +
+                            ":00000001FF\r\n";
+                 }),
                  Expect::Invalid},
-        FileCase{"HugeFileWithARecordPastTheCodeSpaceAtTheEnd",
-                 content(manyRecords(700000) + ":101FF100" + QByteArray(32, '0') + "00\r\n" +
-                         ":00000001FF\r\n"),
+        FileCase{"HugeFileWithARecordPastTheCodeSpaceAtTheEnd", contentOf([] {
+                     return manyRecords(700000) + ":101FF100" + QByteArray(32, '0') + "00\r\n" +
+                            ":00000001FF\r\n";
+                 }),
                  Expect::TooBig},
         FileCase{"Utf8ByteOrderMark", content("\xEF\xBB\xBF" + goodImage()), Expect::Invalid},
         FileCase{"Utf16Text", content(utf16le(goodImage())), Expect::Invalid},
@@ -148,8 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
                  Expect::Unreadable},
         // A named pipe that nobody writes: opening it to read would wait for ever.
         FileCase{"NamedPipe",
-                 [](const QString&
-                        path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+                 [](const QString& path) {
+                     ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+                 },
                  Expect::Unreadable},
         FileCase{"LinkToNothing",
                  [](const QString& path) { ASSERT_TRUE(QFile::link(path + ".gone", path)); },

@@ -58,6 +58,11 @@ std::vector<RunCase> cases() {
         {"LateBlockAfterTheTimeOut", {"--late-reply", "2:2300"}, 300, 100, "SKK", {silentBox(100)}},
         {"BabbleFromTheStart", {"--babble-after", "0"}, 1000, 1000, "??????????", {}},
         {"BabbleFromTheSecondBlock", {"--babble-after", "2"}, 500, 500, "S????", {}},
+        // A byte lost on its way to the board: a configuration byte (the
+        // firmware then takes the first request for the configuration's last
+        // byte), or the second request.
+        {"ConfigurationByteLost", {"--drop-received", "10"}, 300, 0, "KKK", {silentBox(0)}},
+        {"SecondRequestLost", {"--drop-received", "28"}, 300, 100, "SKK", {silentBox(100)}},
         // The board goes away once it has taken the configuration (in the
         // 100 ms pause), the first request, the second request.
         {"HangUpAtTheConfiguration",

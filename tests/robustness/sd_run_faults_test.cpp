@@ -57,6 +57,15 @@ std::vector<RunCase> cases() {
         // behind it serve the next samples.
         {"LatePacket", {"--late-reply", "3:1200"}, 6, 6, "SSKSSS", {}},
         {"BabbleFromTheStart", {"--babble-after", "0"}, 10, 10, "??????????", {}},
+        // A configuration byte lost on its way: the firmware takes the run
+        // command for the configuration's last byte and never starts, a
+        // silent board whose every pass waits out its second.
+        {"ConfigurationByteLost",
+         {"--drop-received", QString::number(kLoadBytes + 10)},
+         2,
+         2,
+         "KK",
+         {}},
         // The board goes away once it has taken the configuration: in the
         // 100 ms pause, before the run command.
         {"HangUpAtTheConfiguration",
