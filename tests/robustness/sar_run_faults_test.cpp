@@ -1,8 +1,8 @@
 // The SAR run against firmware that garbles, pads, delays or babbles its
 // blocks, or goes away part way. Every case ends the run with the stop
-// command sent, Run back in place of Stop, the analysis window shown, the
-// port closed, the message the case calls for (none where the run could go
-// on), and a good board answering the next run at once.
+// command sent (where the board is still there), Run back in place of Stop, the analysis window
+// shown, the port closed, the message the case calls for (none where the run could go on), and a
+// good board answering the next run at once.
 #include "platform/ComboBox.h"
 #include "platform/SerialControl.h"
 #include "platform/Timer.h"
@@ -158,6 +158,10 @@ TEST_P(FaultySarRun, EndsWithItsMessageAndAGoodBoardRunsNext) {
     }
     // Nothing beyond the samples the run covers is touched.
     EXPECT_EQ(global::SarSamples[size_t(c.samples) + 1], kSentinel);
+    // A board that is still there is told to stop.
+    if (!c.faults.join(' ').contains("hangup")) {
+        EXPECT_TRUE(waitUntil([&] { return board.received().endsWith('S'); }, 2000));
+    }
     expectRunEnded();
 
     board.stop();

@@ -159,6 +159,10 @@ TEST_P(FaultySdRun, EndsWithItsMessageAndAGoodBoardRunsNext) {
             << "sample " << i;
     }
     EXPECT_EQ(global::PrimarySamples[size_t(c.samples)], kSentinel);
+    // A board that is still there is told to stop.
+    if (!c.faults.join(' ').contains("hangup")) {
+        EXPECT_TRUE(waitUntil([&] { return board.received().endsWith('S'); }, 2000));
+    }
     expectRunEnded(true);
 
     board.stop();
