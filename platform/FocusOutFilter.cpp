@@ -11,9 +11,16 @@ void FocusOutFilter::install(QWidget* control, std::function<void()> lostFocus) 
     control->installEventFilter(new FocusOutFilter(control, std::move(lostFocus)));
 }
 
+void FocusOutFilter::detachAll(QWidget* window) {
+    // The filter has no meta-object of its own, so it is told apart by its C++ type.
+    for (QObject* o : window->findChildren<QObject*>())
+        if (auto* f = dynamic_cast<FocusOutFilter*>(o))
+            f->lostFocus_ = nullptr;
+}
+
 bool FocusOutFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && lostFocus_)
         lostFocus_();
     return QObject::eventFilter(watched, event);
 }

@@ -259,7 +259,9 @@ SarWindow::SarWindow() {
     Form_Load();
 }
 
-SarWindow::~SarWindow() = default;
+SarWindow::~SarWindow() {
+    FocusOutFilter::detachAll(this);
+}
 
 void SarWindow::buildControls() {
     const WindowDesign design(this, kClientWidth, kClientHeight, kControls, kMenus);

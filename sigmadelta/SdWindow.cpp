@@ -291,7 +291,9 @@ SdWindow::SdWindow() {
     Form_Load();
 }
 
-SdWindow::~SdWindow() = default;
+SdWindow::~SdWindow() {
+    FocusOutFilter::detachAll(this);
+}
 
 void SdWindow::buildControls() {
     const WindowDesign design(this, kClientWidth, kClientHeight, kControls, kMenus);
