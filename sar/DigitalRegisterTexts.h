@@ -1,13 +1,12 @@
 #pragma once
 
 #include "sar/RegisterField.h"
-
-#include <string>
+#include "sar/core/DigitalRegisterBytes.h"
 
 /// Both evaluation windows send the same timer, PWM and port registers after
 /// their converter settings. Reads the texts of those register fields, by
-/// their names, into a settings struct that names them alike.
-template <class Settings, class Window> void readDigitalRegisterTexts(Settings& s, Window& w) {
+/// their names; either window will do.
+template <class Window> void readDigitalRegisterTexts(DigitalRegisterTexts& s, Window& w) {
     auto text = [&w](const char* name) { return w.field(name).text().toStdString(); };
     s.tcon = text("TCONSFR");
     s.tmod = text("TMODSFR");

@@ -57,7 +57,7 @@ SarSettings settingsOf(SarWindow& w) {
     s.dac1Range = std::max(0, w.DAC1Range().ListIndex());
     s.dac0Data = text(w.DAC0Data().text());
     s.dac1Data = text(w.DAC1Data().text());
-    readDigitalRegisterTexts(s, w);
+    readDigitalRegisterTexts(s.digital, w);
     return s;
 }
 

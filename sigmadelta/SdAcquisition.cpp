@@ -67,7 +67,7 @@ SdSettings settingsOf(SdWindow& w) {
     s.dacRange = std::max(0, w.DACRange().ListIndex());
     s.dacPin = std::max(0, w.DACPin().ListIndex());
     s.dacData = text(w.DACData().text());
-    readDigitalRegisterTexts(s, w);
+    readDigitalRegisterTexts(s.digital, w);
     return s;
 }
 

@@ -1,42 +1,34 @@
 #pragma once
 
-#include "sar/core/RegisterValidators.h"
-
 #include <array>
 #include <cstdint>
+#include <string>
 
 // Both evaluation firmwares take the same block of timer, PWM and port
 // registers at the end of their configuration message: TCON, TMOD, TH0, TL0,
 // TH1, TL1, TIMECON, PWMCON, PWM0H, PWM0L, PWM1H, PWM1L, P0, P1.0, P1.1, P2,
-// P3. The settings structs of the two windows name the field texts alike.
+// P3.
+
+/// The texts of those register fields; the defaults are the windows' design
+/// values.
+struct DigitalRegisterTexts {
+    std::string tcon = "00";
+    std::string tmod = "00";
+    std::string t0 = "0000"; // TH0/TL0
+    std::string t1 = "0000"; // TH1/TL1
+    std::string timecon = "00";
+    std::string pwmcon = "00";
+    std::string pwm0h = "00";
+    std::string pwm0l = "00";
+    std::string pwm1h = "00";
+    std::string pwm1l = "00";
+    std::string p0 = "FF";
+    std::string p1_0 = "1";
+    std::string p1_1 = "1";
+    std::string p2 = "FF";
+    std::string p3 = "FF";
+};
 
 constexpr std::size_t kDigitalRegisterBytes = 17;
 
-template <class Settings>
-std::array<std::uint8_t, kDigitalRegisterBytes> digitalRegisterBytes(const Settings& s) {
-    auto byte = [](unsigned v) { return static_cast<std::uint8_t>(v & 0xFF); };
-    auto reg = [&](const std::string& text) { return byte(registerValue(text)); };
-    const unsigned t0 = registerValue(s.t0);
-    const unsigned t1 = registerValue(s.t1);
-    return {
-        reg(s.tcon),
-        reg(s.tmod),
-        byte(t0 >> 8), // TH0
-        byte(t0),      // TL0
-        byte(t1 >> 8), // TH1
-        byte(t1),      // TL1
-        reg(s.timecon),
-        reg(s.pwmcon),
-        reg(s.pwm0h),
-        reg(s.pwm0l),
-        reg(s.pwm1h),
-        reg(s.pwm1l),
-        reg(s.p0),
-        reg(s.p1_0),
-        reg(s.p1_1),
-        reg(s.p2),
-        // P3.0 and P3.1 are the UART's RXD and TXD pins; their port latches
-        // must stay 1 for the serial link to the board to keep working.
-        static_cast<std::uint8_t>(reg(s.p3) | 0x03),
-    };
-}
+std::array<std::uint8_t, kDigitalRegisterBytes> digitalRegisterBytes(const DigitalRegisterTexts& s);

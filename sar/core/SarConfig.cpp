@@ -56,7 +56,7 @@ SarConfigMessage sarConfigMessage(const SarSettings& s) {
         highByte(dac1),
         lowByte(dac1),
     };
-    const auto registers = digitalRegisterBytes(s);
+    const auto registers = digitalRegisterBytes(s.digital);
     std::copy(registers.begin(), registers.end(), m.begin() + 9);
     return m;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sar/core/DigitalRegisterBytes.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -25,21 +27,7 @@ struct SarSettings {
     int dac1Range = 0;
     std::string dac0Data = "0";
     std::string dac1Data = "0";
-    std::string tcon = "00";
-    std::string tmod = "00";
-    std::string t0 = "0000"; // TH0/TL0
-    std::string t1 = "0000"; // TH1/TL1
-    std::string timecon = "00";
-    std::string pwmcon = "00";
-    std::string pwm0h = "00";
-    std::string pwm0l = "00";
-    std::string pwm1h = "00";
-    std::string pwm1l = "00";
-    std::string p0 = "FF";
-    std::string p1_0 = "1";
-    std::string p1_1 = "1";
-    std::string p2 = "FF";
-    std::string p3 = "FF";
+    DigitalRegisterTexts digital;
 };
 
 constexpr std::size_t kSarConfigLength = 26;

@@ -36,7 +36,7 @@ void putCommonTail(SdConfigMessage& m, std::size_t at, const SdSettings& s) {
     const std::uint8_t head[] = {
         registerByte(s.sf), currentSourceByte(s), sdDacControlByte(s), highByte(dac), byteOf(dac),
     };
-    const auto registers = digitalRegisterBytes(s);
+    const auto registers = digitalRegisterBytes(s.digital);
     static_assert(sizeof(head) + kDigitalRegisterBytes == kTailLength);
     auto out =
         std::copy(std::begin(head), std::end(head), m.begin() + static_cast<std::ptrdiff_t>(at));

@@ -35,21 +35,24 @@ SdSettings distinctSettings() {
         .dacRange = 1,
         .dacPin = 1,
         .dacData = "ABC",
-        .tcon = "11",
-        .tmod = "22",
-        .t0 = "3344",
-        .t1 = "5566",
-        .timecon = "77",
-        .pwmcon = "88",
-        .pwm0h = "99",
-        .pwm0l = "AA",
-        .pwm1h = "BB",
-        .pwm1l = "CC",
-        .p0 = "DD",
-        .p1_0 = "0",
-        .p1_1 = "1",
-        .p2 = "EE",
-        .p3 = "F0", // bits 0 and 1 are forced on
+        .digital =
+            {
+                .tcon = "11",
+                .tmod = "22",
+                .t0 = "3344",
+                .t1 = "5566",
+                .timecon = "77",
+                .pwmcon = "88",
+                .pwm0h = "99",
+                .pwm0l = "AA",
+                .pwm1h = "BB",
+                .pwm1l = "CC",
+                .p0 = "DD",
+                .p1_0 = "0",
+                .p1_1 = "1",
+                .p2 = "EE",
+                .p3 = "F0", // bits 0 and 1 are forced on
+            },
     };
 }
 
@@ -154,8 +157,8 @@ TEST(SdConfig, CurrentSourceAndDacBytes) {
 
 TEST(SdConfig, SixteenBitFieldsHighByteFirst) {
     SdSettings s;
-    s.t0 = "FFFF";
-    s.t1 = "8000";
+    s.digital.t0 = "FFFF";
+    s.digital.t1 = "8000";
     s.dacData = "FFF";
     const SdConfigMessage f = sdConfigMessageF(s);
     EXPECT_EQ(std::vector<std::uint8_t>(f.begin() + 8, f.begin() + 16),
