@@ -12,6 +12,7 @@
 #include "sar/core/NumSamplesText.h"
 #include "sar/core/SarBlockDecoder.h"
 #include "sar/core/SarConfig.h"
+#include "sar/core/SarRunResults.h"
 #include "shell/AnalysisWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
@@ -61,24 +62,19 @@ SarSettings settingsOf(SarWindow& w) {
     return s;
 }
 
-void storeBlock(SarWindow& w, const QByteArray& block) {
+void storeBlock(SarWindow& w, SarRunResults& results, const QByteArray& block) {
     const std::string_view s(block.constData(), size_t(block.size()));
     for (const SarRecord& r : decodeSarBlock(s, global::SampleCount)) {
-        if (!r.accepted() || r.index < 1 || r.index >= int(global::SarSamples.size()))
+        const SarRunResults::Update u = results.apply(r);
+        if (!u.stored)
             continue;
-        const auto c = std::int16_t(r.code);
-        global::SarSamples[size_t(r.index)] = c;
-        if (c > global::SarMaxCode) {
-            global::SarMaxCode = c;
-            w.Graph().setMax(c + 1);
+        if (u.maxMoved)
+            w.Graph().setMax(global::SarMaxCode + 1);
+        if (u.minMoved)
+            w.Graph().setMin(global::SarMinCode - 1);
+        if (u.maxMoved || u.minMoved)
             w.updateScaleLabels();
-        }
-        if (c < global::SarMinCode) {
-            global::SarMinCode = c;
-            w.Graph().setMin(c - 1);
-            w.updateScaleLabels();
-        }
-        w.Graph().AddPoint(0, c);
+        w.Graph().AddPoint(0, r.code);
     }
 }
 
@@ -102,8 +98,8 @@ void run(SarWindow& w) {
     w.StopButton().show();
 
     const long long n = std::min(numSamplesOfRun(w.NumSamples().Text().toStdString()), kMaxSamples);
-    global::SarMaxCode = 0;
-    global::SarMinCode = 4096;
+    SarRunResults results(global::SarSamples, global::SarMaxCode, global::SarMinCode);
+    results.startRun();
     w.Graph().Clear();
     global::StopRequested = false;
     global::SampleCount = 0;
@@ -122,7 +118,7 @@ void run(SarWindow& w) {
             break;
         }
         if (port.InBufferCount() == kSarBlockChars)
-            storeBlock(w, port.Input());
+            storeBlock(w, results, port.Input());
         // A longer block is not read; the next request's discard drops it.
         global::SampleCount = std::int16_t(global::SampleCount + kSarBlockRecords);
         w.Graph().setPointsPerTrace(global::SampleCount);

@@ -6,7 +6,8 @@
 #include <span>
 
 // The results of a SAR run as its samples arrive: the sample array (indices
-// 1 to 10000, index 0 unused) and the largest and smallest code so far.
+// 1 to 10000, index 0 unused) and the largest and smallest code so far, all
+// held by the caller (the run keeps them in the program-wide state).
 class SarRunResults {
 public:
     // Extremes at the start of a run: any 12-bit code moves both.
@@ -19,9 +20,10 @@ public:
         bool minMoved = false; // chart scale minimum := code - 1
     };
 
-    /// Works on the caller's sample array; elements not written by a run
-    /// keep what they held.
-    explicit SarRunResults(std::span<std::int16_t> samples) : samples_(samples) {}
+    /// Works on the caller's sample array and extremes; elements not written
+    /// by a run keep what they held.
+    SarRunResults(std::span<std::int16_t> samples, std::int16_t& maxCode, std::int16_t& minCode)
+        : samples_(samples), max_(maxCode), min_(minCode) {}
 
     /// Resets the extremes for a new run; the samples are left alone.
     void startRun();
@@ -36,6 +38,6 @@ public:
 
 private:
     std::span<std::int16_t> samples_;
-    std::int16_t max_ = kStartMax;
-    std::int16_t min_ = kStartMin;
+    std::int16_t& max_;
+    std::int16_t& min_;
 };

@@ -92,7 +92,9 @@ protected:
         return records;
     }
     std::array<std::int16_t, 10001> samples{};
-    SarRunResults results{samples};
+    std::int16_t maxCode = 0;
+    std::int16_t minCode = 0;
+    SarRunResults results{samples, maxCode, minCode};
 };
 
 TEST_F(SarRun, RecordWithoutStartMarkKeepsTheOldElement) {
