@@ -10,19 +10,6 @@ namespace {
 
 constexpr std::int64_t Int16Max = 32767;
 
-// Nearest whole number, halves to the even neighbour, whatever the FPU rounding mode.
-double roundHalfEven(double x) {
-    const double down = std::floor(x);
-    const double fraction = x - down;
-    if (fraction < 0.5) {
-        return down;
-    }
-    if (fraction > 0.5) {
-        return down + 1.0;
-    }
-    return std::fmod(down, 2.0) == 0.0 ? down : down + 1.0;
-}
-
 // (a + b) / 2 rounded with halves to the even neighbour, in exact integer arithmetic.
 std::int64_t middleCode(std::int64_t a, std::int64_t b) {
     const std::int64_t sum = a + b;
@@ -122,8 +109,8 @@ CodeHistogram buildHistogram(HistogramUse use, std::span<const Code> samples, st
 
         h.columnsShown = CodeHistogram::BinCount;
         for (int k = 0; k < CodeHistogram::BinCount; ++k) {
-            const double scaled = roundHalfEven(h.binWidth * static_cast<double>(raw[k]) /
-                                                static_cast<double>(h.codesPerBin));
+            const double scaled = roundHalfEven(
+                h.binWidth * static_cast<double>(raw[k]) / static_cast<double>(h.codesPerBin), 0);
             h.bins[k] = static_cast<std::int16_t>(std::min(scaled, static_cast<double>(Int16Max)));
         }
     }

@@ -124,6 +124,18 @@ double roundHalfEven(double x, int decimals) {
     if (!std::isfinite(x) || x == 0.0)
         return x;
 
+    // To a whole number the binary value can be judged directly: below 2^52
+    // every k + 0.5 is a double, so no other double has "k.5" as its shortest
+    // text, and the answer is the one the digits give, without making them.
+    // Counts and sample numbers round here, some of them in loops.
+    if (decimals == 0 && std::fabs(x) < 4503599627370496.0) {
+        const double down = std::floor(x);
+        const double fraction = x - down;
+        if (fraction != 0.5)
+            return fraction < 0.5 ? down : down + 1.0;
+        return std::fmod(down, 2.0) == 0.0 ? down : down + 1.0;
+    }
+
     // The shortest text that reads back as x, in scientific form: its digits
     // are the decimal number the user sees, so a half is judged on them and not
     // on the binary expansion (6.1475 is stored as 6.14749999...).
