@@ -87,10 +87,6 @@ void apply(const SdScaleUpdate& u, StripChart& chart, QLabel& max, QLabel& mid, 
         setLabels(max, mid, min, u.labelTexts(chart.Max(), chart.Min()));
 }
 
-} // namespace
-
-namespace {
-
 enum class PacketWait { Received, Refused, TimedOut, PortGone };
 
 struct PacketWaitResult {
