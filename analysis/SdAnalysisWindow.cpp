@@ -3,7 +3,6 @@
 #include "analysis/AnalysisDesign.h"
 #include "analysis/HistogramPresenter.h"
 #include "analysis/core/CodeHistogram.h"
-#include "analysis/core/RunSamples.h"
 #include "analysis/core/SdNoiseFigures.h"
 #include "platform/BarChart.h"
 #include "platform/ComboBox.h"
@@ -24,6 +23,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -236,7 +236,7 @@ SdChannelInput channelInput(bool on, int referenceIndex, int modeIndex,
     c.on = on;
     c.referenceIndex = referenceIndex;
     c.modeIndex = modeIndex;
-    c.codes = {samples, global::SampleCount, maxCode, minCode};
+    c.codes = {samples, std::int16_t(samples.size()), maxCode, minCode};
     return c;
 }
 
@@ -330,11 +330,15 @@ void SdAnalysisWindow::AnalyseData() {
     if (!sd)
         return;
 
+    // Only the samples that came in this run: a pass whose packet timed out or was refused
+    // left an earlier run's code in its elements.
     const std::int16_t count = global::SampleCount;
-    const std::span<const std::int32_t> primaryCodes =
-        RunSamples::sigmaDelta(global::PrimarySamples, count);
-    const std::span<const std::int32_t> auxCodes =
-        RunSamples::sigmaDelta(global::AuxSamples, count);
+    const std::span<const bool> received(global::SdReceived);
+    const std::vector<std::int32_t> primaryCodes =
+        sdReceivedCodes(global::PrimarySamples, received, count);
+    const std::vector<std::int32_t> primaryCodes24 =
+        sdReceivedCodes(global::PrimarySamples24, received, count);
+    const std::vector<std::int32_t> auxCodes = sdReceivedCodes(global::AuxSamples, received, count);
 
     SdAnalysisInput in;
     in.modelName = global::ModelName;
@@ -343,8 +347,7 @@ void SdAnalysisWindow::AnalyseData() {
     // model; its peak-to-peak noise from the extremes at the model's width.
     in.primary = channelInput(sd->PrimaryADCButton().isChecked(),
                               sd->PrimaryReference().ListIndex(), sd->PrimaryMode().ListIndex(),
-                              RunSamples::sigmaDelta(global::PrimarySamples24, count),
-                              global::PrimaryMaxCode, global::PrimaryMinCode);
+                              primaryCodes24, global::PrimaryMaxCode, global::PrimaryMinCode);
     in.primary.rangeIndex = sd->PrimaryInputRange().ListIndex();
     in.primary.inputChannelText = sd->PrimaryInputChannel().Text().toStdString();
     in.primary.inputRangeText = sd->PrimaryInputRange().Text().toStdString();

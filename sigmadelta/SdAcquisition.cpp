@@ -16,6 +16,7 @@
 #include "sigmadelta/SdWindow.h"
 #include "sigmadelta/core/SdConfig.h"
 #include "sigmadelta/core/SdPacket.h"
+#include "sigmadelta/core/SdRunTally.h"
 #include "sigmadelta/core/SdScale.h"
 
 #include <QCheckBox>
@@ -86,23 +87,62 @@ void apply(const SdScaleUpdate& u, StripChart& chart, QLabel& max, QLabel& mid, 
         setLabels(max, mid, min, u.labelTexts(chart.Max(), chart.Min()));
 }
 
+enum class PacketWait { Received, Refused, TimedOut, PortGone };
+
+struct PacketWaitResult {
+    PacketWait outcome = PacketWait::TimedOut;
+    /// A character came from the board during the wait.
+    bool heard = false;
+};
+
+// One packet wait. charactersSeen carries the number of characters waiting in
+// the port from one wait to the next, so that only characters that arrive
+// count as heard: a half packet left waiting by a board that then fell quiet
+// is not news on every later wait.
+PacketWaitResult waitForPacket(int& charactersSeen) {
+    using namespace MiscFunctions_Module;
+    SerialControl& port = Windows::MOTH().MSComm1();
+    SdPacket packet;
+    PacketWaitResult r;
+    const bool ended = WaitOnTimer1(kPacketTimeoutMs, [&] {
+        const int waiting = port.InBufferCount();
+        if (waiting > charactersSeen)
+            r.heard = true;
+        charactersSeen = waiting;
+        // Read once 11 characters wait, and then whatever completes a packet
+        // that has begun.
+        if (waiting >= int(SdPacket::kReadThreshold) || (packet.waitsForRest() && waiting > 0)) {
+            const QByteArray input = port.Input();
+            charactersSeen = 0;
+            if (const auto bytes =
+                    packet.feed(std::string_view(input.constData(), size_t(input.size())))) {
+                global::PacketBytes = *bytes;
+                r.outcome = PacketWait::Received;
+                return true;
+            }
+            if (packet.refused()) {
+                r.outcome = PacketWait::Refused;
+                return true;
+            }
+        }
+        // A device that has gone sends nothing more; what it sent before is
+        // read above first.
+        if (!port.PortOpen()) {
+            r.outcome = PacketWait::PortGone;
+            return true;
+        }
+        return false;
+    });
+    if (!ended)
+        r.outcome = PacketWait::TimedOut;
+    return r;
+}
+
 } // namespace
 
 bool RXDataPacket() {
-    SerialControl& port = Windows::MOTH().MSComm1();
-    SdPacket packet;
-    return MiscFunctions_Module::WaitOnTimer1(kPacketTimeoutMs, [&] {
-        // Read once 11 characters wait, and then whatever completes a packet
-        // that has begun.
-        const int waiting = port.InBufferCount();
-        if (waiting < int(SdPacket::kReadThreshold) && !(packet.waitsForRest() && waiting > 0))
-            return false;
-        const QByteArray input = port.Input();
-        const auto bytes = packet.feed(std::string_view(input.constData(), size_t(input.size())));
-        if (bytes)
-            global::PacketBytes = *bytes;
-        return bytes.has_value();
-    });
+    int charactersSeen = Windows::MOTH().MSComm1().InBufferCount();
+    return waitForPacket(charactersSeen).outcome == PacketWait::Received;
 }
 
 void run(SdWindow& w) {
@@ -134,13 +174,22 @@ void run(SdWindow& w) {
     }
     global::StopRequested = false;
     long long i = 0;
+    SdRunTally tally;
+    tally.asked = n;
+    int charactersSeen = port.InBufferCount();
+    int quietPasses = 0;
     while (i < n && !global::StopRequested) {
         QCoreApplication::processEvents();
         // A board that has gone away sends nothing more: waiting a second per
         // sample for the rest of the run would only keep the user waiting.
         if (!port.PortOpen())
             break;
-        if (RXDataPacket()) {
+        const PacketWaitResult r = waitForPacket(charactersSeen);
+        // The analysis takes only the samples that came in this run; the
+        // elements of the others keep what an earlier run left there.
+        global::SdReceived[size_t(i)] = r.outcome == PacketWait::Received;
+        if (r.outcome == PacketWait::Received) {
+            ++tally.received;
             const SdPacketBytes& b = global::PacketBytes;
             if (w.PrimaryADCButton().isChecked()) {
                 const std::int32_t p = primarySample(model, b);
@@ -157,9 +206,22 @@ void run(SdWindow& w) {
                       w.AuxGraphMaxLabel(), w.AuxGraphMidLabel(), w.AuxGraphMinLabel());
                 w.AuxGraph().AddPoint(0, a);
             }
+        } else if (r.outcome == PacketWait::Refused) {
+            ++tally.refused;
+        } else if (r.outcome == PacketWait::TimedOut) {
+            ++tally.timedOut;
         }
         ++i;
+        // A board that sends nothing at all for two waits has stopped
+        // converting (or lost its power): end the run now rather than after a
+        // second for each sample still to come.
+        quietPasses = r.outcome == PacketWait::TimedOut && !r.heard ? quietPasses + 1 : 0;
+        if (quietPasses >= kSilentPassesToStop) {
+            tally.silent = true;
+            break;
+        }
     }
+    tally.passes = i;
     global::SampleCount = std::int16_t(i);
     DiscardInput();
     SendBytes(QByteArray(1, kStop));
@@ -169,9 +231,13 @@ void run(SdWindow& w) {
     Windows::analysis(Windows::Id::SD_MOTH_Analysis).AnalyseData();
     ClosePort();
 
+    // One message at most: a device that has gone says so, with the samples
+    // that came before; otherwise what was lost or refused, if anything.
     const QString lost = lostConnectionText();
-    if (!lost.isEmpty())
-        MessageBox::show(acquisitionStoppedMessage(lost, global::SampleCount), "Warning");
+    const QString end = lost.isEmpty() ? QString::fromStdString(sdRunEndText(tally))
+                                       : acquisitionStoppedMessage(lost, int(tally.received));
+    if (!end.isEmpty())
+        MessageBox::show(end, "Warning");
 }
 
 } // namespace SdAcquisition

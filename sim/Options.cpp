@@ -152,6 +152,22 @@ const std::map<std::string, Setter>& valueOptions() {
              o.sdGarbageEvery = k;
              return "";
          }},
+        {"--sd-filled-packet",
+         [](const std::string& v, Options& o) -> std::string {
+             ReplyRule rule;
+             if (!readReplyRule(v, true, 0, rule) || rule.value > 0xFF)
+                 return "must be K:BYTE or K+:BYTE with K 1 or more and BYTE 0..255 (or 0x0..0xFF)";
+             o.sdFilledPackets.push_back(rule);
+             return "";
+         }},
+        {"--sd-trickle",
+         [](const std::string& v, Options& o) -> std::string {
+             long ms = 0;
+             if (!readCount(v, ms, 1) || ms > 60000)
+                 return "must be 1..60000 milliseconds";
+             o.sdTrickleMs = ms;
+             return "";
+         }},
         {"--identify-length",
          [](const std::string& v, Options& o) -> std::string {
              long n = 0;
@@ -349,7 +365,7 @@ faults:
   --no-identify  --identify-length N  --refuse-erase  --refuse-record K
   --refuse-run  --hangup-after K  --missing-mark B:R  --long-block B
   --silent-after B  --hangup-after-block B  --sd-silent-after K
-  --sd-garbage-every K
+  --sd-garbage-every K  --sd-filled-packet K:BYTE  --sd-trickle MS
 line faults (K counts replies from 1; K+ means K and every later one):
   --garble-reply K  --garbage-in-reply K:N  --late-reply K:MS
   --babble-after K  --hangup-after-sent K  --drop-received K

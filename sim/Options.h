@@ -57,6 +57,8 @@ struct Options {
     // Sigma-delta firmware faults; packets counted from 1.
     std::optional<long> sdSilentAfter;
     std::optional<long> sdGarbageEvery;
+    std::vector<ReplyRule> sdFilledPackets; // value: the byte in all twelve digit positions
+    std::optional<long> sdTrickleMs;        // milliseconds from one character to the next
 
     // Line faults, in every mode of the board.
     std::vector<ReplyRule> garbleReplies;    // replaced by as many random bytes

@@ -117,6 +117,7 @@ std::optional<FirmwareKind> SigmaDeltaFirmware::receive(std::uint8_t byte, Nanos
     case kStop:
         io.event("sd-stop");
         running_ = false;
+        trickle_.clear();
         break;
     default:
         break;
@@ -146,10 +147,19 @@ long SigmaDeltaFirmware::uartBaud() const {
 std::optional<Nanos> SigmaDeltaFirmware::nextWake() const {
     if (!running_)
         return std::nullopt;
+    if (!trickle_.empty())
+        return std::min(nextConversion_, nextTrickle_);
     return nextConversion_;
 }
 
 void SigmaDeltaFirmware::wake(Nanos at, BoardIo& io) {
+    if (!trickle_.empty() && at >= nextTrickle_) {
+        io.send({trickle_.front()});
+        trickle_.erase(trickle_.begin());
+        nextTrickle_ = at + Nanos(*options_.sdTrickleMs) * kNanosPerSecond / 1000;
+    }
+    if (at < nextConversion_)
+        return;
     nextConversion_ = at + conversionPeriod();
     const auto bytes = convert();
     if (at < lineBusyUntil_)
@@ -169,10 +179,23 @@ void SigmaDeltaFirmware::wake(Nanos at, BoardIo& io) {
     if (options_.sdGarbageEvery && packet % *options_.sdGarbageEvery == 0)
         out.assign(std::begin(kJunk), std::end(kJunk));
     out.push_back(kMark);
-    const std::string digits = hexText(bytes.data(), bytes.size());
+    std::string digits = hexText(bytes.data(), bytes.size());
+    for (const ReplyRule& rule : options_.sdFilledPackets)
+        if (rule.covers(packet))
+            digits.assign(digits.size(), char(rule.value));
     out.insert(out.end(), digits.begin(), digits.end());
-    lineBusyUntil_ = at + Nanos(out.size()) * PacedLine::byteTime(io.baud());
-    io.send(out);
+    if (options_.sdTrickleMs) {
+        // The first character leaves now, each further one a stall later; the
+        // firmware looks at the converter again once the last one is out.
+        const Nanos stall = Nanos(*options_.sdTrickleMs) * kNanosPerSecond / 1000;
+        lineBusyUntil_ = at + Nanos(out.size()) * stall;
+        io.send({out.front()});
+        trickle_.assign(out.begin() + 1, out.end());
+        nextTrickle_ = at + stall;
+    } else {
+        lineBusyUntil_ = at + Nanos(out.size()) * PacedLine::byteTime(io.baud());
+        io.send(out);
+    }
     if (packet % kPacketLogEvery == 0)
         io.event("packet " + std::to_string(packet));
 }

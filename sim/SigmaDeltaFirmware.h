@@ -77,6 +77,9 @@ private:
     Nanos lineBusyUntil_ = 0;
     bool mismatchLogged_ = false;
     long packets_ = 0; // since the firmware started
+    // --sd-trickle: the characters of the packet still to go, and when the next leaves.
+    std::vector<std::uint8_t> trickle_;
+    Nanos nextTrickle_ = 0;
 
     std::mt19937 generator_;
     std::normal_distribution<double> gauss_{0.0, 1.0};

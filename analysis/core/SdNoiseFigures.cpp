@@ -106,10 +106,11 @@ SdModelWidths sdModelWidths(std::string_view modelName) {
 }
 
 SdPrimaryScale sdPrimaryScale(const SdModelWidths& widths, int referenceIndex,
-                              std::string_view vrefText, int rangeIndex, int modeIndex) {
+                              std::string_view vrefText, int rangeIndex, int modeIndex,
+                              char decimalPoint) {
     SdPrimaryScale s;
     s.n = widths.primaryBits;
-    s.vref = referenceIndex == 0 ? InternalVref : Val(vrefText);
+    s.vref = referenceIndex == 0 ? InternalVref : Val(vrefText, decimalPoint);
     // Each range is twice the one before; the narrowest spans Vref / 125 (unipolar) or twice
     // that (bipolar).
     const int k = std::clamp(rangeIndex, 0, 7);
@@ -122,14 +123,26 @@ SdPrimaryScale sdPrimaryScale(const SdModelWidths& widths, int referenceIndex,
 }
 
 SdAuxScale sdAuxScale(const SdModelWidths& widths, int referenceIndex, std::string_view vrefText,
-                      int modeIndex) {
+                      int modeIndex, char decimalPoint) {
     SdAuxScale s;
     s.w = widths.auxBits;
     s.divisor = widths.auxLsbDivisor;
-    s.vref = referenceIndex == 0 ? InternalVref : Val(vrefText);
+    s.vref = referenceIndex == 0 ? InternalVref : Val(vrefText, decimalPoint);
     s.fs = modeIndex == 0 ? 2.0 * s.vref : s.vref;
     s.lsb = s.fs / s.divisor;
     return s;
+}
+
+std::vector<std::int32_t> sdReceivedCodes(std::span<const std::int32_t> samples,
+                                          std::span<const bool> received, std::int16_t count) {
+    const std::size_t n =
+        std::min({std::size_t(std::max<std::int16_t>(count, 0)), samples.size(), received.size()});
+    std::vector<std::int32_t> codes;
+    codes.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        if (received[i])
+            codes.push_back(samples[i]);
+    return codes;
 }
 
 SdPrimaryFigures sdPrimaryFigures(const SdPrimaryScale& scale, const SdChannelCodes& codes,
@@ -256,7 +269,7 @@ SdNoiseFigures SdNoiseFigures::analyse(const SdAnalysisInput& in, char decimalPo
     if (in.primary.on) {
         const SdPrimaryScale primaryScale =
             sdPrimaryScale(widths, in.primary.referenceIndex, in.vrefText, in.primary.rangeIndex,
-                           in.primary.modeIndex);
+                           in.primary.modeIndex, decimalPoint);
         const SdPrimaryFigures f = sdPrimaryFigures(primaryScale, in.primary.codes, decimalPoint);
         out.primary.reference = sdReferenceText(in.primary.referenceIndex, in.vrefText);
         out.primary.inputChannel = in.primary.inputChannelText;
@@ -269,7 +282,7 @@ SdNoiseFigures SdNoiseFigures::analyse(const SdAnalysisInput& in, char decimalPo
 
     if (in.aux.on) {
         const SdAuxScale auxScale =
-            sdAuxScale(widths, in.aux.referenceIndex, in.vrefText, in.aux.modeIndex);
+            sdAuxScale(widths, in.aux.referenceIndex, in.vrefText, in.aux.modeIndex, decimalPoint);
         out.aux.reference = sdReferenceText(in.aux.referenceIndex, in.vrefText);
         out.aux.inputChannel = in.aux.inputChannelText;
         out.aux.inputRange = in.aux.inputRangeText;

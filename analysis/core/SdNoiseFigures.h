@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The figures of the sigma-delta noise-analysis window, worked out from the run's results and
 // from the settings of the evaluation window, as the texts the window shows.
@@ -63,11 +64,12 @@ struct SdPrimaryScale {
     double lsbCodes = 0.0;
 };
 
-/// The Vref text is read with '.' as the evaluation window reads it for its range list. The
-/// range index k is held to the eight entries of the list, 0 .. 7 (a list without a
-/// selection reports -1).
+/// The Vref text is read as the evaluation window reads it for its range list: with the
+/// platform's decimalPoint or '.' (see Val). The range index k is held to the eight entries
+/// of the list, 0 .. 7 (a list without a selection reports -1).
 SdPrimaryScale sdPrimaryScale(const SdModelWidths& widths, int referenceIndex,
-                              std::string_view vrefText, int rangeIndex, int modeIndex);
+                              std::string_view vrefText, int rangeIndex, int modeIndex,
+                              char decimalPoint = '.');
 
 /// Span of the auxiliary ADC: its one range follows the reference and the polarity only.
 struct SdAuxScale {
@@ -82,7 +84,14 @@ struct SdAuxScale {
 };
 
 SdAuxScale sdAuxScale(const SdModelWidths& widths, int referenceIndex, std::string_view vrefText,
-                      int modeIndex);
+                      int modeIndex, char decimalPoint = '.');
+
+/// The codes of the passes that brought their packet, in acquisition order: element i of
+/// samples for every i in 0 .. count - 1 with received[i] (count held to both spans). A pass
+/// whose packet did not come leaves an earlier run's code in its element, which no figure,
+/// histogram or replay may take.
+std::vector<std::int32_t> sdReceivedCodes(std::span<const std::int32_t> samples,
+                                          std::span<const bool> received, std::int16_t count);
 
 /// The codes a channel's figures are worked out from.
 struct SdChannelCodes {
@@ -196,5 +205,6 @@ struct SdNoiseFigures {
     std::optional<SdResolutionMarkers> markers;
     SdChannelTexts aux;
 
+    /// decimalPoint: the platform's separator, for the figures and for reading the Vref text.
     static SdNoiseFigures analyse(const SdAnalysisInput& in, char decimalPoint = '.');
 };

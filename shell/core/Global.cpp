@@ -23,6 +23,7 @@ void resetAll() {
     PrimarySamples.fill(0);
     PrimarySamples24.fill(0);
     AuxSamples.fill(0);
+    SdReceived.fill(false);
     PrimaryMaxCode = 0;
     PrimaryMinCode = 0;
     AuxMaxCode = 0;

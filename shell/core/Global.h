@@ -40,6 +40,10 @@ inline int16_t SarMinCode = 0;
 inline std::array<int32_t, 2001> PrimarySamples{};
 inline std::array<int32_t, 2001> PrimarySamples24{};
 inline std::array<int32_t, 2001> AuxSamples{};
+/// Which passes of the last sigma-delta run brought their packet: element i is
+/// true when sample i was received in that run, false when its wait timed out or
+/// its packet was refused (its sample elements then hold an earlier run's code).
+inline std::array<bool, 2001> SdReceived{};
 inline int32_t PrimaryMaxCode = 0;
 inline int32_t PrimaryMinCode = 0;
 inline int32_t AuxMaxCode = 0;

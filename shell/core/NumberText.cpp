@@ -72,7 +72,7 @@ double Val(std::string_view text, char decimalPoint) {
             if (inFraction && !seenNonZero)
                 ++leadingFractionZeros;
             in.advance();
-        } else if (c == decimalPoint && !inFraction) {
+        } else if ((c == decimalPoint || c == '.') && !inFraction) {
             number += '.';
             inFraction = true;
             in.advance();

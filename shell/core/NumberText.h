@@ -13,6 +13,11 @@
 /// ignored anywhere in the text. A text that does not begin with a number reads
 /// as 0; reading stops at the first character that does not fit ("12abc" is 12).
 /// An exponent beyond the range of a double gives an infinity or 0.
+/// The decimal part begins at decimalPoint, the platform's separator that the
+/// windows write their numbers with, or at '.', which the design texts and the
+/// catalogue use ("2.5V", "11.0592") whatever the platform: with ',' both
+/// "2,5V" and "2.5V" read 2.5. Only the first separator counts ("1.5,5" is
+/// 1.5); with '.' a comma ends the number as any other character does.
 double Val(std::string_view text, char decimalPoint = '.');
 
 /// Rounds to the given number of decimals (negative: to tens, hundreds, ...),

@@ -20,6 +20,7 @@ std::int32_t hexPair(std::string_view text) {
 } // namespace
 
 std::optional<SdPacketBytes> SdPacket::feed(std::string_view input) {
+    refused_ = false;
     buffer_.append(input);
     if (!buffer_.empty() && buffer_.front() == kStart) {
         // The port is read as soon as 11 characters wait, but a packet has 13:
@@ -28,8 +29,12 @@ std::optional<SdPacketBytes> SdPacket::feed(std::string_view input) {
         // packet is whole.
         if (buffer_.size() < kPacketLength)
             return std::nullopt;
+        const bool whole = hasHexDigits(buffer_);
         const SdPacketBytes bytes = decodePacketBytes(buffer_);
         buffer_.clear();
+        refused_ = !whole;
+        if (!whole)
+            return std::nullopt;
         return bytes;
     }
     const std::size_t start = buffer_.find(kStart);
@@ -38,6 +43,15 @@ std::optional<SdPacketBytes> SdPacket::feed(std::string_view input) {
     else
         buffer_.erase(0, start);
     return std::nullopt;
+}
+
+bool hasHexDigits(std::string_view packet) {
+    if (packet.size() < SdPacket::kPacketLength)
+        return false;
+    for (std::size_t i = 1; i < SdPacket::kPacketLength; ++i)
+        if (hexDigitValue(packet[i]) < 0)
+            return false;
+    return true;
 }
 
 SdPacketBytes decodePacketBytes(std::string_view packet) {

@@ -26,11 +26,14 @@ public:
     static constexpr char kStart = '\r';
 
     /// Appends one read to the buffer. When the buffer then starts with a
-    /// carriage return and holds a whole packet, the six byte values are
-    /// decoded from the characters after it, the buffer is emptied
+    /// carriage return and holds a whole packet, the buffer is emptied
     /// (characters after the packet that the same read brought in are
-    /// dropped) and the values are returned; a packet start without all its
-    /// characters stays until a later read completes it.
+    /// dropped) and, when its twelve digit positions all hold hex digits, the
+    /// six byte values decoded from them are returned. A whole packet with
+    /// anything else there (NULs or FFs of a line that dropped out, a
+    /// carriage return of a packet cut short, letters beyond F) carries no
+    /// code: nothing is returned and refused() tells so. A packet start
+    /// without all its characters stays until a later read completes it.
     /// Otherwise the characters before the first carriage return are dropped,
     /// so that the next read finds the packet start at the front; a buffer
     /// without any carriage return is dropped whole.
@@ -39,10 +42,17 @@ public:
     const std::string& buffer() const { return buffer_; }
     /// A packet has begun and waits for the rest of its characters.
     bool waitsForRest() const { return !buffer_.empty() && buffer_.front() == kStart; }
+    /// The last feed found a whole packet and refused it for its digits.
+    bool refused() const { return refused_; }
 
 private:
     std::string buffer_;
+    bool refused_ = false;
 };
+
+/// Whether the twelve characters after the carriage return of a whole packet
+/// are all hexadecimal digits (either letter case).
+bool hasHexDigits(std::string_view packet);
 
 /// The byte values of a text that starts with the carriage return: byte k is
 /// read from the characters 2k and 2k + 1 (counting from 1) as hexadecimal,

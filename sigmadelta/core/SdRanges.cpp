@@ -6,8 +6,8 @@ std::string rangePrefix(int modeIndex) {
     return modeIndex == 1 ? "0 to " : "+/- ";
 }
 
-double primaryVref(int referenceIndex, std::string_view vrefText) {
-    return referenceIndex == 0 ? kInternalVref : Val(vrefText);
+double primaryVref(int referenceIndex, std::string_view vrefText, char decimalPoint) {
+    return referenceIndex == 0 ? kInternalVref : Val(vrefText, decimalPoint);
 }
 
 PrimaryRangeTexts primaryRangeTexts(int referenceIndex, std::string_view vrefText, int modeIndex,
@@ -15,7 +15,7 @@ PrimaryRangeTexts primaryRangeTexts(int referenceIndex, std::string_view vrefTex
     const std::string prefix = rangePrefix(modeIndex);
     // The smallest range in millivolts; each further range doubles it, which
     // is exact in double precision.
-    double r = primaryVref(referenceIndex, vrefText) * 1000 / 125;
+    double r = primaryVref(referenceIndex, vrefText, decimalPoint) * 1000 / 125;
     PrimaryRangeTexts texts;
     for (std::string& text : texts) {
         if (r < 1000)

@@ -20,9 +20,10 @@ std::string rangePrefix(int modeIndex);
 
 /// The primary reference in volts: 1.25 for reference index 0 (internal),
 /// otherwise the leading number of the Vref text ("2.5V" gives 2.5, a text
-/// without a leading number 0). The text is read with '.', as its design
-/// value "2.5V" is written.
-double primaryVref(int referenceIndex, std::string_view vrefText);
+/// without a leading number 0). The text is read with the platform's
+/// decimalPoint or '.', in which its design value "2.5V" is written, so that
+/// "2,5V" typed in a locale with a decimal comma is 2.5 as well (see Val).
+double primaryVref(int referenceIndex, std::string_view vrefText, char decimalPoint = '.');
 
 /// The eight entries of the primary range list: the prefix of the mode, then
 /// r, 2r, 4r ... 128r with r = Vref * 1000 / 125 millivolts, each written as

@@ -122,6 +122,7 @@ protected:
         global::PrimarySamples24[n] = 0x100;
         global::AuxSamples[n] = 0x100;
         global::SampleCount = std::int16_t(n);
+        std::fill_n(global::SdReceived.begin(), n, true);
         global::PrimaryMaxCode = *std::max_element(primary.begin(), primary.end());
         global::PrimaryMinCode = *std::min_element(primary.begin(), primary.end());
         global::AuxMaxCode = *std::max_element(aux.begin(), aux.end());
@@ -426,6 +427,60 @@ TEST_F(SdAnalysisWindowTest, FiguresWithACommaAsDecimalSeparator) {
     EXPECT_EQ(w.AuxPPNoiseuVTextbox().text(), "381,5");
     EXPECT_EQ(w.AuxRMSNoiseuVTextbox().text(), "76,3");
     EXPECT_EQ(w.AuxPPNoiseBitsTextbox().text(), "12,68");
+}
+
+// An external reference typed with the platform's decimal comma reads as the same volts as one
+// typed with a point in an English locale: the range list and every figure agree, only the
+// separator differs. ("2,5V" read up to the comma would be 2 V: ranges of "+/- 2,048V" and
+// microvolts four fifths of the true ones.)
+TEST_F(SdAnalysisWindowTest, VrefTypedWithTheLocalesSeparator) {
+    struct LocaleGuard {
+        QLocale before;
+        ~LocaleGuard() { QLocale::setDefault(before); }
+    } guard;
+    struct Seen {
+        QStringList ranges;
+        QStringList fields;
+    };
+    const auto runWith = [this](const char* vref) {
+        open("RKT70D2");
+        setPrimary({true, 1, 0, 7}, vref);
+        setAux({true, 1, 0}, vref);
+        Codes aux;
+        for (int i = 0; i < 4; ++i) {
+            const Codes part = spreadTenRmsTwo(0x8000);
+            aux.insert(aux.end(), part.begin(), part.end());
+        }
+        storeRun(alternating(0x800000, 16), alternating(0x800000, 3), aux);
+        analyse();
+        Seen seen;
+        for (int i = 0; i < sd().PrimaryInputRange().count(); ++i)
+            seen.ranges << sd().PrimaryInputRange().itemText(i);
+        for (const auto* fields : {&window().primaryFields(), &window().auxFields()})
+            for (std::size_t row = 3; row < fields->size(); ++row)
+                seen.fields << (*fields)[row]->text();
+        return seen;
+    };
+
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const Seen english = runWith("2.5V");
+    // Vref 2.5 V: ranges from 20 mV, FS of range 7 bipolar 5.12 V, auxiliary FS 5 V.
+    EXPECT_EQ(english.ranges.value(7), "+/- 2.56V");
+    EXPECT_EQ(window().PPNoiseuVTextbox().text(), "9.766");
+    EXPECT_EQ(window().AuxPPNoiseuVTextbox().text(), "762.9");
+
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const Seen german = runWith("2,5V");
+    ASSERT_EQ(german.ranges.size(), english.ranges.size());
+    for (qsizetype i = 0; i < english.ranges.size(); ++i)
+        EXPECT_EQ(german.ranges[i], QString(english.ranges[i]).replace('.', ','));
+    ASSERT_EQ(german.fields.size(), english.fields.size());
+    for (qsizetype i = 0; i < english.fields.size(); ++i)
+        EXPECT_EQ(german.fields[i], QString(english.fields[i]).replace('.', ',')) << i;
+    // The design value, written with a point, still reads as 2.5 V there.
+    const Seen designText = runWith("2.5V");
+    EXPECT_EQ(designText.ranges, german.ranges);
+    EXPECT_EQ(designText.fields, german.fields);
 }
 
 // ---------------------------------------------------------------------------
@@ -734,6 +789,54 @@ TEST_F(SdAnalysisWindowTest, RunWithoutSamples) {
     EXPECT_EQ(w.AuxGraph().pointCount(0), 0);
     for (const QLabel* marker : {&w.Star1(), &w.Star2(), &w.limitation()})
         EXPECT_FALSE(shown(*marker)) << marker->objectName().toStdString();
+}
+
+// Passes whose packet did not come leave an earlier run's codes in their elements; the figures,
+// histograms and replays take only the samples this run received. A constant input stays a
+// noise of 0 when one pass of 2000 timed out.
+TEST_F(SdAnalysisWindowTest, OnlyTheSamplesThatCameAreAnalysed) {
+    open("RKT70D2");
+    setPrimary({});
+    setAux({});
+    const int n = 2000;
+    const std::int32_t primary = 0x800400, aux = 0x8004;
+    storeRun(Codes(n, primary), Codes(n, primary), Codes(n, aux));
+    const std::size_t lost = 700;
+    global::SdReceived[lost] = false;
+    global::PrimarySamples[lost] = 0x5A5A5A;
+    global::PrimarySamples24[lost] = 0x5A5A5A;
+    global::AuxSamples[lost] = 0x5A5A;
+    analyse();
+
+    SdAnalysisWindow& w = window();
+    EXPECT_EQ(w.PPNoiseCodesTextbox().text(), "0");
+    EXPECT_EQ(w.RMSNoiseuVTextbox().text(), "0");
+    EXPECT_EQ(w.AuxPPNoiseCodesTextbox().text(), "0");
+    EXPECT_EQ(w.AuxRMSNoiseuVTextbox().text(), "0");
+    const std::pair<BarChart*, StripChart*> charts[] = {{&w.Histogram(), &w.Graph()},
+                                                        {&w.AuxHistogram(), &w.AuxGraph()}};
+    for (const auto& [histogram, graph] : charts) {
+        EXPECT_EQ(histogram->ColumnCount(), 1);
+        EXPECT_EQ(histogram->value(1), n - 1);
+        EXPECT_EQ(graph->pointsPerTrace(), n - 1);
+        ASSERT_EQ(graph->pointCount(0), n - 1);
+        for (int i = 0; i < n - 1; ++i)
+            ASSERT_EQ(graph->point(0, i), graph == &w.Graph() ? primary : aux) << i;
+    }
+
+    // No pass brought its packet: the extremes stay at their start values and nothing of the
+    // arrays is taken, as in a run without samples.
+    global::SdReceived.fill(false);
+    global::PrimaryMaxCode = 0;
+    global::PrimaryMinCode = 0x1000000;
+    global::AuxMaxCode = 0;
+    global::AuxMinCode = 0x10000;
+    analyse();
+    for (const auto* fields : {&w.primaryFields(), &w.auxFields()})
+        for (std::size_t row = 3; row < fields->size(); ++row)
+            EXPECT_EQ((*fields)[row]->text(), "") << (*fields)[row]->objectName().toStdString();
+    EXPECT_EQ(w.Graph().pointCount(0), 0);
+    EXPECT_EQ(w.AuxGraph().pointCount(0), 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -147,6 +147,18 @@ TEST(AuxSpan, TwiceTheReferenceWhenBipolarWithoutRangeChoice) {
     EXPECT_DOUBLE_EQ(sdAuxScale(sdModelWidths("RKT70F1"), 0, "", 0).lsb, 2.5 / 16777216.0);
 }
 
+// An external reference typed with the platform's decimal comma, or with the point of the design
+// text, is the same volts; where '.' is the separator a comma ends the number.
+TEST(Spans, VrefReadWithThePlatformsSeparatorOrAPoint) {
+    const SdModelWidths d2 = sdModelWidths("RKT70D2");
+    for (const char* vref : {"2,5V", "2.5V"}) {
+        EXPECT_DOUBLE_EQ(sdPrimaryScale(d2, 1, vref, 7, 0, ',').fs, 5.12) << vref;
+        EXPECT_DOUBLE_EQ(sdAuxScale(d2, 1, vref, 0, ',').fs, 5.0) << vref;
+    }
+    EXPECT_DOUBLE_EQ(sdPrimaryScale(d2, 1, "2,5V", 7, 0).fs, 4.096);
+    EXPECT_DOUBLE_EQ(sdAuxScale(d2, 1, "2,5V", 0).fs, 4.0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Model widths, seen in the fields: a spread of 0 shows the width itself (N for the primary, W
 // for the auxiliary), and an auxiliary spread of 1 code shows AuxFS / divisor.

@@ -1,10 +1,16 @@
-// The sigma-delta run against firmware that garbles, pads, delays or babbles
-// its packets, or goes away part way. Every case ends the run with Run back in
-// place of Stop, the analysis window shown, the port closed, the message the
-// case calls for (none where the run could go on: the packets carry no
-// checksum), and a good board answering the next run at once.
+// The sigma-delta run against firmware that garbles, pads, delays, trickles,
+// babbles or fills its packets with what no hex digit is, falls silent or goes
+// away part way. Every case ends the run with Run back in place of Stop, the
+// analysis window shown, the port closed, and a good board answering the next
+// run at once. The samples stored and analysed are exactly the good packets the
+// board sent: a pass whose packet did not come or was refused keeps the earlier
+// run's code in its elements and stays out of the figures, the histogram and
+// the replay; the run ends with one message that counts them.
+#include "analysis/SdAnalysisWindow.h"
+#include "platform/BarChart.h"
 #include "platform/ComboBox.h"
 #include "platform/SerialControl.h"
+#include "platform/StripChart.h"
 #include "platform/Timer.h"
 #include "robustness/CaseEnd.h"
 #include "shell/MainWindow.h"
@@ -16,11 +22,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,14 +41,25 @@ const QStringList kBoard = {"--start",    "firmware-sd", "--model",    "D2",
 // The window tells the firmware its clock divider as it opens: 'D' '0'.
 constexpr int kLoadBytes = 2;
 
+// How the run ends.
+enum class End {
+    // Every pass made: no message, or one that counts the skipped packets.
+    Passes,
+    // The board sent nothing for two waits.
+    Silent,
+    // The device went away.
+    Lost,
+};
+
 struct RunCase {
     std::string name;
     QStringList faults;
-    int samples;     // asked for; the run ends with this many passes
-    int sampleCount; // or fewer once the board went away
-    // Per sample: S the board's level, K as before the run, ? either or garbage.
-    std::string values;
-    QList<QRegularExpression> boxes;
+    int samples;     // asked for
+    int sampleCount; // passes made
+    // Per pass: S the packet came (the board's level), K it did not (the
+    // earlier run's code stays), ? either, as the line's noise decides.
+    std::string passes;
+    End end = End::Passes;
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) {
@@ -48,45 +68,77 @@ void PrintTo(const RunCase& c, std::ostream* os) {
 
 std::vector<RunCase> cases() {
     std::vector<RunCase> c = {
-        {"GarbledPacket", {"--garble-reply", "3"}, 6, 6, "SS????", {}},
-        {"GarbageInAPacket", {"--garbage-in-reply", "3:40"}, 6, 6, "SS????", {}},
-        // Garbage with the odd carriage return: some passes decode noise, the
-        // rest wait out their second.
-        {"EveryPacketGarbled", {"--garble-reply", "1+"}, 3, 3, "???", {}},
+        {"GarbledPacket", {"--garble-reply", "3"}, 6, 6, "SS????"},
+        {"GarbageInAPacket", {"--garbage-in-reply", "3:40"}, 6, 6, "SS????"},
+        // Random bytes in place of every packet: none reads as one.
+        {"EveryPacketGarbled", {"--garble-reply", "1+"}, 3, 3, "KKK"},
+        // Junk before a packet is dropped with the read; the packet behind
+        // it still counts.
+        {"JunkBeforeEveryOtherPacket", {"--sd-garbage-every", "2"}, 6, 6, "SSSSSS"},
         // Sample 3 waits out its second; the late packet and those held
         // behind it serve the next samples.
-        {"LatePacket", {"--late-reply", "3:1200"}, 6, 6, "SSKSSS", {}},
-        {"BabbleFromTheStart", {"--babble-after", "0"}, 10, 10, "??????????", {}},
+        {"LatePacket", {"--late-reply", "3:1200"}, 6, 6, "SSKSSS"},
+        {"BabbleFromTheStart", {"--babble-after", "0"}, 10, 10, "??????????"},
+        // Whole packets whose digit positions hold no hex digits.
+        {"NulPacket", {"--sd-filled-packet", "3:0"}, 6, 6, "SSKSSS"},
+        {"FfPacketsFromTheSecond", {"--sd-filled-packet", "2+:0xFF"}, 4, 4, "SKKK"},
+        {"LettersBeyondF", {"--sd-filled-packet", "4:0x47"}, 6, 6, "SSSKSS"},
+        // A character every 100 ms: a packet takes 1.3 s, longer than a wait.
+        // Packets that a wait sees whole count; the rest are skipped, and the
+        // board is never taken for silent.
+        {"Trickle", {"--sd-trickle", "100"}, 5, 5, "?????"},
         // A configuration byte lost on its way: the firmware takes the run
-        // command for the configuration's last byte and never starts, a
-        // silent board whose every pass waits out its second.
+        // command for the configuration's last byte and never starts. Two
+        // silent seconds end the run.
         {"ConfigurationByteLost",
          {"--drop-received", QString::number(kLoadBytes + 10)},
-         2,
+         2000,
          2,
          "KK",
-         {}},
+         End::Silent},
+        // Three packets, then nothing: 2 s more, not 1997.
+        {"SilentAfterThreePackets", {"--sd-silent-after", "3"}, 2000, 5, "SSSKK", End::Silent},
         // The board goes away once it has taken the configuration: in the
         // 100 ms pause, before the run command.
         {"HangUpAtTheConfiguration",
          {"--hangup-after", QString::number(kLoadBytes + 27)},
          20,
          0,
-         "K",
-         {lostConnectionBox(0)}},
+         "",
+         End::Lost},
     };
-    // The board goes away after sending so many bytes (13 a packet): the wait
-    // then in progress runs out, and the run ends with that pass.
+    // The board goes away after sending so many bytes (13 a packet): a
+    // complete packet counts, the wait then in progress ends with the port.
     for (const int k : {1, 13, 14, 40}) {
         const int whole = k / 13;
         c.push_back({"HangUpAfterSentByte" + std::to_string(k),
                      {"--hangup-after-sent", QString::number(k)},
                      20,
                      whole + 1,
-                     std::string(size_t(whole), 'S') + "KK",
-                     {lostConnectionBox(whole + 1)}});
+                     std::string(size_t(whole), 'S') + "K",
+                     End::Lost});
     }
     return c;
+}
+
+// The numbers of skipped packets a message counts, or -1 when it is not the
+// message of a run whose passes were all made (P of them).
+int skippedIn(const QString& box, int passes) {
+    const QString n = QString::number(passes);
+    const QRegularExpression late("^Warning: (\\d+) of " + n +
+                                  " packets did not come within 1 s and were skipped\\.$");
+    const QRegularExpression garbled(
+        "^Warning: (\\d+) of " + n +
+        " packets held characters that are no hex digits and were skipped\\.$");
+    const QRegularExpression both("^Warning: (\\d+) of " + n +
+                                  " packets did not come within 1 s and (\\d+) held characters "
+                                  "that are no hex digits; they were skipped\\.$");
+    for (const QRegularExpression* one : {&late, &garbled})
+        if (const auto m = one->match(box); m.hasMatch())
+            return m.captured(1).toInt();
+    if (const auto m = both.match(box); m.hasMatch())
+        return m.captured(1).toInt() + m.captured(2).toInt();
+    return -1;
 }
 
 class SdFixture : public ProgramFixture {
@@ -140,27 +192,73 @@ protected:
 
 class FaultySdRun : public SdFixture, public ::testing::WithParamInterface<RunCase> {};
 
-TEST_P(FaultySdRun, EndsWithItsMessageAndAGoodBoardRunsNext) {
+TEST_P(FaultySdRun, StoresAndAnalysesOnlyTheGoodPacketsAndSaysWhatHappened) {
     const RunCase& c = GetParam();
     BoardSim board(kBoard + c.faults);
     SdWindow& w = open(board);
     // Made beforehand, so that the case's CPU time is the run's.
-    Windows::get(Windows::Id::SD_MOTH_Analysis);
+    auto& analysis = dynamic_cast<SdAnalysisWindow&>(Windows::get(Windows::Id::SD_MOTH_Analysis));
     const CaseClock clock;
     run(w, c.samples);
     EXPECT_TRUE(sleptWhileWaiting(clock));
 
-    EXPECT_TRUE(boxesMatch(shownBoxes(), c.boxes));
-    EXPECT_EQ(global::SampleCount, c.sampleCount);
-    for (size_t i = 0; i < c.values.size(); ++i) {
-        if (c.values[i] == '?')
-            continue;
-        EXPECT_EQ(global::PrimarySamples[i], c.values[i] == 'S' ? kLevel : kSentinel)
-            << "sample " << i;
+    ASSERT_EQ(global::SampleCount, c.sampleCount);
+    ASSERT_EQ(c.passes.size(), size_t(c.sampleCount));
+    int received = 0;
+    for (size_t i = 0; i < c.passes.size(); ++i) {
+        const bool came = global::SdReceived[i];
+        if (c.passes[i] != '?')
+            EXPECT_EQ(came, c.passes[i] == 'S') << "pass " << i;
+        // Nothing but the board's level is ever stored.
+        EXPECT_EQ(global::PrimarySamples[i], came ? kLevel : kSentinel) << "pass " << i;
+        received += came;
     }
     EXPECT_EQ(global::PrimarySamples[size_t(c.samples)], kSentinel);
+    if (c.name == "Trickle")
+        EXPECT_GT(received, 0);
+
+    // One message at most, counting what did not come.
+    const QStringList boxes = shownBoxes();
+    const int skipped = c.sampleCount - received;
+    switch (c.end) {
+    case End::Passes:
+        if (skipped == 0) {
+            EXPECT_TRUE(boxesMatch(boxes, {}));
+        } else {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_EQ(skippedIn(boxes[0], c.sampleCount), skipped) << boxes[0].toStdString();
+        }
+        break;
+    case End::Silent:
+        EXPECT_TRUE(boxesMatch(
+            boxes, {exactly(QString("Warning: The board sent nothing for 2 s. The acquisition "
+                                    "stopped after %1 of %2 samples.")
+                                .arg(received)
+                                .arg(c.samples))}));
+        break;
+    case End::Lost:
+        EXPECT_TRUE(boxesMatch(boxes, {lostConnectionBox(received)}));
+        break;
+    }
+
+    // The analysis sees a constant input: no noise, one histogram bar and a
+    // replay of the packets that came, however many were skipped.
+    if (received > 0) {
+        EXPECT_EQ(analysis.PPNoiseCodesTextbox().text(), "0");
+        EXPECT_EQ(analysis.RMSNoiseuVTextbox().text(), "0");
+        EXPECT_EQ(analysis.MaxCodeTextBox().text(), "800400");
+        EXPECT_EQ(analysis.MinCodeTextbox().text(), "800400");
+        EXPECT_EQ(analysis.Histogram().ColumnCount(), 1);
+        EXPECT_EQ(analysis.Histogram().value(1), received);
+        EXPECT_EQ(analysis.Graph().pointCount(0), received);
+    } else {
+        EXPECT_EQ(analysis.PPNoiseCodesTextbox().text(), "");
+        EXPECT_EQ(analysis.RMSNoiseuVTextbox().text(), "");
+        EXPECT_EQ(analysis.Graph().pointCount(0), 0);
+    }
+
     // A board that is still there is told to stop.
-    if (!c.faults.join(' ').contains("hangup")) {
+    if (c.end != End::Lost) {
         EXPECT_TRUE(waitUntil([&] { return board.received().endsWith('S'); }, 2000));
     }
     expectRunEnded(true);
@@ -205,9 +303,20 @@ TEST_F(SdFixture, StopEndsARunAgainstABabblingBoard) {
     QObject user;
     QTimer::singleShot(500, &user, [&w] { w.StopButton().click(); });
     run(w, 2000);
-    EXPECT_TRUE(boxesMatch(shownBoxes(), {}));
     EXPECT_GT(global::SampleCount, 0);
     EXPECT_LT(global::SampleCount, 2000);
+    // The garbage is counted, not stored.
+    int received = 0;
+    for (int i = 0; i < global::SampleCount; ++i) {
+        received += global::SdReceived[size_t(i)];
+        EXPECT_EQ(global::PrimarySamples[size_t(i)],
+                  global::SdReceived[size_t(i)] ? kLevel : kSentinel)
+            << i;
+    }
+    const QStringList boxes = shownBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(skippedIn(boxes[0], global::SampleCount), global::SampleCount - received)
+        << boxes[0].toStdString();
     EXPECT_TRUE(waitUntil([&] { return board.received().endsWith('S'); }, 2000));
     expectRunEnded(true);
 }

@@ -61,11 +61,31 @@ TEST(Val, ReadsTheLeadingDecimalNumber) {
         EXPECT_EQ(Val(c.text), c.value) << '"' << c.text << '"';
 }
 
-TEST(Val, DecimalPointIsTheCallersSeparator) {
-    EXPECT_EQ(Val("1,5"), 1);
-    EXPECT_EQ(Val("1,5", ','), 1.5);
-    EXPECT_EQ(Val("1.5", ','), 1);
-    EXPECT_EQ(Val("-6,149E1", ','), -61.49);
+// The platform's separator reads as the decimal point, and so does '.', in which
+// the design texts and the catalogue are written whatever the platform.
+TEST(Val, DecimalPointIsTheCallersSeparatorOrAPoint) {
+    struct Case {
+        const char* text;
+        char decimalPoint;
+        double value;
+    };
+    const Case cases[] = {
+        {"1,5", '.', 1},
+        {"2,5V", '.', 2},
+        {"1,5", ',', 1.5},
+        {"2,5V", ',', 2.5},
+        {"2.5V", ',', 2.5},
+        {"-6,149E1", ',', -61.49},
+        {" 2 , 5 ", ',', 2.5},
+        // Only the first separator starts the decimal part.
+        {"1.5,5", ',', 1.5},
+        {"1,5.5", ',', 1.5},
+        {"1,,5", ',', 1},
+        {",5", ',', 0.5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Val(c.text, c.decimalPoint), c.value)
+            << '"' << c.text << "\" with '" << c.decimalPoint << "'";
 }
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbourOnTheDecimalText) {

@@ -269,18 +269,25 @@ TEST_F(SdRun, StopEndsTheRunAfterTheCurrentPacket) {
     expectIdleAfterRun(w);
 }
 
-TEST_F(SdRun, ASilentFirmwareTimesOutOncePerSample) {
+// A firmware that never sends: two waits of a second without a character end
+// the run with a message, not one second for each of the 2000 samples.
+TEST_F(SdRun, ASilentFirmwareEndsTheRunAfterTwoSeconds) {
     BoardSim board({"--start", "firmware-sd", "--model", "D1", "--sd-silent-after", "0"});
     SdWindow& w = open(board, "RKT70D1", false);
-    w.NumSamples().setText("3");
+    w.NumSamples().setText("2000");
     QElapsedTimer t;
     t.start();
     w.RunButton_Click();
-    EXPECT_GE(t.elapsed(), 2900);
-    EXPECT_EQ(global::SampleCount, 3);
+    EXPECT_GE(t.elapsed(), 1800);
+    EXPECT_LT(t.elapsed(), 30000);
+    EXPECT_EQ(global::SampleCount, 2);
     EXPECT_EQ(global::PrimarySamples[0], kSentinel);
+    EXPECT_FALSE(global::SdReceived[0]);
     EXPECT_EQ(global::PrimaryMaxCode, 0);
     EXPECT_EQ(global::PrimaryMinCode, 0x1000000);
+    ASSERT_EQ(MessageRecorder::shown().size(), 1);
+    EXPECT_EQ(MessageRecorder::shown()[0].text,
+              "The board sent nothing for 2 s. The acquisition stopped after 0 of 2000 samples.");
     EXPECT_TRUE(runBytes(board).endsWith("RS"));
     expectIdleAfterRun(w);
 }

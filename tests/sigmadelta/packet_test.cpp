@@ -84,11 +84,46 @@ TEST(SdPacket, APacketIsDecodedOnlyWhenWhole) {
     ASSERT_TRUE(b);
     EXPECT_EQ(values(*b), (std::vector<std::int32_t>{0x7F, 0xFF, 0xA0, 0x80, 0x12, 0x34}));
     EXPECT_FALSE(p.waitsForRest());
-    // Damaged digits in a whole packet are taken as they read.
+    EXPECT_FALSE(p.refused());
+}
+
+// A whole packet carries a code only when all twelve digit positions hold hex
+// digits; otherwise it is dropped, refused, and the next read starts afresh.
+TEST(SdPacket, PacketsWithOtherThanHexDigitsAreRefused) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"NULs of a line that dropped out", std::string("\r") + std::string(12, '\0')},
+        {"FFs of a line held low", std::string("\r") + std::string(12, '\xFF')},
+        {"letters beyond F", "\r7FFFA08012G4"},
+        {"a blank", "\r7FFFA080 234"},
+        {"a packet cut short by the next", "\r7FFFA\r7FFFA0"},
+        {"a line feed at the end", "\r7FFFA080123\n"},
+        {"one NUL in the last position", std::string("\r7FFFA080123") + '\0'},
+    };
+    for (const Case& c : cases) {
+        SdPacket p;
+        EXPECT_FALSE(p.feed(c.text)) << c.name;
+        EXPECT_TRUE(p.refused()) << c.name;
+        EXPECT_EQ(p.buffer(), "") << c.name;
+        // The refusal is the verdict of that read only.
+        const auto next = p.feed("\r0102030405ab");
+        ASSERT_TRUE(next) << c.name;
+        EXPECT_FALSE(p.refused()) << c.name;
+        EXPECT_EQ(values(*next), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 0xAB})) << c.name;
+    }
+    // Nothing is refused before the packet is whole, nor a read without a
+    // packet start.
     SdPacket q;
-    const auto d = q.feed("\r7GG7 7ff\r1AB");
-    ASSERT_TRUE(d);
-    EXPECT_EQ(values(*d), (std::vector<std::int32_t>{7, 0, 0, 0xFF, 0, 0xAB}));
+    EXPECT_FALSE(q.feed(std::string("\r") + std::string(5, '\0')));
+    EXPECT_FALSE(q.refused());
+    SdPacket r;
+    EXPECT_FALSE(r.feed(std::string(13, '\xFF')));
+    EXPECT_FALSE(r.refused());
+    EXPECT_FALSE(hasHexDigits("\r7FFFA080123"));
+    EXPECT_TRUE(hasHexDigits("\r7fffa0801234"));
 }
 
 TEST(SdPacket, SamplesPerModel) {

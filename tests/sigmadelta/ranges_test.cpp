@@ -80,10 +80,17 @@ TEST(SdRanges, PrimaryVref) {
 }
 
 TEST(SdRanges, DecimalSeparatorOfTheEntries) {
-    // The typed Vref is read with '.', the entries carry the platform's separator.
-    const std::vector<std::string> e = entries(1, "2.4", 0, ',');
-    EXPECT_EQ(e[0], "+/- 19,2mV");
-    EXPECT_EQ(e[7], "+/- 2,4576V");
+    // The entries carry the platform's separator; the typed Vref is read with
+    // it or with '.', the separator of the design text.
+    for (const char* vref : {"2.4", "2,4V"}) {
+        const std::vector<std::string> e = entries(1, vref, 0, ',');
+        EXPECT_EQ(e[0], "+/- 19,2mV") << vref;
+        EXPECT_EQ(e[7], "+/- 2,4576V") << vref;
+    }
+    // Where '.' is the separator a comma ends the number.
+    EXPECT_EQ(entries(1, "2,4V", 0, '.')[7], "+/- 2.048V");
+    EXPECT_EQ(primaryVref(1, "2,5V", ','), 2.5);
+    EXPECT_EQ(primaryVref(1, "2,5V"), 2.0);
 }
 
 TEST(SdRanges, AuxText) {

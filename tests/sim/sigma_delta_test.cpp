@@ -147,6 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
                     SdUsageCase{"negative_noise", {"--sd-noise", "-0.5"}},
                     SdUsageCase{"garbage_every_zero", {"--sd-garbage-every", "0"}},
                     SdUsageCase{"silent_after_text", {"--sd-silent-after", "some"}},
+                    SdUsageCase{"filled_packet_past_a_byte", {"--sd-filled-packet", "2:256"}},
+                    SdUsageCase{"filled_packet_without_byte", {"--sd-filled-packet", "2"}},
+                    SdUsageCase{"filled_packet_zero", {"--sd-filled-packet", "0:0"}},
+                    SdUsageCase{"trickle_zero", {"--sd-trickle", "0"}},
                     SdUsageCase{"unknown_firmware", {"--start", "firmware-xx"}}),
     caseName);
 
@@ -544,6 +548,61 @@ TEST(SigmaDeltaFaults, GarbageComesBeforeEveryKthPacketOnly) {
         }
         // The packet after the junk is whole.
         EXPECT_EQ(packets[i].p24() >> 16, 0x80) << "packet " << i + 1;
+    }
+}
+
+// Packet K, or K and every later one, comes as CR and twelve copies of the
+// byte; the others stay whole.
+TEST(SigmaDeltaFaults, FilledPacketsCarryTheByteInPlaceOfTheirDigits) {
+    struct Case {
+        const char* rule;
+        char fill;
+        std::vector<bool> filled; // packets 1 .. 5
+    };
+    const Case cases[] = {
+        {"2:0", '\0', {false, true, false, false, false}},
+        {"3+:0xFF", '\xFF', {false, false, true, true, true}},
+        {"1:0x47", 'G', {true, false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        BoardSim sim({"--start", "firmware-sd", "--model", "D2", "--sd-filled-packet", c.rule});
+        ASSERT_TRUE(sim.ok());
+        RawPort port(sim.devicePath(), B57600);
+        port.send(deConfig(kPrimaryOn, 0x0D) + "R");
+        const Bytes got = port.readUntil([](const Bytes& b) { return b.size() >= 5 * 13; }, 3000);
+        ASSERT_GE(got.size(), 5 * 13);
+        for (size_t k = 0; k < c.filled.size(); ++k) {
+            const Bytes packet = got.mid(qsizetype(13 * k), 13);
+            EXPECT_EQ(packet[0], '\r') << "packet " << k + 1;
+            if (c.filled[k]) {
+                EXPECT_EQ(packet.mid(1), Bytes(12, c.fill)) << "packet " << k + 1;
+            } else {
+                EXPECT_EQ(packetsOf(packet).size(), 1u) << "packet " << k + 1;
+            }
+        }
+    }
+}
+
+// A stalling UART: one character every 100 ms, however fast the line and the
+// converter are; the packets still come whole and in order.
+TEST(SigmaDeltaFaults, TrickleSpacesEveryCharacter) {
+    BoardSim sim({"--start", "firmware-sd", "--model", "D2", "--sd-trickle", "100"});
+    ASSERT_TRUE(sim.ok());
+    RawPort port(sim.devicePath(), B57600);
+    port.send(deConfig(kPrimaryOn, 0x0D) + "R");
+    // In 550 ms from the run command no more than six characters can leave.
+    const Bytes first = port.readFor(550);
+    EXPECT_GE(first.size(), 1);
+    EXPECT_LE(first.size(), 6);
+    EXPECT_EQ(first[0], '\r');
+    const Bytes rest =
+        port.readUntil([&](const Bytes& b) { return first.size() + b.size() >= 26; }, 6000);
+    const std::vector<Packet> packets = packetsOf(first + rest);
+    ASSERT_EQ(packets.size(), 2u);
+    for (const Packet& p : packets) {
+        EXPECT_TRUE(p.junk.isEmpty());
+        EXPECT_EQ(p.p24() >> 16, 0x80);
     }
 }
 
