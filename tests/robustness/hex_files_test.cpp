@@ -266,22 +266,23 @@ INSTANTIATE_TEST_SUITE_P(
                                    goodImage().toLower().replace("\r\n", "\n") + " \n\n\x1A"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The file is read once: one that changes while the records go out (an
-// editor saving, a build writing a new image) does not change what is sent,
-// which is what was checked.
+// The file is read once: one that changes during the download (an editor
+// saving, a build writing a new image) does not change what is sent, which is
+// what was checked. The board takes 400 ms to acknowledge the erase, and the
+// file changes meanwhile.
 TEST_F(DownloadFixture, AFileChangedDuringTheDownloadSendsWhatWasChecked) {
     writeImage(goodImage());
-    BoardSim board;
+    BoardSim board({"--late-reply", "2:400"});
     attach(board);
     bool replaced = false;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!replaced && moth().ProgressBar().isVisible()) {
+        if (!replaced && board.events().join(' ').contains("erase")) {
             writeImage(goodWith(hexRecord(0x0010, 0x40), hexRecord(0x0010, 0x55)));
             replaced = true;
         }
     });
-    probe.start(1);
+    probe.start(5);
     clickDownload();
     probe.stop();
     EXPECT_TRUE(replaced);
