@@ -4,6 +4,7 @@
 #include "link/MiscFunctions_Module.h"
 #include "link/Reset_Module.h"
 #include "link/Run_Module.h"
+#include "link/core/BootSteps.h"
 #include "link/core/HexLines.h"
 #include "platform/MessageBox.h"
 #include "platform/SerialControl.h"
@@ -30,9 +31,20 @@ void warn(const QString& text) {
     MessageBox::show(text, "Warning");
 }
 
+// Text the board sent, one character per byte, with control and non-ASCII
+// bytes written as \xNN so that a garbled reply shows what came.
+QString boardText(const std::string& bytes) {
+    return QString::fromStdString(BootSteps::printableText(bytes));
+}
+
 QString deviceIdChar(std::size_t oneBased) {
     const std::string& id = global::DeviceID;
-    return oneBased <= id.size() ? QString(QChar(uchar(id[oneBased - 1]))) : QString();
+    return oneBased <= id.size() ? boardText(id.substr(oneBased - 1, 1)) : QString();
+}
+
+// A step's message, and on a second line what went wrong on the line.
+QString withCause(const QString& message, const BootSteps::StepResult& result) {
+    return message + "\r\n" + QString::fromStdString(BootSteps::causeText(result));
 }
 } // namespace
 
@@ -79,49 +91,51 @@ void DownloadButton_Click() {
     }
 
     [&] {
-        if (!Reset_Module::ResetDevice()) {
-            warn(resetFailureMessage());
+        if (const auto reset = Reset_Module::ResetDevice(); !reset) {
+            warn(withCause(resetFailureMessage(), reset));
             return;
         }
         global::ModelName = Catalogue::nameFromReply(global::ModelName);
         entry = Catalogue::lookup(global::ModelName);
         global::FxxModel = entry != nullptr && entry->fFamily;
-        // The reply is text of one character per byte, whatever the bytes.
-        moth.TarvixText().setText(QString::fromLatin1(global::ModelName) + " version " +
-                                  deviceIdChar(12) + "." + deviceIdChar(13));
+        moth.TarvixText().setText(boardText(global::ModelName) + " version " + deviceIdChar(12) +
+                                  "." + deviceIdChar(13));
 
         // Never erase a chip that there is no firmware for: a model code the
-        // catalogue lacks, or an image that cannot be read, stops here.
+        // catalogue lacks, or an image that cannot be read or fails its check,
+        // stops here.
         if (!entry) {
             warn(QString("Error: The chip reports the model code \"%1\", which MOTH has no "
                          "firmware for. Nothing was erased.")
-                     .arg(QString::fromLatin1(global::ModelName.substr(5))));
+                     .arg(boardText(global::ModelName.substr(5))));
             return;
         }
         const QString path =
             QString::fromStdString(Catalogue::firmwarePath(programFolder().toStdString(), *entry));
-        if (!HexLines::readLines(Catalogue::openablePath(path.toStdString()))) {
+        // The file is read once; the check and the write pass share the text.
+        const HexLines::FileText file = Download_Module::ReadHexFile(path);
+        if (file.status == HexLines::ReadStatus::Unreadable) {
             warn(QString("Error: Cannot read the firmware file %1. Nothing was erased.")
                      .arg(QDir::toNativeSeparators(
                          QString::fromStdString(Catalogue::openablePath(path.toStdString())))));
             return;
         }
-
-        if (!Download_Module::EraseCode()) {
-            warn("Error: Could not ERASE code.");
-            return;
-        }
         global::HexSizeLimit = kHexSizeLimit;
-        if (!Download_Module::CheckHexFile(path)) {
+        if (!Download_Module::CheckHexFile(file)) {
             warn("Error Invalid Hex File.");
             return;
         }
-        if (!Download_Module::DownloadCode(path)) {
-            warn("Error: Could not DOWNLOAD Code.");
+
+        if (const auto erase = Download_Module::EraseCode(); !erase) {
+            warn(withCause("Error: Could not ERASE code.", erase));
             return;
         }
-        if (!Run_Module::RunCode()) {
-            warn("Error: Could not RUN Code.");
+        if (const auto write = Download_Module::DownloadCode(file.text); !write) {
+            warn(withCause("Error: Could not DOWNLOAD Code.", write));
+            return;
+        }
+        if (const auto run = Run_Module::RunCode(); !run) {
+            warn(withCause("Error: Could not RUN Code.", run));
             return;
         }
         success = true;

@@ -2,9 +2,10 @@
 
 #include <QString>
 
-/// What the main window's Download button does: identify the chip, erase it,
-/// check and write the firmware image that fits it, start it, and open the
-/// evaluation window of the chip's kind.
+/// What the main window's Download button does: identify the chip, read and
+/// check the firmware image that fits it, and only then erase the chip, write
+/// the image and start it, and open the evaluation window of the chip's kind.
+/// A failed bootloader step's message has its cause on a second line.
 namespace DownloadProcedure {
 
 void DownloadButton_Click();
@@ -13,7 +14,8 @@ void DownloadButton_Click();
 /// refused the device for lack of rights.
 QString portOpenFailureMessage();
 
-/// The text shown when the chip does not answer identify.
+/// The text shown when the chip does not answer identify (the cause follows
+/// on a line of its own).
 QString resetFailureMessage();
 
 /// The folder the firmware paths start from: the folder of the program's

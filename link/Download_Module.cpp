@@ -3,7 +3,6 @@
 #include "link/MiscFunctions_Module.h"
 #include "link/core/BootPackets.h"
 #include "link/core/HexFile.h"
-#include "link/core/HexLines.h"
 #include "platform/MessageBox.h"
 #include "platform/SerialControl.h"
 #include "shell/MainWindow.h"
@@ -17,33 +16,51 @@
 
 namespace Download_Module {
 
-namespace {
-std::optional<std::vector<std::string>> fileLines(const QString& path) {
-    return HexLines::readLines(Catalogue::openablePath(path.toStdString()));
-}
-} // namespace
+using BootSteps::Step;
+using BootSteps::StepResult;
 
-bool sendAcknowledgedPacket(const std::vector<std::uint8_t>& packet) {
+HexLines::FileText ReadHexFile(const QString& Path) {
+    return HexLines::readFile(Catalogue::openablePath(Path.toStdString()));
+}
+
+StepResult sendCommand(Step step, const std::vector<std::uint8_t>& message, int replyLength,
+                       QByteArray* Reply) {
     using namespace MiscFunctions_Module;
+    SerialControl& port = Windows::MOTH().MSComm1();
     DiscardInput();
-    SendBytes(QByteArray(reinterpret_cast<const char*>(packet.data()), qsizetype(packet.size())));
-    if (!WaitForBytes(BootPackets::kReplyTimeoutMs, BootPackets::kAcknowledgeReplyLength))
-        return false;
-    const QByteArray reply = Windows::MOTH().MSComm1().Input();
-    return !reply.isEmpty() && BootPackets::isAcknowledge(std::uint8_t(reply[0]));
+    if (!SendBytes(
+            QByteArray(reinterpret_cast<const char*>(message.data()), qsizetype(message.size()))))
+        return BootSteps::sendFailure(step, port.PortOpen(), port.lostReason().toStdString());
+    const bool inTime = WaitForBytes(BootPackets::kReplyTimeoutMs, std::int16_t(replyLength));
+    const QByteArray reply = port.Input();
+    if (Reply)
+        *Reply = reply;
+    return BootSteps::judgeReply(step, inTime, std::string_view(reply.constData(), reply.size()),
+                                 std::size_t(replyLength), port.PortOpen(),
+                                 port.lostReason().toStdString());
 }
 
-bool EraseCode() {
-    return sendAcknowledgedPacket(BootPackets::erasePacket());
+StepResult sendAcknowledgedPacket(Step step, const std::vector<std::uint8_t>& packet) {
+    return sendCommand(step, packet, BootPackets::kAcknowledgeReplyLength);
 }
 
-bool CheckHexFile(const QString& Path) {
-    const auto lines = fileLines(Path);
-    if (!lines) {
-        MessageBox::show("Invalid Hex File", "Warning");
-        return false;
+StepResult EraseCode() {
+    return sendAcknowledgedPacket(Step::Erase, BootPackets::erasePacket());
+}
+
+bool CheckHexFile(const HexLines::FileText& File) {
+    std::optional<HexFile::HexFault> fault;
+    switch (File.status) {
+    case HexLines::ReadStatus::Read:
+        fault = HexFile::CheckHexFile(File.text, global::HexSizeLimit);
+        break;
+    case HexLines::ReadStatus::TooBig:
+        fault = HexFile::HexFault{"Hex File too big", "Warning Hex File"};
+        break;
+    case HexLines::ReadStatus::Unreadable:
+        fault = HexFile::HexFault{"Invalid Hex File", "Warning"};
+        break;
     }
-    const auto fault = HexFile::CheckHexFile(*lines, global::HexSizeLimit);
     if (fault) {
         MessageBox::show(QString::fromStdString(fault->text), QString::fromStdString(fault->title));
         return false;
@@ -51,35 +68,33 @@ bool CheckHexFile(const QString& Path) {
     return true;
 }
 
-bool DownloadCode(const QString& Path) {
-    const auto lines = fileLines(Path);
-    if (!lines)
-        return global::DownloadOK = false;
-    const HexFile::HexDownload file = HexFile::downloadRecords(*lines);
-
+StepResult DownloadCode(std::string_view HexText) {
     // A file of fewer than two lines has nothing to send; keep the bar's range
     // valid all the same.
     QProgressBar& bar = Windows::MOTH().ProgressBar();
     bar.setMinimum(0);
-    bar.setMaximum(std::max(file.lineCount - 1, 1));
+    bar.setMaximum(std::max(HexFile::downloadLineCount(HexText) - 1, 1));
     bar.setValue(bar.minimum());
     bar.show();
 
+    StepResult result{Step::Write, BootSteps::Cause::None, {}, 0};
     int lineCounter = 0;
-    for (const auto& record : file.lines) {
+    HexFile::forEachDownloadLine(HexText, [&](const std::optional<HexFile::HexRecord>& record) {
         if (record && global::DownloadOK) {
-            // The file is read afresh for the download: one changed since its
-            // check may hold a record too long for a write packet, which counts
-            // as a refused record rather than being cut or sent in pieces.
-            global::DownloadOK =
-                record->data.size() <= BootPackets::kMaxWriteBytes &&
-                sendAcknowledgedPacket(BootPackets::writePacket(record->address, record->data));
+            // The check refuses such a record; one that came here all the same
+            // counts as refused rather than being cut or sent in pieces.
+            if (record->data.size() > BootPackets::kMaxWriteBytes)
+                result = {Step::Write, BootSteps::Cause::Refused, {}, 0};
+            else
+                result = sendAcknowledgedPacket(
+                    Step::Write, BootPackets::writePacket(record->address, record->data));
+            global::DownloadOK = result.ok();
         }
         ++lineCounter;
         bar.setValue(lineCounter);
-    }
+    });
     bar.hide();
-    return global::DownloadOK;
+    return result;
 }
 
 } // namespace Download_Module

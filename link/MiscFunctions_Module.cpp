@@ -43,9 +43,9 @@ void DiscardInput() {
         port().Input();
 }
 
-void SendBytes(const QByteArray& bytes) {
+bool SendBytes(const QByteArray& bytes) {
     global::OutputBuffer.assign(bytes.begin(), bytes.end());
-    port().setOutput(bytes);
+    return port().setOutput(bytes);
 }
 
 bool WaitOnTimer1(int16_t Interval, const std::function<bool()>& done) {

@@ -15,8 +15,9 @@ bool OpenPort();
 /// Reads and drops whatever input is waiting, also bytes the system holds that
 /// no event pass has taken in yet, so stale bytes cannot be taken for a reply.
 void DiscardInput();
-/// Hands the whole array to the port (through OutputBuffer).
-void SendBytes(const QByteArray& bytes);
+/// Hands the whole array to the port (through OutputBuffer). False when the
+/// port is not open or the system did not take every byte.
+bool SendBytes(const QByteArray& bytes);
 /// Waits until exactly Count bytes are waiting or Interval milliseconds pass.
 /// Window events run during the wait; the wait sleeps on the event loop.
 /// Leaves the bytes in the buffer. More bytes than Count run into the time-out.

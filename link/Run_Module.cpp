@@ -5,8 +5,8 @@
 
 namespace Run_Module {
 
-bool RunCode() {
-    return Download_Module::sendAcknowledgedPacket(BootPackets::runPacket());
+BootSteps::StepResult RunCode() {
+    return Download_Module::sendAcknowledgedPacket(BootSteps::Step::Run, BootPackets::runPacket());
 }
 
 } // namespace Run_Module

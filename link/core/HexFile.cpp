@@ -1,6 +1,9 @@
 #include "link/core/HexFile.h"
 
+#include "link/core/HexLines.h"
 #include "shell/core/NumberText.h"
+
+#include <cctype>
 
 namespace HexFile {
 
@@ -18,21 +21,51 @@ constexpr std::size_t kDataPos = 9;
 // ':' count address type checksum, without data.
 constexpr std::size_t kBareRecordLength = 11;
 
-bool isBlank(const std::string& line) {
-    return line.find_first_not_of(" \t\r") == std::string::npos;
+// Characters that may stand after the end record: blanks, and the DOS
+// end-of-file mark 1A.
+constexpr std::string_view kTrailing = " \t\r\x1A";
+
+bool isBlank(std::string_view line) {
+    return line.find_first_not_of(kTrailing) == std::string_view::npos;
 }
 
-// Lines up to and including the last one that is not blank. Blank lines at the
-// end of a file (an editor's extra newlines) come after the end record, where
-// neither pass looks.
-std::size_t usedLineCount(const std::vector<std::string>& lines) {
-    std::size_t used = lines.size();
-    while (used > 0 && isBlank(lines[used - 1]))
-        --used;
-    return used;
-}
+// The lines both passes walk: up to and including the last one that is not
+// blank. Blank lines at the end of a file (an editor's extra newlines, a DOS
+// end-of-file mark) come after the end record, where neither pass looks.
+class TextLines {
+public:
+    explicit TextLines(std::string_view text) : reader_(usedText(text)) {}
+    bool next(std::string_view& line) { return reader_.next(line); }
 
-std::optional<HexFault> checkRecord(const std::string& line, std::int16_t sizeLimit) {
+private:
+    static std::string_view usedText(std::string_view text) {
+        const std::size_t last = text.find_last_not_of("\n" + std::string(kTrailing));
+        return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+    }
+    HexLines::LineReader reader_;
+};
+
+class VectorLines {
+public:
+    explicit VectorLines(const std::vector<std::string>& lines)
+        : lines_(lines), used_(lines.size()) {
+        while (used_ > 0 && isBlank(lines_[used_ - 1]))
+            --used_;
+    }
+    bool next(std::string_view& line) {
+        if (index_ >= used_)
+            return false;
+        line = lines_[index_++];
+        return true;
+    }
+
+private:
+    const std::vector<std::string>& lines_;
+    std::size_t used_;
+    std::size_t index_ = 0;
+};
+
+std::optional<HexFault> checkRecord(std::string_view line, std::int16_t sizeLimit) {
     if (line.empty() || line[0] != ':')
         return kInvalid;
 
@@ -63,7 +96,69 @@ std::optional<HexFault> checkRecord(const std::string& line, std::int16_t sizeLi
     return std::nullopt;
 }
 
+// Both passes read a line and handle it only when the file goes on after it, so
+// the last line is never looked at: that is where the end record belongs. A file
+// that ends without one (cut short, or the end record lost) would have its last
+// data record silently left out and the download still reported as done, so the
+// check demands that the last line that is not blank be the end record. An end
+// record further up is skipped like the loader always did, and the lines after
+// it are still checked.
+template <class Lines> std::optional<HexFault> checkLines(Lines lines, std::int16_t sizeLimit) {
+    std::string_view line;
+    if (!lines.next(line))
+        return kInvalid;
+    for (std::string_view following; lines.next(following); line = following) {
+        if (isEndRecord(line))
+            continue;
+        if (auto fault = checkRecord(line, sizeLimit))
+            return fault;
+    }
+    if (!isEndRecord(line))
+        return kInvalid;
+    return std::nullopt;
+}
+
+HexRecord recordOf(std::string_view line) {
+    HexRecord record;
+    record.address = static_cast<std::uint16_t>(hexByteAt(line, kAddressHighPos) * 256 +
+                                                hexByteAt(line, kAddressLowPos));
+    const std::size_t bytes =
+        line.size() > kBareRecordLength ? (line.size() - kBareRecordLength) / 2 : 0;
+    record.data.reserve(bytes);
+    for (std::size_t b = 0; b < bytes; ++b)
+        record.data.push_back(hexByteAt(line, kDataPos + 2 * b));
+    return record;
+}
+
+template <class Lines, class Handle> void walkDownloadLines(Lines lines, Handle&& handle) {
+    std::string_view line;
+    if (!lines.next(line))
+        return;
+    for (std::string_view following; lines.next(following); line = following) {
+        if (isEndRecord(line))
+            handle(std::optional<HexRecord>());
+        else
+            handle(std::optional<HexRecord>(recordOf(line)));
+    }
+}
+
+template <class Lines> int countLines(Lines lines) {
+    int count = 0;
+    for (std::string_view line; lines.next(line);)
+        ++count;
+    return count;
+}
+
 } // namespace
+
+bool isEndRecord(std::string_view line) {
+    if (line.size() < kEndRecord.size() || !isBlank(line.substr(kEndRecord.size())))
+        return false;
+    for (std::size_t i = 0; i < kEndRecord.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(line[i])) != kEndRecord[i])
+            return false;
+    return true;
+}
 
 std::uint8_t hexByteAt(std::string_view line, std::size_t pos) {
     int value = 0;
@@ -76,47 +171,37 @@ std::uint8_t hexByteAt(std::string_view line, std::size_t pos) {
     return static_cast<std::uint8_t>(value);
 }
 
-// Both passes read a line and handle it only when the file goes on after it, so
-// the last line is never looked at: that is where the end record belongs. A file
-// that ends without one (cut short, or the end record lost) would have its last
-// data record silently left out and the download still reported as done, so the
-// check demands that the last line that is not blank be the end record. An end
-// record further up is skipped like the loader always did, and the lines after
-// it are still checked.
+std::optional<HexFault> CheckHexFile(std::string_view text, std::int16_t sizeLimit) {
+    return checkLines(TextLines(text), sizeLimit);
+}
+
 std::optional<HexFault> CheckHexFile(const std::vector<std::string>& lines,
                                      std::int16_t sizeLimit) {
-    const std::size_t used = usedLineCount(lines);
-    for (std::size_t i = 0; i + 1 < used; ++i) {
-        if (lines[i] == kEndRecord)
-            continue;
-        if (auto fault = checkRecord(lines[i], sizeLimit))
-            return fault;
-    }
-    if (used == 0 || lines[used - 1] != kEndRecord)
-        return kInvalid;
-    return std::nullopt;
+    return checkLines(VectorLines(lines), sizeLimit);
+}
+
+int downloadLineCount(std::string_view text) {
+    return countLines(TextLines(text));
+}
+
+void forEachDownloadLine(std::string_view text,
+                         const std::function<void(const std::optional<HexRecord>&)>& handle) {
+    walkDownloadLines(TextLines(text), handle);
+}
+
+HexDownload downloadRecords(std::string_view text) {
+    HexDownload download;
+    download.lineCount = countLines(TextLines(text));
+    walkDownloadLines(TextLines(text),
+                      [&](const std::optional<HexRecord>& r) { download.lines.push_back(r); });
+    return download;
 }
 
 HexDownload downloadRecords(const std::vector<std::string>& lines) {
     HexDownload download;
-    const std::size_t used = usedLineCount(lines);
-    download.lineCount = static_cast<int>(used);
-    for (std::size_t i = 0; i + 1 < used; ++i) {
-        const std::string& line = lines[i];
-        if (line == kEndRecord) {
-            download.lines.emplace_back(std::nullopt);
-            continue;
-        }
-        HexRecord record;
-        record.address = static_cast<std::uint16_t>(hexByteAt(line, kAddressHighPos) * 256 +
-                                                    hexByteAt(line, kAddressLowPos));
-        const std::size_t bytes =
-            line.size() > kBareRecordLength ? (line.size() - kBareRecordLength) / 2 : 0;
-        record.data.reserve(bytes);
-        for (std::size_t b = 0; b < bytes; ++b)
-            record.data.push_back(hexByteAt(line, kDataPos + 2 * b));
-        download.lines.emplace_back(std::move(record));
-    }
+    download.lineCount = countLines(VectorLines(lines));
+    walkDownloadLines(VectorLines(lines),
+                      [&](const std::optional<HexRecord>& r) { download.lines.push_back(r); });
     return download;
 }
 

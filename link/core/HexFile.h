@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,16 +9,26 @@
 
 /// The two passes over an Intel HEX firmware file: the check before the download
 /// and the reading side of the download. Both work on the file's lines (see
-/// HexLines) and read it the same way, so what the check passed is what is sent.
+/// HexLines) and read them the same way, so what the check passed is what is
+/// sent. The passes take the file's text as read once, or its lines.
 ///
 /// A record line: ':' count(2) address-high(2) address-low(2) type(2) data(2 x count)
-/// checksum(2). The line ":00000001FF" (exactly) is the end record; every other
-/// line is taken as a data record whatever its type says (the type only enters
-/// the checksum). There are no extended address records: addresses are 16 bits.
+/// checksum(2), hexadecimal digits in either letter case. The line ":00000001FF"
+/// is the end record; every other line is taken as a data record whatever its
+/// type says (the type only enters the checksum). There are no extended address
+/// records: addresses are 16 bits.
+///
+/// Blanks at the end of the file (spaces, tabs, empty lines and the DOS
+/// end-of-file character 1A that some tools write) lie after the end record,
+/// where neither pass looks.
 namespace HexFile {
 
 /// The one record that both passes skip.
 inline constexpr std::string_view kEndRecord = ":00000001FF";
+
+/// Whether the line is the end record: kEndRecord in either letter case,
+/// followed by nothing but blanks (spaces, tabs, 1A).
+bool isEndRecord(std::string_view line);
 
 /// The most data bytes one bootloader write packet carries: its length byte
 /// counts the command, three address bytes and the data, and is one byte.
@@ -34,6 +45,7 @@ struct HexFault {
 /// when count + address <= sizeLimit. Returns std::nullopt when the file may be
 /// downloaded, otherwise the first fault found ("Invalid Hex File" / "Warning" or
 /// "Hex File too big" / "Warning Hex File"); the check stops at that fault.
+std::optional<HexFault> CheckHexFile(std::string_view text, std::int16_t sizeLimit);
 std::optional<HexFault> CheckHexFile(const std::vector<std::string>& lines, std::int16_t sizeLimit);
 
 /// One data record as the download sends it.
@@ -59,7 +71,14 @@ struct HexDownload {
 /// are the characters from 10 up to the last two of the line, (length - 11) / 2
 /// bytes; the count field and the file's checksum are not used here (the write
 /// packet has its own checksum). Meant for a file that CheckHexFile passed.
+HexDownload downloadRecords(std::string_view text);
 HexDownload downloadRecords(const std::vector<std::string>& lines);
+
+/// The download pass without holding the file's records: lineCount as above,
+/// then handle called for each handled line in file order.
+int downloadLineCount(std::string_view text);
+void forEachDownloadLine(std::string_view text,
+                         const std::function<void(const std::optional<HexRecord>&)>& handle);
 
 /// The byte of the two characters at 0-based position pos, read leniently: a
 /// character that is no hexadecimal digit (or the end of the line) ends the

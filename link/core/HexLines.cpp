@@ -2,51 +2,77 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <new>
 #include <system_error>
 
 namespace HexLines {
 
+bool LineReader::next(std::string_view& line) {
+    if (pos_ >= text_.size())
+        return false;
+    std::size_t end = text_.find('\n', pos_);
+    const std::size_t next = end == std::string_view::npos ? text_.size() : end + 1;
+    if (end == std::string_view::npos)
+        end = text_.size();
+    line = text_.substr(pos_, end - pos_);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    pos_ = next;
+    return true;
+}
+
 std::vector<std::string> splitLines(std::string_view content) {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find('\n', start);
-        const std::size_t next = end == std::string_view::npos ? content.size() : end + 1;
-        if (end == std::string_view::npos)
-            end = content.size();
-        std::string_view line = content.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    LineReader reader(content);
+    for (std::string_view line; reader.next(line);)
         lines.emplace_back(line);
-        start = next;
-    }
     return lines;
 }
 
-std::optional<std::vector<std::string>> readLines(const std::string& path) {
+FileText readFile(const std::string& path, std::uintmax_t maxBytes) {
     // A directory opens as a stream on Linux and then reads as nothing, which
-    // would pass for an empty file: only regular files (or links to them) count.
+    // would pass for an empty file, and a named pipe would wait for a writer:
+    // only regular files (or links to them) count.
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
-        return std::nullopt;
+        return {};
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error)
+        return {};
+    if (size > maxBytes)
+        return {ReadStatus::TooBig, {}};
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return std::nullopt;
-    // A read that fails (an I/O error, as on a bad sector) throws out of the
-    // stream buffer, and a file larger than memory cannot be held: either way
-    // the file cannot be read.
+        return {};
+    // A read that fails (an I/O error, as on a bad sector) sets the stream
+    // bad. The file may have grown since its size was taken: reading stops
+    // one chunk past the limit at the latest.
     try {
-        std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        FileText file{ReadStatus::Read, {}};
+        file.text.reserve(static_cast<std::size_t>(size));
+        char chunk[64 * 1024];
+        while (in) {
+            in.read(chunk, sizeof chunk);
+            const auto got = static_cast<std::size_t>(in.gcount());
+            if (file.text.size() + got > maxBytes)
+                return {ReadStatus::TooBig, {}};
+            file.text.append(chunk, got);
+        }
         if (in.bad())
-            return std::nullopt;
-        return splitLines(content);
+            return {};
+        return file;
     } catch (const std::ios_base::failure&) {
-        return std::nullopt;
+        return {};
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
+        return {};
     }
+}
+
+std::optional<std::vector<std::string>> readLines(const std::string& path) {
+    const FileText file = readFile(path);
+    if (file.status != ReadStatus::Read)
+        return std::nullopt;
+    return splitLines(file.text);
 }
 
 } // namespace HexLines

@@ -29,16 +29,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             download.lines.size() ==
                 static_cast<std::size_t>(download.lineCount > 0 ? download.lineCount - 1 : 0));
 
+    // The file's text, as the download reads it, goes the same way as its lines.
+    const auto fromText = HexFile::downloadRecords(text);
+    require(fromText.lineCount == download.lineCount && fromText.lines == download.lines);
+
     // A small limit as well as the real 8 KB, so that the size test is reached
     // often.
     for (const std::int16_t limit : {std::int16_t{8192}, std::int16_t{64}}) {
-        if (HexFile::CheckHexFile(lines, limit))
+        const bool refused = HexFile::CheckHexFile(lines, limit).has_value();
+        require(HexFile::CheckHexFile(text, limit).has_value() == refused);
+        if (refused)
             continue;
-        require(download.lineCount >= 1 && lines[download.lineCount - 1] == HexFile::kEndRecord);
+        require(download.lineCount >= 1 && HexFile::isEndRecord(lines[download.lineCount - 1]));
         for (std::size_t i = 0; i < download.lines.size(); ++i) {
             const auto& record = download.lines[i];
             if (!record) {
-                require(lines[i] == HexFile::kEndRecord);
+                require(HexFile::isEndRecord(lines[i]));
                 continue;
             }
             // What is sent is exactly the count the check summed, inside the limit.

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -232,21 +233,27 @@ TEST_F(Download, APortHeldByAnotherHostIsReported) {
 struct FailureCase {
     const char* name;
     QStringList boardArgs;
-    QStringList messages;
+    QString message;        // the step's message, with its title
+    QString cause;          // its second line, a pattern
     int packetsReceived;    // identify, erase, writes, run: how many went out
     int bytesReceived = -1; // fewer when the board hangs up in the middle of one
 };
 
 class DownloadFailure : public Download, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(DownloadFailure, StopsWithTheStepsMessageAndSendsNothingMore) {
+TEST_P(DownloadFailure, StopsWithTheStepsMessageAndItsCauseAndSendsNothingMore) {
     const FailureCase& c = GetParam();
     useSarImage(threeRecords());
     BoardSim board(c.boardArgs);
     attach(board);
     moth().TarvixText().setText("before");
     moth().DownloadButton_Click();
-    EXPECT_EQ(messages(), c.messages);
+    const QStringList shown = messages();
+    ASSERT_EQ(shown.size(), 1) << shown.join("\n").toStdString();
+    ASSERT_TRUE(shown[0].startsWith(c.message + "\r\n")) << shown[0].toStdString();
+    const QString cause = shown[0].mid(c.message.size() + 2);
+    EXPECT_TRUE(QRegularExpression("^" + c.cause + "$").match(cause).hasMatch())
+        << cause.toStdString();
     expectEndedOnMainWindow();
 
     const QByteArray writes = expectedWrites(folder_.path() + "/ASM/SAR_MOTH.hex");
@@ -260,25 +267,45 @@ TEST_P(DownloadFailure, StopsWithTheStepsMessageAndSendsNothingMore) {
     EXPECT_EQ(board.received().toHex(' '), expected.toHex(' '));
 }
 
+const QString kEraseFailed = "Warning: Error: Could not ERASE code.";
+const QString kWriteFailed = "Warning: Error: Could not DOWNLOAD Code.";
+const QString kRunFailed = "Warning: Error: Could not RUN Code.";
+const QString kRefusedCause = R"(The chip refused the command \(it answered 07\)\.)";
+const QString kSilentCause = R"(The board did not answer within 500 ms\.)";
+
 INSTANTIATE_TEST_SUITE_P(
     Steps, DownloadFailure,
     ::testing::Values(
-        FailureCase{
-            "NoIdentifyReply", {"--no-identify"}, {QString("Warning: ") + kResetFailure}, 1},
+        FailureCase{"NoIdentifyReply",
+                    {"--no-identify"},
+                    QString("Warning: ") + kResetFailure,
+                    kSilentCause,
+                    1},
         FailureCase{"ShortIdentifyReply",
                     {"--identify-length", "24"},
-                    {QString("Warning: ") + kResetFailure},
+                    QString("Warning: ") + kResetFailure,
+                    R"(The board sent only 24 of the 25 bytes of its answer within 500 ms )"
+                    R"(\(52 4B 54 37 30 43 32 20 \.\.\.\)\.)",
                     1},
+        FailureCase{"LongIdentifyReply",
+                    {"--identify-length", "26"},
+                    QString("Warning: ") + kResetFailure,
+                    R"(The board sent 26 bytes where its answer has 25 \(52 4B 54 .*\)\.)",
+                    1},
+        FailureCase{"EraseRefused", {"--refuse-erase"}, kEraseFailed, kRefusedCause, 2},
+        FailureCase{"EraseAnsweredWithNoise",
+                    {"--garble-reply", "2"},
+                    kEraseFailed,
+                    "The board answered (?!06|07)[0-9A-F]{2} where 06 was expected\\.",
+                    2},
+        FailureCase{"ThirdRecordRefused", {"--refuse-record", "3"}, kWriteFailed, kRefusedCause, 5},
         FailureCase{
-            "EraseRefused", {"--refuse-erase"}, {"Warning: Error: Could not ERASE code."}, 2},
-        FailureCase{"ThirdRecordRefused",
-                    {"--refuse-record", "3"},
-                    {"Warning: Error: Could not DOWNLOAD Code."},
-                    5},
-        FailureCase{"RunRefused", {"--refuse-run"}, {"Warning: Error: Could not RUN Code."}, 6},
+            "SecondRecordAnswerLate", {"--late-reply", "4:600"}, kWriteFailed, kSilentCause, 4},
+        FailureCase{"RunRefused", {"--refuse-run"}, kRunFailed, kRefusedCause, 6},
         FailureCase{"HangUpMidDownload",
                     {"--hangup-after", "40"},
-                    {"Warning: Error: Could not DOWNLOAD Code."},
+                    kWriteFailed,
+                    R"(The connection to the board was lost \(.+\)\.)",
                     4,
                     40}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -317,7 +344,8 @@ TEST_F(Download, ARefusedThirdRecordReadsTheFileToItsEndAndFillsTheBar) {
     QObject::connect(&moth().ProgressBar(), &QProgressBar::valueChanged,
                      [&](int v) { highest = std::max(highest, v); });
     moth().DownloadButton_Click();
-    EXPECT_EQ(messages(), QStringList({"Warning: Error: Could not DOWNLOAD Code."}));
+    EXPECT_EQ(messages(), QStringList({"Warning: Error: Could not DOWNLOAD Code.\r\nThe chip "
+                                       "refused the command (it answered 07)."}));
     EXPECT_FALSE(global::DownloadOK);
     // Records four onwards are not sent: identify, erase and three writes.
     const QByteArray writes = expectedWrites(folder_.path() + "/ASM/SAR_MOTH.hex");
@@ -331,7 +359,7 @@ TEST_F(Download, ARefusedThirdRecordReadsTheFileToItsEndAndFillsTheBar) {
     expectEndedOnMainWindow();
 }
 
-TEST_F(Download, ABadChecksumShowsBothMessagesAfterTheErase) {
+TEST_F(Download, ABadChecksumShowsBothMessagesAndNothingIsErased) {
     QStringList lines = threeRecords();
     QString bad = lines[1];
     bad[bad.size() - 1] = bad.back() == 'F' ? QChar('E') : QChar('F');
@@ -342,7 +370,7 @@ TEST_F(Download, ABadChecksumShowsBothMessagesAfterTheErase) {
     moth().DownloadButton_Click();
     EXPECT_EQ(messages(),
               QStringList({"Warning: Invalid Hex File", "Warning: Error Invalid Hex File."}));
-    EXPECT_EQ(board.received(), kIdentify + kErase);
+    EXPECT_EQ(board.received().toHex(' '), kIdentify.toHex(' '));
     expectEndedOnMainWindow();
 }
 
@@ -350,6 +378,7 @@ struct UnknownCodeCase {
     const char* name;
     QString boardModel;   // as the simulator's command line takes it
     QByteArray codeBytes; // the two bytes of the reply
+    QString shown;        // how the window writes them
 };
 
 class DownloadUnknownCode : public Download,
@@ -361,7 +390,7 @@ TEST_P(DownloadUnknownCode, StopsBeforeTheEraseAndShowsTheCodeOneCharacterPerByt
     attach(board);
     global::FxxModel = true;
     moth().DownloadButton_Click();
-    const QString code = QString::fromLatin1(c.codeBytes);
+    const QString code = c.shown;
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
     EXPECT_TRUE(MessageRecorder::shown()[0].text.contains("\"" + code + "\""));
     EXPECT_EQ(MessageRecorder::shown()[0].title, "Warning");
@@ -372,13 +401,15 @@ TEST_P(DownloadUnknownCode, StopsBeforeTheEraseAndShowsTheCodeOneCharacterPerByt
     expectEndedOnMainWindow();
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, DownloadUnknownCode,
-                         ::testing::Values(UnknownCodeCase{"Z9", "Z9", "Z9"},
-                                           // Two bytes C3 A9 (what a line may garble a code into)
-                                           // are two characters, not one decoded character.
-                                           UnknownCodeCase{"HighBytes", QString(QChar(0xE9)),
-                                                           "\xC3\xA9"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Codes, DownloadUnknownCode,
+    ::testing::Values(UnknownCodeCase{"Z9", "Z9", "Z9", "Z9"},
+                      // Two bytes C3 A9 (what a line may garble a code into)
+                      // are two bytes written out, not one decoded character.
+                      UnknownCodeCase{"HighBytes", QString(QChar(0xE9)), "\xC3\xA9", R"(\xC3\xA9)"},
+                      // Control bytes too: a tab and a DEL.
+                      UnknownCodeCase{"ControlBytes", "\t\x7F", "\t\x7F", R"(\x09\x7F)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Download, AMissingFirmwareFileIsNamedAndNothingIsErased) {
     ASSERT_TRUE(folder_.isValid());
@@ -403,16 +434,16 @@ TEST_F(Download, AFileOfOneLineSendsNoRecordAndKeepsAValidBar) {
     EXPECT_TRUE(Windows::exists(Windows::Id::SAR_MOTH));
 }
 
-// The write pass reads the file afresh; one changed since its check may hold a
-// record of 252 bytes, which no write packet carries: it counts as refused.
+// The write pass given a text that was not checked: a record of 252 bytes,
+// which no write packet carries, counts as refused and is not sent.
 TEST_F(Download, ARecordTooLongForAPacketIsRefusedAndNotSent) {
     const QString tooLong = ":FC000000" + QString(2 * 252, '0') + "04";
-    useSarImage({record(0x0000, 0x02), tooLong, record(0x0010, 0x40), ":00000001FF"});
+    const QStringList lines = {record(0x0000, 0x02), tooLong, record(0x0010, 0x40), ":00000001FF"};
     BoardSim board;
     attach(board);
     ASSERT_TRUE(moth().OpenCommPort());
     global::DownloadOK = true;
-    EXPECT_FALSE(Download_Module::DownloadCode(folder_.path() + "/ASM/SAR_MOTH.hex"));
+    EXPECT_FALSE(Download_Module::DownloadCode((lines.join("\r\n") + "\r\n").toStdString()));
     EXPECT_FALSE(global::DownloadOK);
     EXPECT_EQ(moth().ProgressBar().value(), 3);
     EXPECT_TRUE(moth().ProgressBar().isHidden());

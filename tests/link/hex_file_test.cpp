@@ -81,6 +81,26 @@ TEST(ReadLines, ReadsAFileAsBytesIntoLines) {
     std::filesystem::remove(path);
 }
 
+// The file's size is looked at before it is read: one over the limit is not
+// read at all, one at the limit is read whole.
+TEST(ReadFile, RefusesAFileOverTheLimitAndReadsOneAtIt) {
+    const std::string path = testing::TempDir() + "moth_read_file.hex";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << std::string(99, '\n') << '\x1A';
+    }
+    const auto at = HexLines::readFile(path, 100);
+    EXPECT_EQ(at.status, HexLines::ReadStatus::Read);
+    EXPECT_EQ(at.text, std::string(99, '\n') + '\x1A');
+    const auto over = HexLines::readFile(path, 99);
+    EXPECT_EQ(over.status, HexLines::ReadStatus::TooBig);
+    EXPECT_TRUE(over.text.empty());
+    EXPECT_EQ(HexLines::readFile(testing::TempDir() + "moth_no_such_file.hex").status,
+              HexLines::ReadStatus::Unreadable);
+    EXPECT_EQ(HexLines::readFile(testing::TempDir()).status, HexLines::ReadStatus::Unreadable);
+    std::filesystem::remove(path);
+}
+
 TEST(ReadLines, MissingFileOrFolderGivesNothing) {
     EXPECT_FALSE(HexLines::readLines(testing::TempDir() + "moth_no_such_file.hex").has_value());
     EXPECT_FALSE(HexLines::readLines(testing::TempDir()).has_value());
@@ -184,10 +204,52 @@ INSTANTIATE_TEST_SUITE_P(
         // Without an end record the last data record is the never-read last line.
         CheckCase{"NoEndRecord", {kAt0000, kAt0010}, kInvalid},
         CheckCase{"OnlyADataRecord", {kAt0000}, kInvalid},
-        CheckCase{"EndRecordInLowerCaseLast", {kAt0000, lower(kEnd)}, kInvalid},
-        CheckCase{"EndRecordWithTrailingBlank", {kAt0000, kEnd + " "}, kInvalid},
         CheckCase{"OnlyBlankLines", {"", ""}, kInvalid}, CheckCase{"EmptyFile", {}, kInvalid}),
     [](const auto& info) { return info.param.name; });
+
+// Files as other tools write them: lower-case digits, blanks or the DOS
+// end-of-file mark after the end record. Each is also checked as text, the
+// way the download reads a file.
+INSTANTIATE_TEST_SUITE_P(
+    OtherTools, Check,
+    testing::Values(
+        CheckCase{"EndRecordInLowerCase", {kAt0000, lower(kEnd)}, std::nullopt},
+        CheckCase{"AllInLowerCase", {lower(kAt0000), lower(kAt1FF0), lower(kEnd)}, std::nullopt},
+        CheckCase{"BlanksAfterTheEndRecord", {kAt0000, kEnd + " \t "}, std::nullopt},
+        CheckCase{"EofMarkAfterTheEndRecord", {kAt0000, kEnd + "\x1A"}, std::nullopt},
+        CheckCase{"EofMarkOnALineOfItsOwn", {kAt0000, kEnd, "\x1A"}, std::nullopt},
+        CheckCase{
+            "LowerCaseEndInTheMiddleSkipped", {kAt0000, lower(kEnd), kAt0010, kEnd}, std::nullopt},
+        // Still refused: something else after the end record, an end record
+        // with more digits, an end-of-file mark before the end, a lower-case
+        // record past the code space.
+        CheckCase{"TextAfterTheEndRecord", {kAt0000, kEnd + " x"}, kInvalid},
+        CheckCase{"EndRecordWithMoreDigits", {kAt0000, kEnd + "0"}, kInvalid},
+        CheckCase{"EofMarkBeforeTheEnd", {kAt0000, "\x1A", kEnd}, kInvalid},
+        CheckCase{"EofMarkInsideARecord", {kAt0000 + "\x1A", kEnd}, kInvalid},
+        CheckCase{"LowerCaseTooBig", {lower(kAt1FF1), kEnd}, kTooBig}),
+    [](const auto& info) { return info.param.name; });
+
+// The text a download reads gives the lines' result and records, also with
+// CR LF, a DOS end-of-file mark and blank lines at the end.
+TEST_P(Check, TheFileTextGivesTheSameResultAndRecordsAsItsLines) {
+    for (const char* ending : {"\n", "\r\n"}) {
+        std::string text;
+        for (const std::string& line : GetParam().lines)
+            text += line + ending;
+        for (const std::string& tail :
+             {std::string(), std::string("\x1A"), std::string("\r\n \r\n")}) {
+            SCOPED_TRACE(testing::PrintToString(ending + tail));
+            const std::string file = text + tail;
+            EXPECT_EQ(CheckHexFile(file, GetParam().limit), GetParam().fault);
+            const auto fromText = HexFile::downloadRecords(file);
+            const auto fromLines = HexFile::downloadRecords(GetParam().lines);
+            EXPECT_EQ(fromText.lineCount, fromLines.lineCount);
+            EXPECT_EQ(fromText.lines, fromLines.lines);
+            EXPECT_EQ(HexFile::downloadLineCount(file), fromLines.lineCount);
+        }
+    }
+}
 
 TEST(Check, CrLfAndLfFilesGiveTheSameResult) {
     const std::string good = kAt0000 + "\r\n" + kAt0010 + "\r\n" + kEnd + "\r\n";
@@ -228,6 +290,17 @@ TEST(DownloadPass, EndRecordInTheMiddleIsAStepWithoutRecord) {
     EXPECT_EQ(download.lines[0], (HexRecord{0x0000, bytes10To1F()}));
     EXPECT_EQ(download.lines[1], std::nullopt);
     EXPECT_EQ(download.lines[2], (HexRecord{0x0200, {0xAB}}));
+}
+
+TEST(DownloadPass, LowerCaseRecordsGiveTheBytesOfTheirUpperCaseTwins) {
+    const Lines upper = {kAt0010, ":020100001234B7", kEnd, kAt0000, kEnd};
+    Lines lowered;
+    for (const std::string& line : upper)
+        lowered.push_back(lower(line));
+    const auto download = HexFile::downloadRecords(lowered);
+    EXPECT_EQ(download.lines, HexFile::downloadRecords(upper).lines);
+    ASSERT_EQ(download.lines.size(), 4u);
+    EXPECT_EQ(download.lines[2], std::nullopt); // the end record in the middle
 }
 
 struct CountCase {
@@ -274,7 +347,6 @@ INSTANTIATE_TEST_SUITE_P(
                     // The same byte the check summed: "1G" is 1.
                     RecordCase{"LenientByte", ":010000001GFE", {0x0000, {0x01}}},
                     RecordCase{"OtherTypeSentAsData", ":020000040000FA", {0x0000, {0x00, 0x00}}},
-                    RecordCase{"LowerCaseEndRecordIsARecord", ":00000001ff", {0x0000, {}}},
                     // Data length from the line length, not the count (the check refuses
                     // such a line).
                     RecordCase{

@@ -20,40 +20,59 @@ const char* const kResetFailure =
     "3. A program is not already running\r\n4. The correct value for the crystal is "
     "selected\r\n5. PSEN is inserted\r\r\nSee downloading instructions under 'Help-->Index'";
 
-// How a download ended, told from its one box (or from no box at all).
+// How a download ended, told from its one box (or from no box at all). A
+// failed step's box is its message and, on a second line, the cause.
 enum class End { Reset, UnknownCode, Erase, Write, Run, Success, Other };
 
-End endOf(const QStringList& boxes) {
+struct Ending {
+    End end = End::Other;
+    QString cause; // the second line of a failed step
+};
+
+Ending endingOf(const QStringList& boxes) {
     if (boxes.isEmpty())
-        return End::Success;
+        return {End::Success, {}};
     if (boxes.size() != 1)
-        return End::Other;
+        return {};
     const QString& b = boxes[0];
-    if (b == QString("Warning: ") + kResetFailure)
-        return End::Reset;
     static const QRegularExpression unknown(
-        "^Warning: Error: The chip reports the model code \"(.|\\n){2}\", which MOTH has no "
-        "firmware for\\. Nothing was erased\\.$");
+        "^Warning: Error: The chip reports the model code \".*\", which MOTH has no "
+        "firmware for\\. Nothing was erased\\.$",
+        QRegularExpression::DotMatchesEverythingOption);
     if (unknown.match(b).hasMatch())
-        return End::UnknownCode;
-    if (b == "Warning: Error: Could not ERASE code.")
-        return End::Erase;
-    if (b == "Warning: Error: Could not DOWNLOAD Code.")
-        return End::Write;
-    if (b == "Warning: Error: Could not RUN Code.")
-        return End::Run;
-    return End::Other;
+        return {End::UnknownCode, {}};
+    const std::pair<QString, End> steps[] = {
+        {QString("Warning: ") + kResetFailure, End::Reset},
+        {"Warning: Error: Could not ERASE code.", End::Erase},
+        {"Warning: Error: Could not DOWNLOAD Code.", End::Write},
+        {"Warning: Error: Could not RUN Code.", End::Run}};
+    for (const auto& [message, end] : steps) {
+        if (!b.startsWith(message + "\r\n"))
+            continue;
+        const QString cause = b.mid(message.size() + 2);
+        if (cause.isEmpty() || cause.contains('\n') || cause.contains('\r'))
+            return {};
+        return {end, cause};
+    }
+    return {};
 }
+
+End endOf(const QStringList& boxes) {
+    return endingOf(boxes).end;
+}
+
+// The second lines, as patterns.
+const QString kNoAnswer = R"(The board did not answer within 500 ms\.)";
+const QString kWrongByte = R"(The board answered (?!06|07)[0-9A-F]{2} where 06 was expected\.)";
+const QString kTooMany = R"(The board sent \d+ bytes where its answer has (25|1) \(.+\)\.)";
+const QString kLost = R"(The connection to the board was lost \(.+\)\.)";
 
 struct BoardCase {
     std::string name;
     QStringList boardArgs;
     std::set<End> ends; // one of these
+    QString cause = {}; // the failed step's second line; any when empty
 };
-
-void PrintTo(const BoardCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 // Replies of the three-record download: 1 identify, 2 erase, 3 to 5 the
 // writes, 6 the run. The program sends 4 + 5 + 3 x 24 + 8 bytes (identify
@@ -64,13 +83,17 @@ const std::set<End> kIdentifyEnds = {End::Reset, End::UnknownCode};
 std::vector<BoardCase> cases() {
     std::vector<BoardCase> c = {
         {"GarbledIdentifyReply", {"--garble-reply", "1"}, {End::UnknownCode}},
-        {"GarbageInTheIdentifyReply", {"--garbage-in-reply", "1:5"}, {End::Reset}},
-        // 3025 bytes at once: more than the 1024-byte receive buffer holds.
-        {"IdentifyReplyBeyondTheReceiveBuffer", {"--garbage-in-reply", "1:3000"}, {End::Reset}},
-        {"GarbledEraseAcknowledge", {"--garble-reply", "2"}, {End::Erase}},
-        {"GarbageBeforeTheEraseAcknowledge", {"--garbage-in-reply", "2:3"}, {End::Erase}},
-        {"GarbledSecondWriteAcknowledge", {"--garble-reply", "4"}, {End::Write}},
-        {"GarbledRunAcknowledge", {"--garble-reply", "6"}, {End::Run}},
+        {"GarbageInTheIdentifyReply", {"--garbage-in-reply", "1:5"}, {End::Reset}, kTooMany},
+        // 3025 bytes at once, more than the 1024-byte receive buffer holds:
+        // they take 3 s on the line and come after the time-out.
+        {"IdentifyReplyBeyondTheReceiveBuffer",
+         {"--garbage-in-reply", "1:3000"},
+         {End::Reset},
+         kNoAnswer},
+        {"GarbledEraseAcknowledge", {"--garble-reply", "2"}, {End::Erase}, kWrongByte},
+        {"GarbageBeforeTheEraseAcknowledge", {"--garbage-in-reply", "2:3"}, {End::Erase}, kTooMany},
+        {"GarbledSecondWriteAcknowledge", {"--garble-reply", "4"}, {End::Write}, kWrongByte},
+        {"GarbledRunAcknowledge", {"--garble-reply", "6"}, {End::Run}, kWrongByte},
         {"EveryReplyGarbled", {"--garble-reply", "1+"}, {End::UnknownCode}},
         // A board that never stops sending: the exact count of a reply may be
         // caught on its way past with noise in it, or never.
@@ -80,15 +103,15 @@ std::vector<BoardCase> cases() {
          {End::Reset, End::UnknownCode, End::Erase}},
         {"BabbleAfterTheLastWrite", {"--babble-after", "5"}, {End::Write, End::Run}},
         // Replies just after their 500 ms time-out.
-        {"LateIdentifyReply", {"--late-reply", "1:600"}, {End::Reset}},
-        {"LateEraseAcknowledge", {"--late-reply", "2:600"}, {End::Erase}},
-        {"LateSecondWriteAcknowledge", {"--late-reply", "4:600"}, {End::Write}},
-        {"LateRunAcknowledge", {"--late-reply", "6:600"}, {End::Run}},
+        {"LateIdentifyReply", {"--late-reply", "1:600"}, {End::Reset}, kNoAnswer},
+        {"LateEraseAcknowledge", {"--late-reply", "2:600"}, {End::Erase}, kNoAnswer},
+        {"LateSecondWriteAcknowledge", {"--late-reply", "4:600"}, {End::Write}, kNoAnswer},
+        {"LateRunAcknowledge", {"--late-reply", "6:600"}, {End::Run}, kNoAnswer},
         // A byte lost on its way to the board: the command is never whole.
-        {"ByteOfTheIdentifyLost", {"--drop-received", "2"}, {End::Reset}},
-        {"ByteOfTheEraseLost", {"--drop-received", "7"}, {End::Erase}},
-        {"ByteOfTheSecondWriteLost", {"--drop-received", "40"}, {End::Write}},
-        {"ByteOfTheRunLost", {"--drop-received", "85"}, {End::Run}},
+        {"ByteOfTheIdentifyLost", {"--drop-received", "2"}, {End::Reset}, kNoAnswer},
+        {"ByteOfTheEraseLost", {"--drop-received", "7"}, {End::Erase}, kNoAnswer},
+        {"ByteOfTheSecondWriteLost", {"--drop-received", "40"}, {End::Write}, kNoAnswer},
+        {"ByteOfTheRunLost", {"--drop-received", "85"}, {End::Run}, kNoAnswer},
         // Slow, but within every time-out.
         {"EveryReplySlowButInTime", {"--late-reply", "1+:350"}, {End::Success}},
     };
@@ -100,7 +123,8 @@ std::vector<BoardCase> cases() {
     for (const auto& [k, end] : received)
         c.push_back({"HangUpAtReceivedByte" + std::to_string(k),
                      {"--hangup-after", QString::number(k)},
-                     {end}});
+                     {end},
+                     kLost});
     // Hang-ups at byte counts the board has sent; after the last one the
     // download is complete.
     const std::pair<int, End> sent[] = {{1, End::Reset},   {24, End::Reset}, {25, End::Erase},
@@ -109,7 +133,8 @@ std::vector<BoardCase> cases() {
     for (const auto& [k, end] : sent)
         c.push_back({"HangUpAfterSentByte" + std::to_string(k),
                      {"--hangup-after-sent", QString::number(k)},
-                     {end}});
+                     {end},
+                     end == End::Success ? QString() : kLost});
     return c;
 }
 
@@ -127,8 +152,13 @@ TEST_P(FaultyBoardDownload, EndsWithTheFailedStepsMessageAndRecovers) {
     EXPECT_TRUE(sleptWhileWaiting(clock));
 
     const QStringList boxes = shownBoxes();
-    const End end = endOf(boxes);
+    const Ending ending = endingOf(boxes);
+    const End end = ending.end;
     EXPECT_TRUE(c.ends.count(end)) << "boxes: " << boxes.join("\n").toStdString();
+    if (!c.cause.isEmpty()) {
+        EXPECT_TRUE(QRegularExpression("^" + c.cause + "$").match(ending.cause).hasMatch())
+            << "second line: " << ending.cause.toStdString();
+    }
     expectDownloadEnded(end == End::Success);
     if (end == End::Success)
         return;
@@ -148,7 +178,9 @@ TEST_F(DownloadFixture, LateRepliesLeftOnTheLineDoNotSpoilALaterDownload) {
     BoardSim board({"--late-reply", "1:600"});
     attach(board);
     clickDownload();
-    EXPECT_TRUE(boxesMatch(shownBoxes(), {exactly(QString("Warning: ") + kResetFailure)}));
+    const Ending first = endingOf(shownBoxes());
+    EXPECT_EQ(first.end, End::Reset);
+    EXPECT_EQ(first.cause, "The board did not answer within 500 ms.");
     expectDownloadEnded(false);
 
     // Straight away: the late identify reply arrives during this download.
