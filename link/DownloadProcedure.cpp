@@ -6,7 +6,9 @@
 #include "link/Run_Module.h"
 #include "link/core/HexLines.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramFiles.h"
 #include "platform/SerialControl.h"
+#include "shell/Help.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Catalogue.h"
@@ -37,9 +39,14 @@ QString deviceIdChar(std::size_t oneBased) {
 } // namespace
 
 QString programFolder() {
-    const QString folder = programFolderOverride().isEmpty()
-                               ? QCoreApplication::applicationDirPath()
-                               : programFolderOverride();
+    QString folder = programFolderOverride();
+    if (folder.isEmpty()) {
+        // Beside the executable first; an installed program keeps its images
+        // in its data folder. With neither, the messages name the first.
+        folder = ProgramFiles::folderHolding("ASM");
+        if (folder.isEmpty())
+            folder = QCoreApplication::applicationDirPath();
+    }
     return QDir::toNativeSeparators(folder);
 }
 
@@ -80,7 +87,10 @@ void DownloadButton_Click() {
 
     [&] {
         if (!Reset_Module::ResetDevice()) {
-            warn(resetFailureMessage());
+            // The message points to the downloading instructions: its Help
+            // button opens the guide there.
+            MessageBox::show(resetFailureMessage(), "Warning", MessageBox::Icon::Exclamation,
+                             [] { Help::openGuide(Help::kDownloadingSection); });
             return;
         }
         global::ModelName = Catalogue::nameFromReply(global::ModelName);
