@@ -46,7 +46,7 @@ protected:
     }
 };
 
-TEST_P(HelpMenu, HelpOpensTheInstalledGuideInTheBrowser) {
+TEST_P(HelpMenu, HelpOpensTheGuideInTheBrowser) {
     QMainWindow& w = window();
     QAction* help = w.findChild<QAction*>("HelpHelp");
     ASSERT_NE(help, nullptr);

@@ -216,7 +216,8 @@ std::string html(const std::vector<std::string>& lines) {
             while (i + 1 < lines.size() && startsWith(lines[i + 1], "  ") &&
                    lines[i + 1].find_first_not_of(' ') != std::string::npos) {
                 ++i;
-                paragraph += " " + lines[i].substr(lines[i].find_first_not_of(' '));
+                paragraph += ' ';
+                paragraph += lines[i].substr(lines[i].find_first_not_of(' '));
             }
             body += inlined(paragraph);
             paragraph.clear();
