@@ -56,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, HelpOption,
     ::testing::Values(HelpCase{"Board", "moth-board", {"--help"}},
                       HelpCase{"BoardAfterOptions", "moth-board", {"--model", "F1", "--help"}},
+                      HelpCase{"BoardWhereAValueWasDue", "moth-board", {"--link", "--help"}},
                       HelpCase{"Snapshot", "moth-snapshot", {"--help"}},
                       HelpCase{"SnapshotAfterAFolder", "moth-snapshot", {"shots", "--help"}},
                       HelpCase{"Program", "moth", {"--help"}}),
