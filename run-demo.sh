@@ -12,12 +12,24 @@ board_pid=""
 cleanup() { [[ -n "$board_pid" ]] && kill "$board_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 
+# MOTH_DEMO_NEXT=1: the simulated chip already runs its evaluation firmware,
+# for the main window's Next button instead of Download.
+model="${MOTH_DEMO_MODEL:-C2}"
+start=download
+if [[ -n "${MOTH_DEMO_NEXT:-}" ]]; then
+    case "$model" in
+    D* | E*) start=firmware-sd ;;
+    F*) start=firmware-fxx ;;
+    *) start=firmware ;;
+    esac
+fi
+
 if [[ -x build/bin/moth-board ]]; then
-    coproc BOARD { exec build/bin/moth-board --model "${MOTH_DEMO_MODEL:-C2}"; }
+    coproc BOARD { exec build/bin/moth-board --model "$model" --start "$start"; }
     board_pid=$BOARD_PID
     read -r device <&"${BOARD[0]}"
     export MOTH_COM1="$device"
-    echo "Simulated board (RKT70${MOTH_DEMO_MODEL:-C2}) on $device, attached as COM 1"
+    echo "Simulated board (RKT70$model, $start) on $device, attached as COM 1"
 fi
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then

@@ -6,7 +6,24 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char** argv) {
+    // Answered before the window toolkit starts, so that they work without a
+    // display (an install check on a server, a package test in a chroot).
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("moth %s\n", MOTH_VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("usage: moth [--version] [--help] [Qt options]\n"
+                        "Starts the main window; COM n is the device in MOTH_COMn when set.\n"
+                        "The user guide opens from Help, Help.\n");
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     ProgramWiring::install(app);
     Windows::MOTH().show();

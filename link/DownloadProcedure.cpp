@@ -7,7 +7,9 @@
 #include "link/core/BootSteps.h"
 #include "link/core/HexLines.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramFiles.h"
 #include "platform/SerialControl.h"
+#include "shell/Help.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Catalogue.h"
@@ -49,9 +51,14 @@ QString withCause(const QString& message, const BootSteps::StepResult& result) {
 } // namespace
 
 QString programFolder() {
-    const QString folder = programFolderOverride().isEmpty()
-                               ? QCoreApplication::applicationDirPath()
-                               : programFolderOverride();
+    QString folder = programFolderOverride();
+    if (folder.isEmpty()) {
+        // Beside the executable first; an installed program keeps its images
+        // in its data folder. With neither, the messages name the first.
+        folder = ProgramFiles::folderHolding("ASM");
+        if (folder.isEmpty())
+            folder = QCoreApplication::applicationDirPath();
+    }
     return QDir::toNativeSeparators(folder);
 }
 
@@ -92,7 +99,11 @@ void DownloadButton_Click() {
 
     [&] {
         if (const auto reset = Reset_Module::ResetDevice(); !reset) {
-            warn(withCause(resetFailureMessage(), reset));
+            // The message points to the downloading instructions: its Help
+            // button opens the guide there.
+            MessageBox::show(withCause(resetFailureMessage(), reset), "Warning",
+                             MessageBox::Icon::Exclamation,
+                             [] { Help::openGuide(Help::kDownloadingSection); });
             return;
         }
         global::ModelName = Catalogue::nameFromReply(global::ModelName);

@@ -18,8 +18,9 @@ QString portOpenFailureMessage();
 /// on a line of its own).
 QString resetFailureMessage();
 
-/// The folder the firmware paths start from: the folder of the program's
-/// executable, unless a test has put its own images elsewhere.
+/// The folder the firmware paths start from: a test's own folder when set;
+/// else the first of the executable's folder and the installed data folder
+/// that holds ASM (see ProgramFiles); else the executable's folder.
 QString programFolder();
 void setProgramFolderForTests(const QString& folder);
 

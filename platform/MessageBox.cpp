@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace MessageBox {
 namespace {
@@ -15,9 +16,9 @@ void setHook(std::function<void(const Shown&)> h) {
     hook() = std::move(h);
 }
 
-void show(const QString& text, const QString& title, Icon icon) {
+void show(const QString& text, const QString& title, Icon icon, std::function<void()> help) {
     if (hook()) {
-        hook()(Shown{text, title, icon});
+        hook()(Shown{text, title, icon, std::move(help)});
         return;
     }
     QMessageBox::Icon qicon = QMessageBox::Warning;
@@ -26,7 +27,11 @@ void show(const QString& text, const QString& title, Icon icon) {
     else if (icon == Icon::Critical)
         qicon = QMessageBox::Critical;
     QMessageBox box(qicon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    QAbstractButton* helpButton = help ? box.addButton(QMessageBox::Help) : nullptr;
+    box.setDefaultButton(QMessageBox::Ok);
     box.exec();
+    if (helpButton && box.clickedButton() == helpButton)
+        help();
 }
 
 } // namespace MessageBox

@@ -9,12 +9,14 @@
 #include "platform/StripChart.h"
 #include "platform/Twips.h"
 #include "sar/RegisterField.h"
+#include "sar/RegisterTips.h"
 #include "sar/SarAcquisition.h"
 #include "sar/WindowDesign.h"
 #include "sar/core/NumSamplesText.h"
 #include "sar/core/SarModels.h"
 #include "sar/core/SarTiming.h"
 #include "sar/core/ScaleLabels.h"
+#include "shell/Help.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
@@ -188,6 +190,43 @@ const Control kControls[] = {
 };
 // clang-format on
 
+// What each setting sets, in the units it takes (the register fields' tips are
+// shared with the sigma-delta window).
+const WindowDesign::Tip kTips[] = {
+    {"ADCButton", "ADC power-up bit of the ADC control byte: always on for a run"},
+    {"ADCChan", "ADC input channel, sent as its position in the list: an external input "
+                "ADC0 to ADC7 or an internal one (temperature sensor, DAC output, AGND, VREF) "
+                "where the model has it"},
+    {"ADCRef", "ADC reference: the chip's internal reference, or an external voltage on the "
+               "VREF pin (give it under External Vref)"},
+    {"ConvTime", "ADC clock divider: the ADC clock is the master clock divided by the number "
+                 "shown; one conversion takes 16 ADC clocks plus the acquisition time"},
+    {"AcqTime", "Acquisition time before each conversion, in ADC clocks (1 to 4)"},
+    {"VrefTextbox", "Voltage of the external reference, in volts (with ADC Reference External); "
+                    "the analysis uses it, the chip is not sent it"},
+    {"MasterClockTextbox", "The chip's master clock in MHz, by model; the ADC timing follows "
+                           "from it"},
+    {"SampFreqTextbox", "Sampling frequency in kHz: 1000 divided by the conversion time in "
+                        "microseconds; shown only"},
+    {"ConversionTimeTextbox", "Time of one conversion in microseconds: (16 + acquisition "
+                              "clocks) times the divider over the master clock; shown only"},
+    {"DAC0Button", "Switches DAC0 on; off, DAC0 is powered down"},
+    {"DAC1Button", "Switches DAC1 on; off, DAC1 is powered down"},
+    {"DAC0Range", "DAC0 output range: 0 V to the reference voltage (0-Vref) or 0 V to the "
+                  "supply AVdd (0-Vdd)"},
+    {"DAC1Range", "DAC1 output range: 0 V to the reference voltage (0-Vref) or 0 V to the "
+                  "supply AVdd (0-Vdd)"},
+    {"Text1", "DAC0 resolution: 12 bits, codes 0 to FFF"},
+    {"Text2", "DAC1 resolution: 12 bits, codes 0 to FFF"},
+    {"DAC0Data", "DAC0 output code, 12 bits in hex (0 to FFF): the output is the code / 4096 "
+                 "of the range"},
+    {"DAC1Data", "DAC1 output code, 12 bits in hex (0 to FFF): the output is the code / 4096 "
+                 "of the range"},
+    {"NumSamples", "Number of samples of a run: 1 to 10000"},
+    {"PLLCONSFR", "PLLCON in hex: the core clock setting of the evaluation firmware; shown "
+                  "only, not sent"},
+};
+
 const WindowDesign::Menu kMenus[] = {
     {"File", "&File", {{"FileExit", "&Exit"}}},
     {"Menu_help", "&Help", {{"HelpHelp", "&Help"}, {"HelpAbout", "A&bout"}}},
@@ -265,6 +304,8 @@ SarWindow::~SarWindow() {
 
 void SarWindow::buildControls() {
     const WindowDesign design(this, kClientWidth, kClientHeight, kControls, kMenus);
+    design.setTips(kTips);
+    design.setTips(kDigitalRegisterTips);
     fields_ = design.fields();
     const auto get = [&design](const char* name) { return design.get(name); };
     ADCButton_ = static_cast<QCheckBox*>(get("ADCButton"));
@@ -329,6 +370,7 @@ void SarWindow::connectHandlers() {
     QAction* exit = findChild<QAction*>("FileExit");
     Q_ASSERT(exit);
     connect(exit, &QAction::triggered, this, &SarWindow::FileExit_Click);
+    Help::connectMenu(this);
 }
 
 RegisterField& SarWindow::field(const char* name) {

@@ -121,8 +121,10 @@ WindowDesign::WindowDesign(QMainWindow* window, int clientWidthTwips, int client
     // A label names its control for screen readers (which read the label as
     // the control's name) and hands it the focus.
     for (const Control& c : controls) {
-        if (c.kind == Kind::Label && c.buddy)
+        if (c.kind == Kind::Label && c.buddy) {
             static_cast<QLabel*>(get(c.name))->setBuddy(get(c.buddy));
+            labelsOf_.insert(QString::fromLatin1(c.buddy), get(c.name));
+        }
     }
 
     for (const Menu& m : menus) {
@@ -133,6 +135,15 @@ WindowDesign::WindowDesign(QMainWindow* window, int clientWidthTwips, int client
             QAction* a = menu->addAction(QString::fromUtf8(item.caption));
             a->setObjectName(item.name);
         }
+    }
+}
+
+void WindowDesign::setTips(std::span<const Tip> tips) const {
+    for (const Tip& t : tips) {
+        const QString text = QString::fromUtf8(t.text);
+        get(t.name)->setToolTip(text);
+        for (QWidget* label : labelsOf_.values(QString::fromLatin1(t.name)))
+            label->setToolTip(text);
     }
 }
 

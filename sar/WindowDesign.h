@@ -56,6 +56,13 @@ public:
         QStringList items = {};
     };
 
+    /// What a control sets and in which units, shown when the mouse rests on
+    /// it and on the label that names it.
+    struct Tip {
+        const char* name;
+        const char* text;
+    };
+
     struct MenuItem {
         const char* name;
         const char* caption;
@@ -74,6 +81,9 @@ public:
                  std::span<const Control> controls, std::span<const Menu> menus);
 
     QWidget* client() const { return client_; }
+    /// Gives the named controls their tips; a name the table does not hold
+    /// ends the program, as with get().
+    void setTips(std::span<const Tip> tips) const;
     /// The control of that name; a name the table does not hold is a fault
     /// of the program and ends it.
     QWidget* get(const char* name) const;
@@ -94,4 +104,5 @@ private:
     QWidget* client_ = nullptr;
     QHash<QString, QWidget*> made_;
     QHash<QString, RegisterField*> fields_;
+    QMultiHash<QString, QWidget*> labelsOf_; // by the name of the control they name
 };

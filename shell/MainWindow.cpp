@@ -7,6 +7,7 @@
 #include "platform/SerialControl.h"
 #include "platform/Timer.h"
 #include "platform/Twips.h"
+#include "shell/Help.h"
 #include "shell/Logo.h"
 #include "shell/Windows.h"
 #include "shell/core/Catalogue.h"
@@ -122,6 +123,13 @@ void MainWindow::buildControls() {
     QAction* Menu_exit = Menu_file->addAction("&Exit");
     Menu_exit->setObjectName("Menu_exit");
     connect(Menu_exit, &QAction::triggered, this, &MainWindow::Menu_exit_Click);
+
+    // The same Help menu as the evaluation windows: the user guide and About.
+    QMenu* Menu_help = menuBar()->addMenu("&Help");
+    Menu_help->setObjectName("Menu_help");
+    Menu_help->addAction("&Help")->setObjectName("HelpHelp");
+    Menu_help->addAction("A&bout")->setObjectName("HelpAbout");
+    Help::connectMenu(this);
 }
 
 void MainWindow::setDownloadProcedure(std::function<void()> procedure) {

@@ -12,9 +12,11 @@
 #include "platform/StripChart.h"
 #include "platform/Twips.h"
 #include "sar/RegisterField.h"
+#include "sar/RegisterTips.h"
 #include "sar/WindowDesign.h"
 #include "sar/core/NumSamplesText.h"
 #include "sar/core/ScaleLabels.h"
+#include "shell/Help.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
@@ -207,8 +209,57 @@ const Control kControls[] = {
 };
 // clang-format on
 
+// What each setting sets, in the units it takes (the register fields' tips are
+// shared with the SAR window).
+const WindowDesign::Tip kTips[] = {
+    {"PrimaryADCButton", "Switches the primary ADC on for the run"},
+    {"PrimaryMode", "Coding of the primary ADC: bipolar (plus and minus the range, 0 V at "
+                    "mid-scale) or unipolar (0 V to the range)"},
+    {"PrimaryReference", "Reference of the primary ADC: the internal 1.25 V, or the external "
+                         "voltage between REFIN+ and REFIN- (or REFIN2+ and REFIN2-), given "
+                         "under ADC Vref"},
+    {"PrimaryInputChannel", "Input pair the primary ADC converts: the positive input, then the "
+                            "negative one"},
+    {"PrimaryInputRange", "Full-scale input range of the primary ADC (its gain), in mV or V: "
+                          "the reference / 125 times 1, 2, 4 up to 128"},
+    {"AuxillaryADCButton", "Switches the auxiliary ADC on; its samples get the second chart"},
+    {"AuxMode", "Coding of the auxiliary ADC: bipolar or unipolar"},
+    {"AuxReference", "Reference of the auxiliary ADC: the internal 1.25 V, or the external "
+                     "voltage given under ADC Vref"},
+    {"AuxInputChannel", "Input the auxiliary ADC converts: a pin against ground, or the "
+                        "temperature sensor"},
+    {"AuxInputRange", "Input range of the auxiliary ADC in V, from its reference and mode"},
+    {"VrefTextbox", "Voltage of the external reference, in volts (such as 2.5V); the input "
+                    "ranges are worked out from it"},
+    {"IEXC1Button", "Switches excitation current source 1 on, out of the pin chosen beside it"},
+    {"IEXC2Button", "Switches excitation current source 2 on, out of the pin chosen beside it"},
+    {"IEXC1Pin", "Pin that excitation current 1 flows out of"},
+    {"IEXC2Pin", "Pin that excitation current 2 flows out of"},
+    {"DACButton", "Switches the DAC on; off, it is powered down"},
+    {"DACRange", "DAC output range: 0 V to the reference voltage (0-Vref) or 0 V to the supply "
+                 "AVdd (0-Vdd)"},
+    {"DACPin", "Pin the DAC output is driven on"},
+    {"DACData", "DAC output code, 12 bits in hex (0 to FFF): the output is the code / 4096 of "
+                "the range"},
+    {"chopEnChkBox", "Checked: chopping off, for three times the update rate (4096 / SF Hz "
+                     "instead of 4096 / (3 SF) Hz) at the cost of offset drift"},
+    {"notchEnChkBox", "Checked: the digital filter's notch is on"},
+    {"bufCfgCBox", "Input buffer of the primary ADC: buffered (high input impedance) or "
+                   "bypassed (input straight to the modulator)"},
+    {"ConversionRate", "Update rate of the converters in Hz, from SF and the chop setting; "
+                       "shown only"},
+    {"SF", "Filter word SF, 8 bits in hex (0D to FF): the update rate is 4096 / (3 SF) Hz with "
+           "chopping on; larger words give slower, quieter conversions"},
+    {"NumSamples", "Number of samples of a run: 1 to 2000, one per conversion"},
+    {"CDBits", "Core clock divider CD (0 to 3), sent to the chip at once: the core clock is "
+               "divided by 2 to the power CD; with CD 3 the serial line runs at 9600 baud, "
+               "otherwise at 57600"},
+    {"PLLCONSFR", "PLLCON in hex: the core clock divider CD the chip runs with; shown only"},
+};
+
 const WindowDesign::Menu kMenus[] = {
     {"File", "&File", {{"FileExit", "&Exit"}}},
+    {"Menu_help", "&Help", {{"HelpHelp", "&Help"}, {"HelpAbout", "A&bout"}}},
 };
 
 constexpr int kClientWidth = 13170;
@@ -297,6 +348,8 @@ SdWindow::~SdWindow() {
 
 void SdWindow::buildControls() {
     const WindowDesign design(this, kClientWidth, kClientHeight, kControls, kMenus);
+    design.setTips(kTips);
+    design.setTips(kDigitalRegisterTips);
     fields_ = design.fields();
     PrimaryADC_ = design.as<Frame>("PrimaryADC");
     PrimaryADCButton_ = design.as<QCheckBox>("PrimaryADCButton");
@@ -388,6 +441,7 @@ void SdWindow::connectHandlers() {
     QAction* exit = findChild<QAction*>("FileExit");
     Q_ASSERT(exit);
     connect(exit, &QAction::triggered, this, &SdWindow::FileExit_Click);
+    Help::connectMenu(this);
 }
 
 RegisterField& SdWindow::field(const char* name) {

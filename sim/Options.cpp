@@ -306,12 +306,16 @@ const std::map<std::string, std::function<void(Options&)>>& switches() {
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
     ParsedOptions result;
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        if (name == "--help" || name == "-h") {
+    // Help wins wherever it stands, also where an option expects its value
+    // ("--link --help" makes no link named --help).
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
             result.help = true;
             return result;
         }
+    }
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
         std::optional<std::string> value;
         if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
             value = name.substr(eq + 1);

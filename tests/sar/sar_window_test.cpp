@@ -753,7 +753,7 @@ TEST_F(SarWindowTest, ExitAndTheCloseBoxEndTheProgram) {
     EXPECT_EQ(endRequests(), 1);
     w.close();
     EXPECT_EQ(endRequests(), 2);
-    // Help and About do nothing.
+    // Help and About do not end the program.
     w.findChild<QAction*>("HelpHelp")->trigger();
     w.findChild<QAction*>("HelpAbout")->trigger();
     EXPECT_EQ(endRequests(), 2);

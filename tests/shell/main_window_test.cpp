@@ -115,11 +115,13 @@ TEST_F(MainWindowTest, CaptionsFontsAndColours) {
     ASSERT_FALSE(logo->pixmap().isNull());
     EXPECT_EQ(logo->pixmap().size(), QSize(188, 72));
 
-    ASSERT_EQ(moth().menuBar()->actions().size(), 1);
+    // File, Exit first; the Help menu follows it.
+    ASSERT_EQ(moth().menuBar()->actions().size(), 2);
     QAction* file = moth().menuBar()->actions().first();
     EXPECT_EQ(file->text(), "&File");
     ASSERT_EQ(file->menu()->actions().size(), 1);
     EXPECT_EQ(file->menu()->actions().first()->text(), "&Exit");
+    EXPECT_EQ(moth().menuBar()->actions().at(1)->text(), "&Help");
 }
 
 TEST_F(MainWindowTest, StartState) {

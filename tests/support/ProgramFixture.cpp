@@ -5,6 +5,7 @@
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
 #include "support/MessageRecorder.h"
+#include "support/OpenedUrls.h"
 
 #include <QApplication>
 
@@ -22,6 +23,8 @@ void ProgramFixture::SetUp() {
     ProgramWiring::install(*qApp);
     MessageRecorder::install();
     MessageRecorder::clear();
+    OpenedUrls::install();
+    OpenedUrls::clear();
     ends = 0;
     Program::setEndHook([] { ++ends; });
 }

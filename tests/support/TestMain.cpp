@@ -1,6 +1,8 @@
 // gtest main for every test program: an offscreen QApplication, and message
-// boxes recorded instead of shown, so that no test waits for a person.
+// boxes and browser requests recorded instead of shown, so that no test waits
+// for a person.
 #include "support/MessageRecorder.h"
+#include "support/OpenedUrls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +23,7 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     MessageRecorder::install();
+    OpenedUrls::install();
     const int rc = RUN_ALL_TESTS();
     QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).removeRecursively();
     return rc;

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -122,16 +123,35 @@ bool saveSdAnalysis(const QString& path) {
 }
 } // namespace
 
+namespace {
+const char kUsage[] =
+    "usage: moth-snapshot OUTDIR [--analysis] [--sd-analysis] [--expand-digital] [MODEL ...]\n"
+    "Renders the program's windows offscreen to PNG files in OUTDIR (made if missing):\n"
+    "  MOTH.png                    the main window, always\n"
+    "  SAR_MOTH-<model>.png        the evaluation window of each model named,\n"
+    "  SD_MOTH-<model>.png         e.g. RKT70A1 or RKT70F1\n"
+    "  --expand-digital            also SAR_MOTH-<model>-digital.png, digital group open\n"
+    "  --analysis                  also SAR_MOTH_Analysis.png after a synthetic run\n"
+    "  --sd-analysis               also SD_MOTH_Analysis.png after a synthetic run\n"
+    "  --help                      this text\n";
+} // namespace
+
 int main(int argc, char** argv) {
+    // Asked for help anywhere on the line, or given no folder, it prints its
+    // usage; nothing else is taken for the folder name.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
+    if (argc < 2 || argv[1][0] == '-') {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr,
-                     "usage: moth-snapshot OUTDIR [--analysis] [--sd-analysis] [--expand-digital] "
-                     "[MODEL ...]\n");
-        return 2;
-    }
     ProgramWiring::install(app);
     MessageBox::setHook([](const MessageBox::Shown&) {});
     const QString out = QString::fromLocal8Bit(argv[1]);

@@ -1,0 +1,78 @@
+#include "shell/Help.h"
+
+#include "platform/MessageBox.h"
+#include "platform/ProgramFiles.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QWidget>
+#include <QtGlobal>
+
+namespace Help {
+namespace {
+std::function<bool(const QUrl&)>& urlOpener() {
+    static std::function<bool(const QUrl&)> opener;
+    return opener;
+}
+
+bool openUrl(const QUrl& url) {
+    return urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
+}
+} // namespace
+
+QUrl guideUrl(const QString& section) {
+    const QString folder = ProgramFiles::folderHolding(kGuideFile);
+    if (folder.isEmpty())
+        return QUrl();
+    QUrl url = QUrl::fromLocalFile(QDir(folder).absoluteFilePath(kGuideFile));
+    if (!section.isEmpty())
+        url.setFragment(section);
+    return url;
+}
+
+void openGuide(const QString& section) {
+    const QUrl url = guideUrl(section);
+    if (url.isEmpty()) {
+        const QString exe = QCoreApplication::applicationDirPath();
+        MessageBox::show(
+            QString("The user guide %1 is neither beside the program (%2) nor in its data "
+                    "folder (%3).")
+                .arg(kGuideFile, QDir::toNativeSeparators(exe),
+                     QDir::toNativeSeparators(ProgramFiles::installedDataFolder(exe))),
+            "Warning");
+        return;
+    }
+    if (!openUrl(url))
+        MessageBox::show(QString("No browser opened the user guide. It is the file %1.")
+                             .arg(QDir::toNativeSeparators(url.toLocalFile())),
+                         "Warning");
+}
+
+QString aboutText() {
+    return QString("Mixed-signal Operations Test Harness (MOTH)\n"
+                   "Version %1\n"
+                   "Qt %2 (built with Qt %3)\n\n"
+                   "Released under the MIT licence: see the file LICENSE that comes with "
+                   "the program.")
+        .arg(QStringLiteral(MOTH_VERSION), QString::fromLatin1(qVersion()),
+             QStringLiteral(QT_VERSION_STR));
+}
+
+void showAbout() {
+    MessageBox::show(aboutText(), "About MOTH", MessageBox::Icon::Information);
+}
+
+void connectMenu(QWidget* window) {
+    if (QAction* help = window->findChild<QAction*>("HelpHelp"))
+        QObject::connect(help, &QAction::triggered, window, [] { openGuide(); });
+    if (QAction* about = window->findChild<QAction*>("HelpAbout"))
+        QObject::connect(about, &QAction::triggered, window, [] { showAbout(); });
+}
+
+void setUrlOpener(std::function<bool(const QUrl&)> opener) {
+    urlOpener() = std::move(opener);
+}
+
+} // namespace Help

@@ -1,0 +1,169 @@
+// The Help menu of every window, the About box, the guide the reset message
+// points to, and the tips of the evaluation windows' settings.
+#include "platform/ComboBox.h"
+#include "shell/Help.h"
+#include "shell/MainWindow.h"
+#include "shell/Windows.h"
+#include "shell/core/Catalogue.h"
+#include "support/BoardSim.h"
+#include "support/MessageRecorder.h"
+#include "support/OpenedUrls.h"
+#include "support/ProgramFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct WindowCase {
+    const char* name;
+    const char* model; // nullptr: the main window
+};
+
+class HelpMenu : public ProgramFixture, public ::testing::WithParamInterface<WindowCase> {
+protected:
+    QMainWindow& window() {
+        const WindowCase& c = GetParam();
+        if (!c.model)
+            return Windows::MOTH();
+        Catalogue::setCurrentModel(c.model);
+        const Catalogue::ModelEntry* e = Catalogue::lookup(c.model);
+        QMainWindow& w = static_cast<QMainWindow&>(Windows::get(
+            e->window == Catalogue::EvaluationWindow::SAR_MOTH ? Windows::Id::SAR_MOTH
+                                                               : Windows::Id::SD_MOTH));
+        // The sigma-delta window sends its clock divider at load; without a
+        // board that only earns a port message.
+        MessageRecorder::clear();
+        return w;
+    }
+};
+
+TEST_P(HelpMenu, HelpOpensTheGuideInTheBrowser) {
+    QMainWindow& w = window();
+    QAction* help = w.findChild<QAction*>("HelpHelp");
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->text(), "&Help");
+    help->trigger();
+
+    ASSERT_EQ(OpenedUrls::opened().size(), 1);
+    const QUrl url = OpenedUrls::opened().first();
+    EXPECT_TRUE(url.isLocalFile()) << url.toString().toStdString();
+    EXPECT_TRUE(url.fragment().isEmpty());
+    EXPECT_TRUE(url.toLocalFile().endsWith("/doc/guide.html")) << url.toString().toStdString();
+    EXPECT_TRUE(QFileInfo(url.toLocalFile()).isFile());
+    EXPECT_TRUE(MessageRecorder::shown().isEmpty());
+}
+
+TEST_P(HelpMenu, AboutShowsTheVersionTheQtVersionAndTheLicence) {
+    QMainWindow& w = window();
+    QAction* about = w.findChild<QAction*>("HelpAbout");
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->text(), "A&bout");
+    about->trigger();
+
+    ASSERT_EQ(MessageRecorder::shown().size(), 1);
+    const MessageBox::Shown& box = MessageRecorder::shown().first();
+    EXPECT_EQ(box.title, "About MOTH");
+    EXPECT_EQ(box.icon, MessageBox::Icon::Information);
+    EXPECT_TRUE(box.text.contains(QString("Version ") + MOTH_VERSION)) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QString("Qt ") + qVersion())) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains("MIT licence"));
+    EXPECT_TRUE(OpenedUrls::opened().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, HelpMenu,
+                         ::testing::Values(WindowCase{"Main", nullptr},
+                                           WindowCase{"Sar", "RKT70C2"},
+                                           WindowCase{"SigmaDelta", "RKT70E1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using HelpTest = ProgramFixture;
+
+TEST_F(HelpTest, TheVersionIsTheOneTheMainWindowCaptionShows) {
+    // The build's version and the main window's title line must not drift apart.
+    QLabel* title = Windows::MOTH().findChild<QLabel*>("Label8");
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->text().endsWith(QString(" v") + MOTH_VERSION))
+        << title->text().toStdString();
+}
+
+TEST_F(HelpTest, TheResetMessageHasAHelpButtonThatOpensTheDownloadingSection) {
+    BoardSim board({"--no-identify"});
+    ASSERT_TRUE(board.ok());
+    board.attachAsCom(1);
+    MainWindow& moth = Windows::MOTH();
+    moth.show();
+    moth.ComSelect().setListIndex(1);
+    moth.DownloadButton_Click();
+
+    ASSERT_EQ(MessageRecorder::shown().size(), 1);
+    const MessageBox::Shown& box = MessageRecorder::shown().first();
+    EXPECT_TRUE(box.text.startsWith("Error: Could not RESET the device"));
+    EXPECT_TRUE(box.text.endsWith("See downloading instructions under 'Help-->Index'"));
+    ASSERT_TRUE(box.help) << "the reset message offers no Help button";
+    EXPECT_TRUE(OpenedUrls::opened().isEmpty()); // only a click opens the guide
+    box.help();
+
+    ASSERT_EQ(OpenedUrls::opened().size(), 1);
+    const QUrl url = OpenedUrls::opened().first();
+    EXPECT_EQ(url.fragment(), "downloading");
+    // The section is there in the page the browser gets.
+    QFile page(url.toLocalFile());
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << url.toString().toStdString();
+    const QByteArray html = page.readAll();
+    const int at = html.indexOf("id=\"downloading\"");
+    ASSERT_GE(at, 0);
+    EXPECT_TRUE(html.mid(at, 200).contains("Downloading")) << html.mid(at, 200).toStdString();
+}
+
+TEST_F(HelpTest, OtherMessagesOfferNoHelpButton) {
+    MainWindow& moth = Windows::MOTH();
+    moth.ComSelect().setListIndex(0);
+    moth.NextButton_Click();
+    ASSERT_EQ(MessageRecorder::shown().size(), 1);
+    EXPECT_EQ(MessageRecorder::shown().first().text, "Error: Please select a COM port.");
+    EXPECT_FALSE(MessageRecorder::shown().first().help);
+}
+
+// Every list, field and check box of an evaluation window stands for a setting
+// or a figure of the chip: each says what it is when the mouse rests on it, and
+// so does the label that names it.
+class SettingTips : public ProgramFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SettingTips, EveryControlOfTheWindowHasATipAndItsLabelShowsTheSame) {
+    const char* model = GetParam();
+    Catalogue::setCurrentModel(model);
+    const Catalogue::ModelEntry* e = Catalogue::lookup(model);
+    QWidget& w =
+        Windows::get(e->window == Catalogue::EvaluationWindow::SAR_MOTH ? Windows::Id::SAR_MOTH
+                                                                        : Windows::Id::SD_MOTH);
+    int controls = 0;
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+        const bool setting =
+            qobject_cast<QComboBox*>(c) || qobject_cast<QCheckBox*>(c) ||
+            (qobject_cast<QLineEdit*>(c) && !qobject_cast<QComboBox*>(c->parent()));
+        if (!setting)
+            continue;
+        ++controls;
+        EXPECT_FALSE(c->toolTip().isEmpty()) << model << ": " << c->objectName().toStdString();
+    }
+    EXPECT_GT(controls, 30) << "the window's controls were not found";
+    for (QLabel* label : w.findChildren<QLabel*>()) {
+        if (label->buddy())
+            EXPECT_EQ(label->toolTip(), label->buddy()->toolTip())
+                << model << ": " << label->objectName().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, SettingTips,
+                         ::testing::Values("RKT70A2", "RKT70C3", "RKT70E1", "RKT70F1"));
+
+} // namespace
