@@ -107,7 +107,9 @@ TEST_F(HelpTest, TheResetMessageHasAHelpButtonThatOpensTheDownloadingSection) {
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
     const MessageBox::Shown& box = MessageRecorder::shown().first();
     EXPECT_TRUE(box.text.startsWith("Error: Could not RESET the device"));
-    EXPECT_TRUE(box.text.endsWith("See downloading instructions under 'Help-->Index'"));
+    // The pointer to the instructions closes the specified text; the line of
+    // cause follows it.
+    EXPECT_TRUE(box.text.contains("See downloading instructions under 'Help-->Index'\r\n"));
     ASSERT_TRUE(box.help) << "the reset message offers no Help button";
     EXPECT_TRUE(OpenedUrls::opened().isEmpty()); // only a click opens the guide
     box.help();
