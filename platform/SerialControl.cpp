@@ -17,6 +17,7 @@
 #include <unistd.h>
 #endif
 #ifdef Q_OS_WIN
+#define NOMINMAX // std::min and std::max below, not the header's macros
 #include <windows.h>
 #endif
 
