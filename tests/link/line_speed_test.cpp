@@ -146,6 +146,25 @@ TEST_F(LineSpeed, ADividerPickedLaterArrivesAtThePreviousSpeed) {
     EXPECT_EQ(global::SampleCount, 3);
 }
 
+// A change of speed while the port is open waits for what was sent before
+// it: the divider command at 57600, then the run at 9600, on one opening.
+TEST_F(LineSpeed, AChangeOfSpeedWhileOpenLetsTheBytesBeforeItLeaveFirst) {
+    BoardSim board({"--start", "firmware-sd", "--model", "D2", "--sd-noise", "0"});
+    ASSERT_TRUE(board.ok());
+    board.attachAsCom(1);
+    SerialControl& port = Windows::MOTH().MSComm1();
+    ASSERT_TRUE(port.setSettings("57600,N,8,1"));
+    ASSERT_TRUE(port.setPortOpen(true).isEmpty());
+    ASSERT_TRUE(port.setOutput("D3"));
+    ASSERT_TRUE(port.setSettings("9600,N,8,1"));
+    ASSERT_TRUE(port.setOutput("R"));
+    ASSERT_TRUE(port.waitForAtLeast(26, 2000)); // two packets
+    ASSERT_TRUE(port.setOutput("S"));
+    port.setPortOpen(false);
+    EXPECT_EQ(line(eventsAfterTheStop(board)),
+              line({"57600 clock-divider 3", "9600 sd-run", "9600 sd-stop"}));
+}
+
 TEST_F(LineSpeed, TheSarRunsConfigurationAndStopArriveAtItsSpeed) {
     BoardSim board({"--start", "firmware", "--model", "C2", "--noise", "0"});
     ASSERT_TRUE(board.ok());
