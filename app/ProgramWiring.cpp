@@ -15,13 +15,21 @@
 
 namespace ProgramWiring {
 
+void endOfProgram() {
+    // A run that is under way is told to stop, and the command leaves the
+    // line before the port closes (and the process with it).
+    SerialControl& port = Windows::MOTH().MSComm1();
+    port.sayFarewell();
+    port.setPortOpen(false);
+}
+
 void install(QApplication& app) {
     // Windows are hidden and shown again (the main window around a message
     // box, for one); the program ends only through Exit or a close box.
     app.setQuitOnLastWindowClosed(false);
     app.setStyle(QStyleFactory::create("Fusion"));
 
-    Program::setCleanup([] { Windows::MOTH().MSComm1().setPortOpen(false); });
+    Program::setCleanup(endOfProgram);
 
     MainWindow::setDownloadProcedure(DownloadProcedure::DownloadButton_Click);
 

@@ -9,4 +9,9 @@ namespace ProgramWiring {
 /// Application-wide settings and the window factories.
 void install(QApplication& app);
 
+/// What the program does last when it ends (the cleanup install hands to
+/// Program): a run's stop command goes out and leaves the line, then the
+/// port closes.
+void endOfProgram();
+
 } // namespace ProgramWiring

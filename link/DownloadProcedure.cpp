@@ -67,8 +67,16 @@ void setProgramFolderForTests(const QString& folder) {
 }
 
 QString portOpenFailureMessage() {
+    const SerialControl& port = Windows::MOTH().MSComm1();
+    const QString hint = port.lastOpenHint();
+    // A device that is not there is no port held by another host: say that
+    // alone (the line names the device).
+    const SerialControl::OpenFailure failure = port.lastOpenFailure();
+    if ((failure == SerialControl::OpenFailure::NoDevice ||
+         failure == SerialControl::OpenFailure::DeviceGone) &&
+        !hint.isEmpty())
+        return hint;
     QString text = "Com Port Already Open by another host";
-    const QString hint = Windows::MOTH().MSComm1().lastOpenHint();
     if (!hint.isEmpty())
         text += "\r\n" + hint;
     return text;

@@ -8,8 +8,9 @@
 /// download or an acquisition that nobody looks at any more.
 namespace Program {
 
-/// Ends the program now: runs the cleanup (the serial port is closed, so its
-/// lock file goes with it) and leaves the process. With an end hook installed
+/// Ends the program now: runs the cleanup (a run under way is told to stop,
+/// and the serial port is closed once that has left, so its lock file goes
+/// with it) and leaves the process. With an end hook installed
 /// (tests) it calls the hook instead and returns.
 void end();
 

@@ -1,13 +1,57 @@
 #include "platform/SerialControl.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStringList>
+
+#include <algorithm>
+#include <thread>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#define NOMINMAX // std::min and std::max below, not the header's macros
+#include <windows.h>
+#endif
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The kernel's drain ends when the device's own queue is empty, but the last
+// bytes may still be on their way: a USB adapter's buffer, and the reader of
+// a pseudo-terminal, are beyond what the kernel can see. So the control also
+// waits until the bytes' time on the wire is over, and this margin more (an
+// adapter hands bytes on in USB frames, a reader needs a moment to wake).
+constexpr auto kDrainMargin = 20ms;
+// Longest single sleep while the device's queue empties.
+constexpr auto kQueuePollMax = 5ms;
+
+#ifdef Q_OS_UNIX
+// The lock file the serial port facility takes for a device: its path without
+// a leading /dev/, each / made _, after "LCK..", in the system's lock folder.
+QString lockFileOf(const QString& devicePath) {
+    QString name = devicePath;
+    if (name.startsWith(QLatin1String("/dev/")))
+        name = name.mid(5);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (const char* folder : {"/run/lock", "/var/lock"}) {
+        const QString path = QString::fromLatin1(folder) + "/LCK.." + name;
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return {};
+}
+#endif
+
+} // namespace
 
 SerialControl::SerialControl(QObject* parent) : QObject(parent) {
     port_.setReadBufferSize(kInBufferSize);
@@ -16,8 +60,10 @@ SerialControl::SerialControl(QObject* parent) : QObject(parent) {
 }
 
 SerialControl::~SerialControl() {
-    if (port_.isOpen())
+    if (port_.isOpen()) {
+        drainOutput();
         port_.close();
+    }
 }
 
 QString SerialControl::devicePath(int port) {
@@ -73,10 +119,28 @@ bool SerialControl::setSettings(const QString& settings) {
     LineSettings s;
     if (!parseSettings(settings, s))
         return false;
-    settings_ = settings;
-    if (port_.isOpen())
+    if (port_.isOpen()) {
+        // What is queued still goes out at the speed it was sent with.
+        drainOutput();
+        settings_ = settings;
         applySettings();
+    } else {
+        settings_ = settings;
+    }
     return true;
+}
+
+SerialControl::Clock::duration SerialControl::characterTime() const {
+    LineSettings s;
+    if (!parseSettings(settings_, s))
+        return 0ns;
+    const double stopBits = s.stopBits == QSerialPort::OneStop          ? 1.0
+                            : s.stopBits == QSerialPort::OneAndHalfStop ? 1.5
+                                                                        : 2.0;
+    const double bits =
+        1 + int(s.dataBits) + (s.parity == QSerialPort::NoParity ? 0 : 1) + stopBits;
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(bits / s.baud));
 }
 
 void SerialControl::applySettings() {
@@ -95,32 +159,79 @@ bool SerialControl::PortOpen() const {
 
 QString SerialControl::setPortOpen(bool open) {
     if (!open) {
-        if (port_.isOpen())
+        if (port_.isOpen()) {
+            // The facility puts the device's earlier settings back the moment
+            // it closes: let the last bytes leave at their own speed first.
+            drainOutput();
             port_.close();
+        }
         return {};
     }
+    lastOpenFailure_ = OpenFailure::None;
     lastOpenHint_.clear();
-    lostReason_.clear();
-    if (port_.isOpen())
+    if (port_.isOpen()) {
+        lastOpenFailure_ = OpenFailure::AlreadyOpen;
         return QStringLiteral("Port already open");
+    }
+    lostReason_.clear();
+    salvaged_.clear();
     const QString path = devicePath(commPort_);
     port_.setPortName(path);
     if (!port_.open(QIODevice::ReadWrite)) {
         const QString error = port_.errorString();
-#ifdef Q_OS_UNIX
-        // A lock held by another program also reports a permission error, so
-        // ask the system whether this user may use the device at all.
-        const QByteArray native = QFileInfo(path).canonicalFilePath().toLocal8Bit();
-        if (!native.isEmpty() && ::access(native.constData(), R_OK | W_OK) != 0 && errno == EACCES)
-            lastOpenHint_ = QStringLiteral("You have no permission to use %1 (on Linux, join "
-                                           "the dialout group and log in again).")
-                                .arg(path);
-#endif
+        classifyOpenFailure(path);
         port_.clearError();
         return error.isEmpty() ? QStringLiteral("Cannot open %1").arg(path) : error;
     }
+    knownDevices_.insert(path);
+    wireFreeAt_ = {};
     applySettings();
     return {};
+}
+
+void SerialControl::classifyOpenFailure(const QString& path) {
+    const QSerialPort::SerialPortError error = port_.error();
+    // A link whose device has gone is no device either.
+    if (error == QSerialPort::DeviceNotFoundError || !QFileInfo::exists(path)) {
+        if (knownDevices_.contains(path)) {
+            lastOpenFailure_ = OpenFailure::DeviceGone;
+            lastOpenHint_ = QStringLiteral("The device %1 has gone: it was there before and is "
+                                           "not now (was the board's cable or adapter unplugged?).")
+                                .arg(path);
+        } else {
+            lastOpenFailure_ = OpenFailure::NoDevice;
+            lastOpenHint_ = QStringLiteral("There is no device %1 on this computer.").arg(path);
+        }
+        return;
+    }
+    lastOpenFailure_ = OpenFailure::Other;
+#ifdef Q_OS_UNIX
+    if (error != QSerialPort::PermissionError)
+        return;
+    // A lock held by another program also reports a permission error, so
+    // ask the system whether this user may use the device at all.
+    const QByteArray native = QFileInfo(path).canonicalFilePath().toLocal8Bit();
+    if (!native.isEmpty() && ::access(native.constData(), R_OK | W_OK) != 0 && errno == EACCES) {
+        lastOpenFailure_ = OpenFailure::NotPermitted;
+        lastOpenHint_ = QStringLiteral("You have no permission to use %1 (on Linux, join "
+                                       "the dialout group and log in again).")
+                            .arg(path);
+        return;
+    }
+    // The facility takes over the lock of a process that has died, so a lock
+    // that refused the opening belongs to a program that runs.
+    const QString lockPath = lockFileOf(path);
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    if (!lockPath.isEmpty() && QLockFile(lockPath).getLockInfo(&pid, &host, &program)) {
+        lastOpenFailure_ = OpenFailure::HeldByOther;
+        lastOpenHint_ = QStringLiteral("%1 is in use by %2 (process %3), says its lock file %4.")
+                            .arg(path, program.isEmpty() ? QStringLiteral("a program") : program)
+                            .arg(pid)
+                            .arg(lockPath);
+    }
+#endif
 }
 
 bool SerialControl::setOutput(const QByteArray& bytes) {
@@ -131,19 +242,87 @@ bool SerialControl::setOutput(const QByteArray& bytes) {
     // Hand the bytes to the system now: a port closed right after a message
     // (the stop command) would otherwise drop what is still queued here.
     port_.flush();
+    // The line sends one character after the other: these leave once those
+    // before them have.
+    wireFreeAt_ = std::max(wireFreeAt_, Clock::now()) + long(bytes.size()) * characterTime();
     return true;
 }
 
-QByteArray SerialControl::Input() {
+bool SerialControl::drainOutput() {
     if (!port_.isOpen())
-        return {};
-    return port_.readAll();
+        return true;
+    const Clock::time_point start = Clock::now();
+    const Clock::duration perChar = characterTime();
+    qint64 queued = port_.bytesToWrite();
+#ifdef Q_OS_UNIX
+    const int fd = int(port_.handle());
+    int systemQueued = 0;
+    if (::ioctl(fd, TIOCOUTQ, &systemQueued) == 0)
+        queued += systemQueued;
+#endif
+    // Bounded by the time the queued bytes need at this speed: a device that
+    // has gone, or one held back, cannot keep the program here.
+    const Clock::time_point deadline =
+        std::max<Clock::time_point>(start + long(queued) * perChar, wireFreeAt_) + kDrainMargin;
+    const auto msLeft = [&] {
+        return int(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    };
+
+    // What the facility still holds goes to the system first.
+    while (port_.isOpen() && port_.bytesToWrite() > 0 && msLeft() > 0) {
+        if (!port_.waitForBytesWritten(msLeft()))
+            break;
+    }
+    if (!port_.isOpen())
+        return false;
+    bool empty = port_.bytesToWrite() == 0;
+#ifdef Q_OS_UNIX
+    // tcdrain has no time-out of its own: sleep while the system's queue
+    // empties, and call it only once that is empty, when what is left is the
+    // UART's own FIFO, which a line without flow control empties within a
+    // few character times.
+    while (empty) {
+        int left = 0;
+        if (::ioctl(fd, TIOCOUTQ, &left) != 0 || left == 0)
+            break;
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            empty = false;
+            break;
+        }
+        std::this_thread::sleep_for(std::min<Clock::duration>(
+            {deadline - now, std::max<Clock::duration>(left * perChar, 1ms), kQueuePollMax}));
+    }
+    if (empty)
+        ::tcdrain(fd);
+    else
+        ::tcflush(fd, TCOFLUSH); // would leave at the wrong speed, or hold the close up
+#elif defined(Q_OS_WIN)
+    if (empty)
+        ::FlushFileBuffers(HANDLE(port_.handle()));
+#endif
+    if (empty)
+        std::this_thread::sleep_until(std::min(deadline, wireFreeAt_ + kDrainMargin));
+    return empty;
+}
+
+void SerialControl::sayFarewell() {
+    if (farewell_.isEmpty() || !port_.isOpen())
+        return;
+    setOutput(farewell_);
+    drainOutput();
+}
+
+QByteArray SerialControl::Input() {
+    QByteArray bytes = std::exchange(salvaged_, {});
+    if (port_.isOpen())
+        bytes += port_.readAll();
+    return bytes;
 }
 
 int16_t SerialControl::InBufferCount() const {
-    if (!port_.isOpen())
-        return 0;
-    return int16_t(qMin<qint64>(port_.bytesAvailable(), 32767));
+    const qint64 waiting = salvaged_.size() + (port_.isOpen() ? port_.bytesAvailable() : 0);
+    return int16_t(qMin<qint64>(waiting, 32767));
 }
 
 bool SerialControl::fetchPending() {
@@ -165,7 +344,7 @@ bool SerialControl::waitForAtLeast(int count, int timeoutMs) {
         if (!port_.waitForReadyRead(int(deadline.remainingTime())))
             break;
     }
-    return port_.isOpen() && port_.bytesAvailable() >= count;
+    return InBufferCount() >= count;
 }
 
 void SerialControl::onError(QSerialPort::SerialPortError error) {
@@ -175,8 +354,12 @@ void SerialControl::onError(QSerialPort::SerialPortError error) {
         // tight loop: close it at the first one.
         const QString reason = port_.errorString();
         lostReason_ = reason.isEmpty() ? QStringLiteral("device error") : reason;
-        if (port_.isOpen())
+        // What the board sent before it went away stays readable: closing
+        // empties the facility's buffer, so take it out first.
+        if (port_.isOpen()) {
+            salvaged_ += port_.readAll();
             port_.close();
+        }
         port_.clearError();
         emit lostDevice(lostReason_);
     }

@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
+#include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 
 /// The one serial port of the program: port number, settings text, open and
@@ -12,9 +14,24 @@
 ///
 /// COM 1 to COM 3 are the devices named by the environment variables MOTH_COM1
 /// to MOTH_COM3; without one, COM n is /dev/ttyS<n-1> (COMn on Windows).
+///
+/// Every byte leaves at the speed it was sent with: before the port closes
+/// and before its settings change while open, the control waits until what it
+/// sent has left the device (see drainOutput).
 class SerialControl : public QObject {
     Q_OBJECT
 public:
+    /// Why the last opening failed.
+    enum class OpenFailure {
+        None,
+        AlreadyOpen,  // this control has the port open already
+        NoDevice,     // nothing at the device's path, and never was in this run
+        DeviceGone,   // the device was there earlier in this run and is not now
+        HeldByOther,  // a program (which one, its lock file says) has it open
+        NotPermitted, // this user may not use the device
+        Other,
+    };
+
     static constexpr int kInBufferSize = 1024;
     static constexpr int kOutBufferSize = 512;
 
@@ -34,8 +51,10 @@ public:
     /// Opens or closes the port. Returns the error text of a failed opening,
     /// empty on success; closing never fails.
     QString setPortOpen(bool open);
-    /// A second line for the user when the last opening failed for lack of
-    /// access rights to the device; empty otherwise.
+    /// What the last failed opening came to; None after a successful one.
+    OpenFailure lastOpenFailure() const { return lastOpenFailure_; }
+    /// A line for the user that says why the last opening failed, naming the
+    /// device's path; empty when the system gave no reason the control can tell.
     QString lastOpenHint() const { return lastOpenHint_; }
     /// Why the device went away since the port was last opened; empty while
     /// it has not.
@@ -43,7 +62,22 @@ public:
 
     /// Sends the whole array in index order. False when the port is not open.
     bool setOutput(const QByteArray& bytes);
+    /// Waits, sleeping, until what was sent has left the device, or until the
+    /// time the queued bytes need at the current speed plus a margin has
+    /// passed (a device that went away, or that does not send, cannot hold the
+    /// program). Returns false when bytes were still queued at that bound;
+    /// those are thrown away then, so that closing does not wait on them.
+    bool drainOutput();
+
+    /// Bytes that tell the board to stop what it is doing, sent (and let
+    /// leave) when the program ends while they are set: a run sets its stop
+    /// command at its start and clears it at its end.
+    void setFarewell(const QByteArray& bytes) { farewell_ = bytes; }
+    QByteArray farewell() const { return farewell_; }
+    /// Sends the farewell, if one is set and the port is open, and lets it leave.
+    void sayFarewell();
     /// Every waiting byte, one character per byte; empties the receive buffer.
+    /// Bytes that came before the device went away are still there after it.
     QByteArray Input();
     int16_t InBufferCount() const;
     /// Moves what the system has received into the receive buffer now, up to
@@ -72,13 +106,28 @@ private:
         QSerialPort::DataBits dataBits;
         QSerialPort::StopBits stopBits;
     };
+    using Clock = std::chrono::steady_clock;
+
     static bool parseSettings(const QString& text, LineSettings& out);
     void applySettings();
     void onError(QSerialPort::SerialPortError error);
+    void classifyOpenFailure(const QString& path);
+    /// One character on the line at the settings in force: start bit, data
+    /// bits, parity bit, stop bits.
+    Clock::duration characterTime() const;
 
     QSerialPort port_;
     int16_t commPort_ = 1;
     QString settings_ = QStringLiteral("9600,N,8,1");
+    OpenFailure lastOpenFailure_ = OpenFailure::None;
     QString lastOpenHint_;
     QString lostReason_;
+    QByteArray farewell_;
+    // Bytes taken in before the device went away, still to be read.
+    QByteArray salvaged_;
+    // Device paths opened in this run of the program: one missing now has gone.
+    QSet<QString> knownDevices_;
+    // When the last byte sent will have left the wire, counted from the
+    // moments the bytes were handed over, one character time each.
+    Clock::time_point wireFreeAt_{};
 };

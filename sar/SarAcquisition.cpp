@@ -85,9 +85,12 @@ void run(SarWindow& w) {
     SerialControl& port = Windows::MOTH().MSComm1();
 
     if (!OpenPort()) {
+        w.RunButton().show();
         MessageBox::show(DownloadProcedure::portOpenFailureMessage(), "Warning");
         return;
     }
+    // Should the program end during the run, the board is told to stop.
+    port.setFarewell(QByteArray(1, kStop));
     // The hex fields are read as they stand now.
     const SarConfigMessage message = sarConfigMessage(settingsOf(w));
     DiscardInput();
@@ -127,6 +130,7 @@ void run(SarWindow& w) {
 
     DiscardInput();
     SendBytes(QByteArray(1, kStop));
+    port.setFarewell({});
     w.RunButton().show();
     w.StopButton().hide();
 

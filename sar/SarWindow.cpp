@@ -485,10 +485,15 @@ void SarWindow::DigitalFrame_Click() {
 }
 
 void SarWindow::RunButton_Click() {
+    // Hidden from the click on: a second click during the configuration pause
+    // is no second run.
+    if (!RunButton_->isVisibleTo(this))
+        return;
     // Alt+R clicks the button without taking the focus from the sample-count
     // box; take it now, so that the count is normalised by its LostFocus before
     // the run reads it, as with a mouse click.
     RunButton_->setFocus(Qt::ShortcutFocusReason);
+    RunButton_->hide();
     SarAcquisition::run(*this);
 }
 

@@ -149,10 +149,13 @@ void run(SdWindow& w) {
     using namespace MiscFunctions_Module;
     SerialControl& port = Windows::MOTH().MSComm1();
     if (!OpenPort()) {
+        w.setRunning(false);
         MessageBox::show(DownloadProcedure::portOpenFailureMessage(), "Warning");
         return;
     }
     port.setSettings(QString::fromStdString(global::SDSerialSettings));
+    // Should the program end during the run, the board is told to stop.
+    port.setFarewell(QByteArray(1, kStop));
     const SdConfigMessage message = sdConfigMessage(settingsOf(w), global::FxxModel);
     DiscardInput();
     SendBytes(QByteArray(reinterpret_cast<const char*>(message.data()), qsizetype(message.size())));
@@ -225,6 +228,7 @@ void run(SdWindow& w) {
     global::SampleCount = std::int16_t(i);
     DiscardInput();
     SendBytes(QByteArray(1, kStop));
+    port.setFarewell({});
     w.setRunning(false);
 
     Windows::show(Windows::Id::SD_MOTH_Analysis);

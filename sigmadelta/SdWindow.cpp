@@ -710,10 +710,15 @@ void SdWindow::setRunning(bool running) {
 }
 
 void SdWindow::RunButton_Click() {
+    // Hidden from the click on: a second click during the configuration pause
+    // is no second run.
+    if (!RunButton_->isVisibleTo(this))
+        return;
     // Alt+R clicks the button without taking the focus from the box being
     // typed into; take it now, so that SF and the sample count are corrected
     // by their LostFocus before the run reads them, as with a mouse click.
     RunButton_->setFocus(Qt::ShortcutFocusReason);
+    RunButton_->hide();
     SdAcquisition::run(*this);
 }
 

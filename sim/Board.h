@@ -14,6 +14,8 @@ public:
     void receive(std::uint8_t byte, Nanos at, BoardIo& io);
     std::optional<Nanos> nextWake() const { return mode_->nextWake(); }
     void wake(Nanos at, BoardIo& io) { mode_->wake(at, io); }
+    /// The speed the chip receives at now; 0 for any.
+    long uartBaud() const { return mode_->uartBaud(); }
 
 private:
     std::unique_ptr<BoardMode> firmwareFor(FirmwareKind kind) const;

@@ -18,4 +18,7 @@ public:
     virtual std::optional<Nanos> nextWake() const { return std::nullopt; }
     /// Acts at the time nextWake() gave; afterwards nextWake() lies later or is empty.
     virtual void wake(Nanos, BoardIo&) {}
+    /// The speed the chip's UART receives at now, in baud; 0 for a mode that
+    /// takes bytes at any speed (an image nothing here has a model of).
+    virtual long uartBaud() const { return 0; }
 };

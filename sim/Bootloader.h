@@ -20,6 +20,8 @@ public:
     explicit Bootloader(const Options& options);
 
     std::optional<FirmwareKind> receive(std::uint8_t byte, Nanos at, BoardIo& io) override;
+    /// The bootloader's UART runs at 9600 baud.
+    long uartBaud() const override { return 9600; }
 
     const std::vector<std::uint8_t>& image() const { return image_; }
 

@@ -11,7 +11,7 @@ void PacedLine::bytesRead(const std::uint8_t* data, size_t count, Nanos now, lon
     const Nanos step = byteTime(baud);
     for (size_t i = 0; i < count; ++i) {
         rxLineFree_ = std::max(now, rxLineFree_) + step;
-        incoming_.push_back({data[i], rxLineFree_});
+        incoming_.push_back({data[i], rxLineFree_, baud});
     }
 }
 

@@ -11,7 +11,9 @@
 ///
 /// Incoming: the pty hands over a whole message at once, but on a wire its
 /// last byte arrives only n x 10/baud seconds after the first was sent; each
-/// byte is stamped with that arrival time and given to the board only then.
+/// byte is stamped with that arrival time and given to the board only then,
+/// together with the line's speed when the message was read, so that the
+/// board can check the speed at both ends of the byte's time on the wire.
 ///
 /// Outgoing: bytes queued by the board are released one byte time apart, at
 /// the baud rate the line has when each chunk goes out. A burst is released
@@ -21,7 +23,8 @@ class PacedLine {
 public:
     struct Byte {
         std::uint8_t value;
-        Nanos at;
+        Nanos at;  // when its stop bit has arrived
+        long baud; // the line's speed when it was read, as it began to arrive
     };
 
     static Nanos byteTime(long baud);

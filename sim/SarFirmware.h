@@ -13,7 +13,8 @@
 /// in byte 4, DAC0 data in bytes 5-6 and DAC1 data in bytes 7-8), no answer.
 /// 'R': one block of 100 records, each CR and four upper-case hex digits of
 /// the code, 500 characters in all. 'S': stop, no answer. Anything else is
-/// ignored. Blocks are counted from 1 since the firmware started.
+/// ignored. Blocks are counted from 1 since the firmware started. Its UART
+/// runs at 57600 baud.
 class SarFirmware : public BoardMode {
 public:
     static constexpr size_t kConfigSize = 26;
@@ -22,6 +23,8 @@ public:
     explicit SarFirmware(const Options& options);
 
     std::optional<FirmwareKind> receive(std::uint8_t byte, Nanos at, BoardIo& io) override;
+    /// The SAR firmware's UART runs at 57600 baud.
+    long uartBaud() const override { return 57600; }
 
 private:
     void configure(BoardIo& io);

@@ -52,13 +52,15 @@ public:
     std::optional<FirmwareKind> receive(std::uint8_t byte, Nanos at, BoardIo& io) override;
     std::optional<Nanos> nextWake() const override;
     void wake(Nanos at, BoardIo& io) override;
+    /// 9600 baud with CD 3, 57600 otherwise; a divider command is taken at
+    /// the speed of the divider before it.
+    long uartBaud() const override;
 
     static Config decode(Layout layout, const std::array<std::uint8_t, kConfigSize>& message);
 
 private:
     void configure(Nanos at, BoardIo& io);
     Nanos conversionPeriod() const;
-    long uartBaud() const;
     /// The six packet bytes of one conversion.
     std::array<std::uint8_t, 6> convert();
 

@@ -26,6 +26,12 @@ constexpr Nanos kDrainLimit = 300 * kNanosPerMs;
 // gives meanwhile goes out between them within a few byte times.
 constexpr std::size_t kBabbleChunk = 4;
 
+std::string hexByte(std::uint8_t value) {
+    char text[3];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return text;
+}
+
 } // namespace
 
 Simulator::Simulator(const Options& options, Pty& pty, EventLog& log)
@@ -113,7 +119,22 @@ void Simulator::deliverArrived(Nanos now) {
         // Conversions that ended before this byte came act first.
         wakeBoard(b->at);
         ioTime_ = b->at;
+        // The chip's UART clocks the byte in at its own speed: a byte sent at
+        // another one, or one whose speed changed while it was on the wire
+        // (read as it began, and now that its stop bit has come), is garbage
+        // or a framing error to it, never this byte.
+        const long lineBaud = pty_.baud();
+        const long chipBaud = board_.uartBaud();
+        if (chipBaud != 0 && (b->baud != chipBaud || lineBaud != chipBaud)) {
+            std::string what = "garbled " + hexByte(b->value);
+            if (b->baud != lineBaud)
+                what += " began at " + std::to_string(b->baud);
+            log_.event(b->at, lineBaud, what);
+            continue;
+        }
+        rxBaud_ = lineBaud;
         board_.receive(b->value, b->at, *this);
+        rxBaud_ = 0;
     }
 }
 
@@ -188,7 +209,8 @@ void Simulator::keepBabbling(Nanos now) {
 }
 
 void Simulator::event(const std::string& what) {
-    log_.event(ioTime_, pty_.baud(), what);
+    // A command is logged with the speed its bytes came at.
+    log_.event(ioTime_, rxBaud_ != 0 ? rxBaud_ : pty_.baud(), what);
 }
 
 void Simulator::hangUpWhenSent() {

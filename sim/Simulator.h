@@ -56,6 +56,7 @@ private:
     std::deque<Held> held_;
     long sentTotal_ = 0;    // bytes sent to the program
     Nanos ioTime_ = 0;      // time of the byte the board is taking
+    long rxBaud_ = 0;       // the speed of that byte; 0 outside the taking of one
     Nanos lastChunkAt_ = 0; // when outgoing bytes were last written
     long received_ = 0;     // bytes that have arrived from the program
     bool hangUpPending_ = false;

@@ -13,12 +13,15 @@
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -184,6 +187,13 @@ TEST_P(DownloadModel, WritesTheImageOfTheChipAndOpensItsWindow) {
     EXPECT_TRUE(waitUntil([&] { return board.received().size() >= expected.size(); }, 2000));
     EXPECT_EQ(board.received().toHex(' '), expected.toHex(' '));
     EXPECT_TRUE(writtenImage(board.received()).contains(c.tag));
+    // Each command at its own speed: the run command at the bootloader's,
+    // the window's first clock divider at the firmware's.
+    const QStringList events = board.events();
+    EXPECT_TRUE(events.contains("9600 run")) << events.join(" | ").toStdString();
+    if (!c.windowLoad.isEmpty())
+        EXPECT_TRUE(events.contains("57600 clock-divider 0")) << events.join(" | ").toStdString();
+    EXPECT_TRUE(events.filter("garbled").isEmpty()) << events.join(" | ").toStdString();
 
     EXPECT_FALSE(moth().MSComm1().PortOpen());
     EXPECT_TRUE(moth().DownloadButton().isEnabled());
@@ -213,10 +223,20 @@ TEST_F(Download, APortThatCannotBeOpenedChangesNothingButTheMessage) {
     moth().TarvixText().setText("before");
     global::ModelName = "RKT70B1";
     moth().DownloadButton_Click();
-    EXPECT_EQ(messages(), QStringList({"Warning: Com Port Already Open by another host"}));
+    // Nothing is at that path: no other host has it, so the message says that.
+    EXPECT_EQ(
+        messages(),
+        QStringList({"Warning: There is no device /dev/moth-no-such-device on this computer."}));
     EXPECT_EQ(moth().TarvixText().text(), "before");
     EXPECT_EQ(global::ModelName, "RKT70B1");
     expectEndedOnMainWindow();
+}
+
+// The lock file the serial facility takes for a device: /dev/ left off, each
+// / made _.
+QString lockFileOf(const QString& device) {
+    QString name = device.startsWith("/dev/") ? device.mid(5) : device;
+    return "/run/lock/LCK.." + name.replace('/', '_');
 }
 
 TEST_F(Download, APortHeldByAnotherHostIsReported) {
@@ -225,8 +245,69 @@ TEST_F(Download, APortHeldByAnotherHostIsReported) {
     SerialControl other;
     ASSERT_TRUE(other.setPortOpen(true).isEmpty());
     moth().DownloadButton_Click();
-    EXPECT_EQ(messages(), QStringList({"Warning: Com Port Already Open by another host"}));
+    EXPECT_EQ(messages(),
+              QStringList({"Warning: Com Port Already Open by another host\r\n" +
+                           QString("%1 is in use by %2 (process %3), says its lock file %4.")
+                               .arg(board.devicePath(), QCoreApplication::applicationName())
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(lockFileOf(board.devicePath()))}));
     EXPECT_TRUE(board.received().isEmpty());
+    expectEndedOnMainWindow();
+}
+
+// Another program's lock, as that program would have written it: its PID,
+// its name and the host, one a line.
+TEST_F(Download, AnotherProgramsLockNamesThatProgram) {
+    BoardSim board;
+    attach(board);
+    QProcess holder;
+    holder.start("sleep", {"30"});
+    ASSERT_TRUE(holder.waitForStarted());
+    const qint64 pid = holder.processId();
+    const QString lock = lockFileOf(board.devicePath());
+    {
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::number(pid) + "\nsleep\n" + QSysInfo::machineHostName().toUtf8() +
+                "\n");
+    }
+    moth().DownloadButton_Click();
+    QFile::remove(lock);
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_EQ(messages(),
+              QStringList({"Warning: Com Port Already Open by another host\r\n" +
+                           QString("%1 is in use by sleep (process %2), says its lock file %3.")
+                               .arg(board.devicePath())
+                               .arg(pid)
+                               .arg(lock)}));
+    EXPECT_TRUE(board.received().isEmpty());
+    expectEndedOnMainWindow();
+}
+
+// A device that was there and is not any more is not called missing from the
+// start, nor held by another host.
+TEST_F(Download, ADeviceThatWentAwaySaysSo) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString link = dir.filePath("ttyBoard");
+    qputenv("MOTH_COM1", QFile::encodeName(link));
+    moth().show();
+    moth().ComSelect().setListIndex(1);
+    SerialControl& port = moth().MSComm1();
+    ASSERT_FALSE(port.setPortOpen(true).isEmpty());
+    EXPECT_EQ(port.lastOpenFailure(), SerialControl::OpenFailure::NoDevice);
+
+    BoardSim board({"--link", link});
+    ASSERT_TRUE(board.ok());
+    ASSERT_TRUE(port.setPortOpen(true).isEmpty());
+    port.setPortOpen(false);
+    board.stop();
+    moth().DownloadButton_Click();
+    EXPECT_EQ(port.lastOpenFailure(), SerialControl::OpenFailure::DeviceGone);
+    EXPECT_EQ(messages(), QStringList({"Warning: The device " + link +
+                                       " has gone: it was there before and is not now (was the "
+                                       "board's cable or adapter unplugged?)."}));
     expectEndedOnMainWindow();
 }
 

@@ -192,6 +192,32 @@ TEST_F(SerialWait, ADeviceThatGoesAwayClosesThePortOnce) {
     expectIdle();
 }
 
+// The board answers in full and goes away: the reply it sent is still there
+// to read once the error has closed the port, and the reason is kept.
+TEST_F(SerialWait, AReplyThatCameBeforeTheDeviceWentAwayIsStillRead) {
+    BoardSim board({"--hangup-after-sent", "25"});
+    open(board);
+    SerialControl& port = Windows::MOTH().MSComm1();
+    DiscardInput();
+    SendBytes(kIdentify);
+    // Asks for more than the reply, so the wait lasts until the line goes.
+    EXPECT_FALSE(port.waitForAtLeast(26, 3000));
+    EXPECT_FALSE(port.PortOpen());
+    EXPECT_FALSE(port.lostReason().isEmpty());
+    EXPECT_EQ(port.InBufferCount(), 25);
+    const QByteArray reply = port.Input();
+    EXPECT_TRUE(reply.startsWith("RKT70C2 BLV21")) << reply.toStdString();
+    EXPECT_EQ(port.InBufferCount(), 0);
+    // A new opening starts afresh.
+    BoardSim next;
+    ASSERT_TRUE(next.ok());
+    next.attachAsCom(1);
+    ASSERT_TRUE(port.setPortOpen(true).isEmpty());
+    EXPECT_TRUE(port.lostReason().isEmpty());
+    EXPECT_EQ(port.InBufferCount(), 0);
+    port.setPortOpen(false);
+}
+
 TEST_F(SerialWait, SettingsTextIsParsed) {
     SerialControl& port = Windows::MOTH().MSComm1();
     EXPECT_TRUE(port.setSettings("57600,N,8,1"));

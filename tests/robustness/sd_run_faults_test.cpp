@@ -288,8 +288,10 @@ TEST_F(SdFixture, ABoardGoneBeforeTheRunIsReportedAndNothingStarts) {
     EXPECT_EQ(board.received().size(), kLoadBytes);
     global::SampleCount = 77;
     run(w, 20);
-    EXPECT_TRUE(
-        boxesMatch(shownBoxes(), {exactly("Warning: Com Port Already Open by another host")}));
+    EXPECT_TRUE(boxesMatch(shownBoxes(), {exactly("Warning: The device " + link +
+                                                  " has gone: it was there before and is not "
+                                                  "now (was the board's cable or adapter "
+                                                  "unplugged?).")}));
     EXPECT_EQ(global::SampleCount, 77);
     expectRunEnded(false);
     expectAGoodBoardRuns();

@@ -232,7 +232,12 @@ TEST_F(SarRun, APortThatCannotBeOpenedSendsNothing) {
     ASSERT_TRUE(other.setPortOpen(true).isEmpty());
     w.RunButton_Click();
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
-    EXPECT_EQ(MessageRecorder::shown()[0].text, "Com Port Already Open by another host");
+    // The second line names the device and the program that holds it.
+    const QStringList lines = MessageRecorder::shown()[0].text.split("\r\n");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "Com Port Already Open by another host");
+    EXPECT_TRUE(lines[1].startsWith(board.devicePath() + " is in use by "))
+        << lines[1].toStdString();
     EXPECT_EQ(MessageRecorder::shown()[0].title, "Warning");
     EXPECT_TRUE(board.received().isEmpty());
     EXPECT_EQ(analysis, nullptr);

@@ -340,7 +340,11 @@ TEST_F(SdRun, APortThatCannotBeOpenedSendsNothing) {
     global::AuxMinCode = 0x7000;
     w.RunButton_Click();
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
-    EXPECT_EQ(MessageRecorder::shown()[0].text, "Com Port Already Open by another host");
+    const QStringList lines = MessageRecorder::shown()[0].text.split("\r\n");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "Com Port Already Open by another host");
+    EXPECT_TRUE(lines[1].startsWith(board.devicePath() + " is in use by "))
+        << lines[1].toStdString();
     EXPECT_EQ(MessageRecorder::shown()[0].title, "Warning");
     EXPECT_EQ(MessageRecorder::shown()[0].icon, MessageBox::Icon::Exclamation);
     EXPECT_EQ(board.received().size(), loadBytes_);

@@ -115,7 +115,9 @@ protected:
     std::unique_ptr<BoardSim> board_;
 };
 
-const QString kPortWarning = "Warning: Com Port Already Open by another host";
+// The port of these tests names no device at all, and the warning says so.
+const QString kPortWarning =
+    QString("Warning: There is no device %1 on this computer.").arg(kNoPort);
 
 // ---------------------------------------------------------------------------
 // Design: names, groups and places (twips; -1 where only the corner is fixed).

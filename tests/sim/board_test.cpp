@@ -553,13 +553,39 @@ TEST(Line, OutgoingBytesTakeTheirTimeAtTheLineSpeed) {
     // 500 bytes of 10 bits at 57600 baud: 86.8 ms.
     EXPECT_GE(clock.elapsed(), 80);
 
-    // The same block at 9600 baud: 521 ms.
-    RawPort slow(sim.devicePath(), B9600);
-    clock.restart();
-    slow.send("R");
-    ASSERT_EQ(slow.read(500, 2000).size(), 500);
-    EXPECT_GE(clock.elapsed(), 500);
-    EXPECT_EQ(eventsWhenThere(sim, 3).last(), "9600 block 2");
+    EXPECT_EQ(eventsWhenThere(sim, 2).last(), "57600 block 1");
+}
+
+// The chip's UART clocks each byte in at its own speed. A byte sent at
+// another one, or whose speed changes while it is on the wire (a port closed
+// or set to another speed before its last byte has left), is garbage to it.
+TEST(Line, ABytesSpeedOnTheWireDecidesWhetherTheChipTakesIt) {
+    BoardSim sim({"--start", "firmware"});
+    ASSERT_TRUE(sim.ok());
+    {
+        RawPort slow(sim.devicePath(), B9600);
+        slow.send("R");
+        EXPECT_TRUE(slow.readFor(100).isEmpty());
+    }
+    EXPECT_EQ(eventsWhenThere(sim, 1), QStringList({"9600 garbled 52"}));
+    {
+        // Sent at 57600, the line at 9600 before the bytes are through: the
+        // first may have been taken (then a block goes out), the rest are not.
+        RawPort fast(sim.devicePath(), B57600);
+        fast.send("RRRRRRRRRR");
+        RawPort slow(sim.devicePath(), B9600);
+        eventsWhenThere(sim, 11);
+    }
+    const QStringList events = sim.events().mid(1);
+    ASSERT_EQ(events.size(), 10);
+    // Whether the simulator read them before or after the change.
+    EXPECT_TRUE(events.last().startsWith("9600 garbled 52")) << events.last().toStdString();
+    // At 57600 again the chip answers.
+    RawPort fast(sim.devicePath(), B57600);
+    fast.send("R");
+    const QStringList after = eventsWhenThere(sim, 12);
+    ASSERT_EQ(after.size(), 12);
+    EXPECT_TRUE(after.last().startsWith("57600 block ")) << after.last().toStdString();
 }
 
 TEST(Line, ACommandIsTakenOnlyWhenItsLastByteHasArrived) {

@@ -180,10 +180,15 @@ TEST_P(ClockDivider, SetsTheSpeedThePacketsNeed) {
     // the command, so the line changes speed only once it has; a command
     // without a divider (a digit out of range) changes nothing whenever it
     // is taken.
+    qsizetype sent = 0;
     for (size_t k = 0; k < c.commands.size(); ++k) {
         const auto& [speed, command] = c.commands[k];
         RawPort port(sim.devicePath(), speed);
         port.send(command);
+        sent += command.size();
+        // The next speed is set only once the chip has the command's bytes.
+        for (int i = 0; i < 100 && sim.received().size() < sent; ++i)
+            QThread::msleep(10);
         if (k < size_t(c.dividerEvents.size()))
             eventsWhenThere(sim, c.dividerEvents[qsizetype(k)]);
     }
@@ -194,17 +199,23 @@ TEST_P(ClockDivider, SetsTheSpeedThePacketsNeed) {
     const Bytes got = port.readFor(300);
     port.send("S");
     const QString runBaud = c.runSpeed == B9600 ? "9600" : "57600";
-    const QStringList events = eventsWhenThere(sim, runBaud + " sd-stop");
 
-    EXPECT_EQ(eventsStartingWith(events, "clock-divider"), c.dividerEvents);
     if (c.packets) {
+        const QStringList events = eventsWhenThere(sim, runBaud + " sd-stop");
+        EXPECT_EQ(eventsStartingWith(events, "clock-divider"), c.dividerEvents);
         // 9.5 ms a conversion; at 9600 baud a packet takes 13.5 ms, so every
         // other one goes out.
         EXPECT_GE(packetsOf(got).size(), 5u);
         EXPECT_TRUE(eventsStartingWith(events, "baud-mismatch").isEmpty());
+        EXPECT_TRUE(eventsStartingWith(events, "garbled").isEmpty());
     } else {
+        // The chip's UART runs at the other speed: the configuration, the run
+        // and the stop (29 bytes) are garbage to it, and it never starts.
+        const QStringList events = eventsWhenThere(sim, runBaud + " garbled 53");
+        EXPECT_EQ(eventsStartingWith(events, "clock-divider"), c.dividerEvents);
         EXPECT_TRUE(got.isEmpty());
-        EXPECT_EQ(eventsStartingWith(events, "baud-mismatch").size(), 1);
+        EXPECT_EQ(eventsStartingWith(events, "garbled").size(), 29);
+        EXPECT_TRUE(eventsStartingWith(events, "sd-").isEmpty());
     }
 }
 
@@ -231,12 +242,23 @@ TEST(SigmaDeltaFirmware, SpeedMismatchEndsWhenTheLineIsSetRight) {
     ASSERT_TRUE(sim.ok());
     {
         RawPort port(sim.devicePath(), B57600);
-        port.send("D3" + fConfig(kPrimaryOn, 0x0D) + "R");
-        EXPECT_TRUE(port.readFor(150).isEmpty());
+        port.send("D3");
+        eventsWhenThere(sim, "57600 clock-divider 3");
+    }
+    {
+        // SF 255: 187 ms a conversion, time enough to set the line wrong
+        // before the first packet is due.
+        RawPort port(sim.devicePath(), B9600);
+        port.send(fConfig(kPrimaryOn, 0xFF) + "R");
+        eventsWhenThere(sim, "9600 sd-run");
+    }
+    {
+        RawPort port(sim.devicePath(), B57600);
+        eventsWhenThere(sim, "57600 baud-mismatch");
     }
     // The same run, the line now at the firmware's speed: packets come.
     RawPort port(sim.devicePath(), B9600);
-    EXPECT_GE(packetsOf(readPackets(port, 3, 1000)).size(), 3u);
+    EXPECT_GE(packetsOf(readPackets(port, 3, 2000)).size(), 3u);
     EXPECT_EQ(eventsStartingWith(sim.events(), "baud-mismatch"),
               QStringList{"57600 baud-mismatch"});
 }
