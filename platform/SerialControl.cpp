@@ -29,8 +29,9 @@ using namespace std::chrono_literals;
 // bytes may still be on their way: a USB adapter's buffer, and the reader of
 // a pseudo-terminal, are beyond what the kernel can see. So the control also
 // waits until the bytes' time on the wire is over, and this margin more (an
-// adapter hands bytes on in USB frames, a reader needs a moment to wake).
-constexpr auto kDrainMargin = 20ms;
+// adapter hands bytes on in USB frames, a reader needs a moment to wake; on a
+// loaded machine a reader can be woken tens of milliseconds late).
+constexpr auto kDrainMargin = 50ms;
 // Longest single sleep while the device's queue empties.
 constexpr auto kQueuePollMax = 5ms;
 
