@@ -33,14 +33,7 @@ bool OpenPort() {
 }
 
 void DiscardInput() {
-    // The receive buffer fills when window events run, so bytes that came in
-    // since the last event pass still wait in the system: take those in and
-    // drop them too, a buffer at a time. Bounded, so that a board that never
-    // stops talking cannot hold the program here; its flood then fails the
-    // reply's exact count instead.
-    port().Input();
-    for (int i = 0; i < 16 && port().fetchPending(); ++i)
-        port().Input();
+    port().discardInput();
 }
 
 bool SendBytes(const QByteArray& bytes) {

@@ -54,7 +54,7 @@ QString lockFileOf(const QString& devicePath) {
 
 } // namespace
 
-SerialControl::SerialControl(QObject* parent) : QObject(parent) {
+SerialControl::SerialControl(QObject* parent) : Transport(parent) {
     port_.setReadBufferSize(kInBufferSize);
     connect(&port_, &QSerialPort::readyRead, this, &SerialControl::bytesArrived);
     connect(&port_, &QSerialPort::errorOccurred, this, &SerialControl::onError);
@@ -319,6 +319,17 @@ QByteArray SerialControl::Input() {
     if (port_.isOpen())
         bytes += port_.readAll();
     return bytes;
+}
+
+void SerialControl::discardInput() {
+    // The receive buffer fills when window events run, so bytes that came in
+    // since the last event pass still wait in the system: take those in and
+    // drop them too, a buffer at a time. Bounded, so that a board that never
+    // stops talking cannot hold the program here; its flood then fails the
+    // reply's exact count instead.
+    Input();
+    for (int i = 0; i < 16 && fetchPending(); ++i)
+        Input();
 }
 
 int16_t SerialControl::InBufferCount() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Transport.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
@@ -18,7 +20,7 @@
 /// Every byte leaves at the speed it was sent with: before the port closes
 /// and before its settings change while open, the control waits until what it
 /// sent has left the device (see drainOutput).
-class SerialControl : public QObject {
+class SerialControl : public Transport {
     Q_OBJECT
 public:
     /// Why the last opening failed.
@@ -43,9 +45,9 @@ public:
     void setCommPort(int16_t port) { commPort_ = port; }
 
     /// "baud,parity,data,stop", e.g. "9600,N,8,1". Applied at once when open.
-    QString Settings() const { return settings_; }
+    QString Settings() const override { return settings_; }
     /// False (settings unchanged) for a text that is not of that form.
-    bool setSettings(const QString& settings);
+    bool setSettings(const QString& settings) override;
 
     bool PortOpen() const;
     /// Opens or closes the port. Returns the error text of a failed opening,
@@ -58,7 +60,7 @@ public:
     QString lastOpenHint() const { return lastOpenHint_; }
     /// Why the device went away since the port was last opened; empty while
     /// it has not.
-    QString lostReason() const { return lostReason_; }
+    QString lostReason() const override { return lostReason_; }
 
     /// Sends the whole array in index order. False when the port is not open.
     bool setOutput(const QByteArray& bytes);
@@ -93,11 +95,15 @@ public:
     /// The device that port number n stands for.
     static QString devicePath(int port);
 
-signals:
-    /// New bytes are waiting (they have been moved into the receive buffer).
-    void bytesArrived();
-    /// The device went away while open; the port has been closed.
-    void lostDevice(const QString& reason);
+    // The serial line as the protocol code sees it (Transport): the same
+    // operations under the names a transport has.
+    QString open() override { return setPortOpen(true); }
+    void close() override { setPortOpen(false); }
+    bool isOpen() const override { return PortOpen(); }
+    bool write(const QByteArray& bytes) override { return setOutput(bytes); }
+    qint64 bytesAvailable() const override { return InBufferCount(); }
+    QByteArray readAll() override { return Input(); }
+    void discardInput() override;
 
 private:
     struct LineSettings {

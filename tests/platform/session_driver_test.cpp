@@ -1,0 +1,188 @@
+// The session driver on the real serial control, against the far end of a
+// pseudo-terminal: bytes reach the session, its requests reach the line in
+// order, and the timer is left as every wait must leave it.
+
+#include "platform/SerialControl.h"
+#include "platform/SessionDriver.h"
+#include "platform/Timer.h"
+#include "platform/core/Session.h"
+
+#include "support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// The board's end of a pseudo-terminal, raw.
+class FarEnd {
+public:
+    FarEnd() {
+        fd_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        grantpt(fd_);
+        unlockpt(fd_);
+        termios tio{};
+        tcgetattr(fd_, &tio);
+        cfmakeraw(&tio);
+        tcsetattr(fd_, TCSANOW, &tio);
+        path_ = QString::fromLocal8Bit(ptsname(fd_));
+    }
+    ~FarEnd() { ::close(fd_); }
+    QString path() const { return path_; }
+    void send(const QByteArray& b) { ASSERT_EQ(::write(fd_, b.constData(), size_t(b.size())), b.size()); }
+    QByteArray read(qsizetype count, int timeoutMs) {
+        QByteArray got;
+        while (got.size() < count) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) <= 0)
+                break;
+            char buf[256];
+            const ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            got.append(buf, n);
+        }
+        return got;
+    }
+
+private:
+    int fd_ = -1;
+    QString path_;
+};
+
+// Sends "ping" after a discard and waits 500 ms for a reply of exactly 4
+// bytes; then closes the port.
+class PingSession : public session::Session {
+public:
+    void start(session::Millis now) override {
+        discardInput();
+        write("ping");
+        wait_.start(now, 500, 4);
+        wakeAt(wait_.deadline());
+    }
+    void feed(std::string_view bytes, session::Millis) override {
+        if (!finished() && wait_.feed(bytes) == session::ReplyWait::State::Complete)
+            end();
+    }
+    void tick(session::Millis now) override {
+        if (!finished() && wait_.tick(now) == session::ReplyWait::State::TimedOut)
+            end();
+    }
+    void lost(std::string_view reason, session::Millis) override {
+        lostReason = std::string(reason);
+        end();
+    }
+    void end() {
+        state = wait_.state();
+        reply = wait_.received();
+        closePort();
+        finish();
+    }
+    session::ReplyWait::State state = session::ReplyWait::State::Waiting;
+    std::string reply;
+    std::string lostReason;
+
+private:
+    session::ReplyWait wait_;
+};
+
+struct DriverCase {
+    const char* name;
+    QByteArray answer; // sent by the far end once it has the request
+    session::ReplyWait::State expected;
+};
+
+class SessionDriverTest : public ::testing::TestWithParam<DriverCase> {};
+
+TEST_P(SessionDriverTest, FeedsTheReplyAndLeavesTheTimerAtRest) {
+    const DriverCase& c = GetParam();
+    FarEnd far;
+    qputenv("MOTH_COM3", far.path().toLocal8Bit());
+    SerialControl port;
+    port.setCommPort(3);
+    Timer timer;
+    bool expired = false;
+    QObject::connect(&timer, &Timer::fired, [&] { expired = true; });
+    SessionDriver driver(port, timer, expired);
+    ASSERT_TRUE(port.open().isEmpty());
+
+    // A stale byte before the request is never taken for the reply.
+    far.send("x");
+    ASSERT_TRUE(waitUntil([&] { return port.bytesAvailable() > 0; }));
+
+    PingSession s;
+    bool ended = false;
+    QObject::connect(&driver, &SessionDriver::finished, [&] { ended = true; });
+    ASSERT_TRUE(driver.start(s));
+    EXPECT_TRUE(timer.running()) << "the wait arms the timer";
+    EXPECT_EQ(far.read(4, 1000), QByteArray("ping"));
+    if (!c.answer.isEmpty())
+        far.send(c.answer);
+    ASSERT_TRUE(waitUntil([&] { return ended; }, 3000));
+
+    EXPECT_EQ(s.state, c.expected);
+    if (c.expected == session::ReplyWait::State::Complete)
+        EXPECT_EQ(s.reply, c.answer.toStdString());
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_FALSE(timer.running());
+    EXPECT_FALSE(expired);
+    EXPECT_FALSE(driver.busy());
+    qunsetenv("MOTH_COM3");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, SessionDriverTest,
+    ::testing::Values(DriverCase{"exact", "pong", session::ReplyWait::State::Complete},
+                      DriverCase{"short", "pon", session::ReplyWait::State::TimedOut},
+                      DriverCase{"long", "pongs", session::ReplyWait::State::TimedOut},
+                      DriverCase{"silent", "", session::ReplyWait::State::TimedOut}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SessionDriver, RefusesASecondSessionWhileOneRuns) {
+    FarEnd far;
+    qputenv("MOTH_COM3", far.path().toLocal8Bit());
+    SerialControl port;
+    port.setCommPort(3);
+    Timer timer;
+    bool expired = false;
+    SessionDriver driver(port, timer, expired);
+    ASSERT_TRUE(port.open().isEmpty());
+    PingSession first, second;
+    EXPECT_TRUE(driver.start(first));
+    EXPECT_FALSE(driver.start(second));
+    far.send("pong");
+    ASSERT_TRUE(waitUntil([&] { return first.finished(); }, 3000));
+    EXPECT_FALSE(second.finished());
+    qunsetenv("MOTH_COM3");
+}
+
+TEST(ReplyWait, ExactCountWithinTheInterval) {
+    using State = session::ReplyWait::State;
+    session::ReplyWait w;
+    // Bulk and byte by byte agree on a reply of the right length.
+    for (const bool byteByByte : {false, true}) {
+        w.start(1000, 500, 3);
+        const std::string reply = "abc";
+        State s = State::Waiting;
+        if (byteByByte)
+            for (char ch : reply)
+                s = w.feed(std::string_view(&ch, 1));
+        else
+            s = w.feed(reply);
+        EXPECT_EQ(s, State::Complete);
+        EXPECT_EQ(w.received(), reply);
+        EXPECT_EQ(w.tick(2000), State::Complete) << "a completed wait stays complete";
+    }
+    w.start(1000, 500, 3);
+    EXPECT_EQ(w.feed("abcd"), State::Waiting) << "more than the count never succeeds";
+    EXPECT_EQ(w.tick(1499), State::Waiting);
+    EXPECT_EQ(w.tick(1500), State::TimedOut);
+    EXPECT_EQ(w.feed("x"), State::TimedOut);
+}
+
+} // namespace
