@@ -119,6 +119,15 @@ std::vector<RunCase> cases() {
          {{300,
            {lossBox("Only 100 of 300 samples came and were analysed: 2 of 3 blocks came "
                     "incomplete and were skipped.")}}}},
+        // A block cut short, then a board gone silent: one message, why the
+        // run stopped and, below, what it lost before.
+        {"ShortBlockThenSilence",
+         {"--short-block", "2:250", "--silent-after", "2"},
+         300,
+         "SKK",
+         {{200,
+           {stoppedWithLoss(silentBox(200), "Only 100 of 200 samples came and were analysed: 1 of "
+                                            "2 blocks came incomplete and was skipped.")}}}},
         // Records whose digits are NUL, FF or letters beyond F, and one
         // without its start mark.
         {"NulRecords",
