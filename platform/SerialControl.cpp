@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
 
@@ -214,9 +215,14 @@ SerialControl::BlockEnd SerialControl::waitForBlock(int count, int quietGapMs, i
             // waitForReadyRead sleeps in the system until bytes come or the
             // time is up; no window event runs meanwhile.
             const qint64 wake = repaint ? std::min(end, nextRepaint) : end;
-            if (!port_.waitForReadyRead(int(std::max<qint64>(wake - now, 0))) && port_.isOpen() &&
-                port_.error() == QSerialPort::TimeoutError)
-                port_.clearError();
+            if (!port_.waitForReadyRead(int(std::max<qint64>(wake - now, 0))) && port_.isOpen()) {
+                if (port_.error() == QSerialPort::TimeoutError)
+                    port_.clearError();
+                else if (clock.elapsed() < wake)
+                    // Refused at once for another reason: sleep the time out
+                    // rather than ask again in a tight loop.
+                    QThread::msleep(static_cast<unsigned long>(wake - clock.elapsed()));
+            }
         }
         if (!port_.isOpen())
             return BlockEnd::PortGone;
