@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -178,8 +179,11 @@ void SarAnalysisWindow::AnalyseData() {
         ConversionTimeTextbox_->setText(sar->ConversionTimeTextbox().text());
     }
 
-    const std::span<const std::int16_t> samples =
-        RunSamples::sar(global::SarSamples, global::SampleCount);
+    // Only the samples this run received: where a block or a record was lost the array still
+    // holds an earlier run's codes.
+    const std::vector<std::int16_t> received =
+        RunSamples::sarReceived(global::SarSamples, global::SarReceived, global::SampleCount);
+    const std::span<const std::int16_t> samples(received);
     const CodeHistogram h = CodeHistogram::build(HistogramUse::SarChannel, samples,
                                                  global::SarMinCode, global::SarMaxCode);
     presenter_->showHistogram(h);

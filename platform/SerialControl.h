@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 /// The one serial port of the program: port number, settings text, open and
 /// close, send a byte array, read all waiting input, count the waiting bytes.
@@ -104,6 +105,20 @@ public:
     qint64 bytesAvailable() const override { return InBufferCount(); }
     QByteArray readAll() override { return Input(); }
     void discardInput() override;
+
+    /// How a wait for a block of replies ended.
+    enum class BlockEnd {
+        Filled,   // at least count bytes are waiting
+        QuietGap, // some came, then the line was quiet for quietGapMs
+        Silent,   // nothing came within silenceMs
+        PortGone, // the port closed (its device went away)
+    };
+    /// Waits on the port itself, sleeping, until count bytes wait, or the line
+    /// has been quiet for quietGapMs after its last byte once one has come, or
+    /// silenceMs pass without any byte. Every repaintEveryMs of waiting it calls
+    /// repaint, and runs no other window events.
+    BlockEnd waitForBlock(int count, int quietGapMs, int silenceMs, int repaintEveryMs,
+                          const std::function<void()>& repaint);
 
 private:
     struct LineSettings {

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -39,6 +40,13 @@ constexpr long long kMaxSamples = 10000;
 // A block of 500 characters takes 87 ms at 57600 baud and 521 ms at 9600;
 // a board that has sent nothing for this long has stopped answering.
 constexpr int kBlockTimeoutMs = 2000;
+// A block whose characters stop coming for this long is over, however short:
+// longer than the 16 ms for which a USB serial adapter holds received bytes
+// back, so a block handed on in pieces is not cut.
+constexpr int kQuietGapMs = 50;
+// While a slow block is awaited the window is repainted this often (a block
+// at 57600 baud is in well before the first repaint is due).
+constexpr int kRepaintEveryMs = 150;
 
 std::string text(const QString& s) {
     return s.toStdString();
@@ -64,6 +72,7 @@ SarSettings settingsOf(SarWindow& w) {
 
 void storeBlock(SarWindow& w, SarRunResults& results, const QByteArray& block) {
     const std::string_view s(block.constData(), size_t(block.size()));
+    results.countBlock(SarRunResults::Block::Decoded);
     for (const SarRecord& r : decodeSarBlock(s, global::SampleCount)) {
         const SarRunResults::Update u = results.apply(r);
         if (!u.stored)
@@ -101,7 +110,8 @@ void run(SarWindow& w) {
     w.StopButton().show();
 
     const long long n = std::min(numSamplesOfRun(w.NumSamples().Text().toStdString()), kMaxSamples);
-    SarRunResults results(global::SarSamples, global::SarMaxCode, global::SarMinCode);
+    SarRunResults results(global::SarSamples, global::SarReceived, global::SarMaxCode,
+                          global::SarMinCode);
     results.startRun();
     w.Graph().Clear();
     global::StopRequested = false;
@@ -115,14 +125,22 @@ void run(SarWindow& w) {
         // handled.
         QCoreApplication::processEvents();
         // The block takes most of a tenth of a second: wait on the port itself,
-        // without window events, until it is all there.
-        if (!port.waitForAtLeast(kSarBlockChars, kBlockTimeoutMs)) {
+        // with no window events but the repaints of a slow block, until it is
+        // all there or the line goes quiet.
+        const SerialControl::BlockEnd end = port.waitForBlock(
+            kSarBlockChars, kQuietGapMs, kBlockTimeoutMs, kRepaintEveryMs, [&w] { w.repaint(); });
+        if (end == SerialControl::BlockEnd::Silent || end == SerialControl::BlockEnd::PortGone) {
             silent = true;
             break;
         }
-        if (port.InBufferCount() == kSarBlockChars)
+        if (end == SerialControl::BlockEnd::QuietGap)
+            results.countBlock(SarRunResults::Block::Incomplete);
+        else if (port.InBufferCount() == kSarBlockChars)
             storeBlock(w, results, port.Input());
-        // A longer block is not read; the next request's discard drops it.
+        else
+            results.countBlock(SarRunResults::Block::TooLong);
+        // A shorter or longer block is not read; the next request's discard
+        // drops it.
         global::SampleCount = std::int16_t(global::SampleCount + kSarBlockRecords);
         w.Graph().setPointsPerTrace(global::SampleCount);
         w.Graph().setPointsPerScreen(global::SampleCount);
@@ -138,14 +156,22 @@ void run(SarWindow& w) {
     Windows::analysis(Windows::Id::SAR_MOTH_Analysis).AnalyseData();
     ClosePort();
 
+    // One message for all that went wrong: why the run stopped early, then
+    // which of its samples did not come (the analysis shows only those that
+    // did).
+    QStringList said;
     if (silent) {
         const QString lost = lostConnectionText();
         const QString why =
             lost.isEmpty()
                 ? QString("The board sent no samples for %1 s.").arg(kBlockTimeoutMs / 1000)
                 : lost;
-        MessageBox::show(acquisitionStoppedMessage(why, global::SampleCount), "Warning");
+        said << acquisitionStoppedMessage(why, global::SampleCount);
     }
+    if (const std::string loss = sarLossText(results.tally()); !loss.empty())
+        said << QString::fromStdString(loss);
+    if (!said.isEmpty())
+        MessageBox::show(said.join('\n'), "Warning");
 }
 
 } // namespace SarAcquisition

@@ -1,5 +1,6 @@
 #include "sim/Options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -210,6 +211,41 @@ const std::map<std::string, Setter>& valueOptions() {
              o.longBlocks.insert(b);
              return "";
          }},
+        {"--short-block",
+         [](const std::string& v, Options& o) -> std::string {
+             const auto colon = v.find(':');
+             long block = 0, keep = 0;
+             if (colon == std::string::npos || !readCount(v.substr(0, colon), block, 1) ||
+                 !readCount(v.substr(colon + 1), keep, 0) || keep > 499)
+                 return "must be B:N with B 1 or more and N 0..499";
+             o.shortBlocks[block] = keep;
+             return "";
+         }},
+        {"--record-digits",
+         [](const std::string& v, Options& o) -> std::string {
+             const char* wrong = "must be B:R:HHHHHHHH with B 1 or more, R 0..99 or *, and the "
+                                 "four bytes as eight hex digits";
+             const auto first = v.find(':');
+             const auto second = first == std::string::npos ? first : v.find(':', first + 1);
+             long block = 0, record = -1;
+             if (second == std::string::npos || !readCount(v.substr(0, first), block, 1))
+                 return wrong;
+             const std::string which = v.substr(first + 1, second - first - 1);
+             if (which != "*" && (!readCount(which, record, 0) || record > 99))
+                 return wrong;
+             const std::string hex = v.substr(second + 1);
+             std::array<std::uint8_t, 4> bytes{};
+             for (std::size_t i = 0; i < bytes.size(); ++i) {
+                 long b = 0;
+                 if (hex.size() != 8 || !std::isxdigit(static_cast<unsigned char>(hex[2 * i])) ||
+                     !std::isxdigit(static_cast<unsigned char>(hex[2 * i + 1])) ||
+                     !readInteger("0x" + hex.substr(2 * i, 2), b))
+                     return wrong;
+                 bytes[i] = std::uint8_t(b);
+             }
+             o.recordDigits[{block, int(record)}] = bytes;
+             return "";
+         }},
         {"--silent-after",
          [](const std::string& v, Options& o) -> std::string {
              long b = 0;
@@ -248,6 +284,22 @@ const std::map<std::string, Setter>& valueOptions() {
              if (!readReplyRule(v, true, 0, rule) || rule.value > 600000)
                  return "must be K:MS or K+:MS with K 1 or more and MS 0..600000";
              o.lateReplies.push_back(rule);
+             return "";
+         }},
+        {"--trickle-reply",
+         [](const std::string& v, Options& o) -> std::string {
+             ReplyRule rule;
+             if (!readReplyRule(v, true, 1, rule) || rule.value > 10000)
+                 return "must be K:MS or K+:MS with K 1 or more and MS 1..10000";
+             o.trickleReplies.push_back(rule);
+             return "";
+         }},
+        {"--split-reply",
+         [](const std::string& v, Options& o) -> std::string {
+             ReplyRule rule;
+             if (!readReplyRule(v, true, 1, rule) || rule.value > 10000)
+                 return "must be K:MS or K+:MS with K 1 or more and MS 1..10000";
+             o.splitReplies.push_back(rule);
              return "";
          }},
         {"--babble-after",
@@ -368,10 +420,12 @@ stdout is the device path of the terminal to open.
 faults:
   --no-identify  --identify-length N  --refuse-erase  --refuse-record K
   --refuse-run  --hangup-after K  --missing-mark B:R  --long-block B
-  --silent-after B  --hangup-after-block B  --sd-silent-after K
+  --silent-after B  --hangup-after-block B  --short-block B:N
+  --record-digits B:R:HHHHHHHH  --sd-silent-after K
   --sd-garbage-every K  --sd-filled-packet K:BYTE  --sd-trickle MS
 line faults (K counts replies from 1; K+ means K and every later one):
   --garble-reply K  --garbage-in-reply K:N  --late-reply K:MS
+  --trickle-reply K:MS  --split-reply K:MS
   --babble-after K  --hangup-after-sent K  --drop-received K
 logs:
   --rx-dump FILE  --tx-dump FILE  --events FILE

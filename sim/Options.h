@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -53,6 +56,9 @@ struct Options {
     std::set<long> longBlocks;
     std::optional<long> silentAfter;
     std::optional<long> hangupAfterBlock;
+    std::map<long, long> shortBlocks; // block, characters it keeps
+    // (block, record or -1 for every record): the four bytes sent in place of the digits.
+    std::map<std::pair<long, int>, std::array<std::uint8_t, 4>> recordDigits;
 
     // Sigma-delta firmware faults; packets counted from 1.
     std::optional<long> sdSilentAfter;
@@ -64,6 +70,8 @@ struct Options {
     std::vector<ReplyRule> garbleReplies;    // replaced by as many random bytes
     std::vector<ReplyRule> garbageInReplies; // value: random bytes put inside
     std::vector<ReplyRule> lateReplies;      // value: milliseconds of delay
+    std::vector<ReplyRule> trickleReplies;   // value: milliseconds between single bytes
+    std::vector<ReplyRule> splitReplies;     // value: milliseconds between pieces of 62 bytes
     std::optional<long> babbleAfter;         // replies before the endless babble
     std::optional<long> hangupAfterSent;     // bytes sent to the program in all
     std::set<long> dropReceived;             // bytes from the program lost on the line

@@ -6,6 +6,9 @@ namespace {
 constexpr unsigned long kSeedOffset = 0x9E3779B9;
 // The bootloader's acknowledge: noise is never one.
 constexpr std::uint8_t kAck = 0x06;
+// What a USB serial adapter hands on at a time: a 64-byte packet less its two
+// status bytes.
+constexpr std::size_t kAdapterPiece = 62;
 } // namespace
 
 ReplyFaults::ReplyFaults(const Options& options)
@@ -40,6 +43,13 @@ ReplyFaults::Reply ReplyFaults::shape(std::vector<std::uint8_t> bytes, bool burs
     }
     if (const ReplyRule* rule = ruleFor(options_.lateReplies, reply))
         r.delay = Nanos(rule->value) * kNanosPerMs;
+    if (const ReplyRule* rule = ruleFor(options_.trickleReplies, reply)) {
+        r.pieceSize = 1;
+        r.pieceGap = Nanos(rule->value) * kNanosPerMs;
+    } else if (const ReplyRule* split = ruleFor(options_.splitReplies, reply)) {
+        r.pieceSize = kAdapterPiece;
+        r.pieceGap = Nanos(split->value) * kNanosPerMs;
+    }
     return r;
 }
 

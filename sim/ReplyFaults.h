@@ -21,12 +21,17 @@ public:
         std::vector<std::uint8_t> bytes;
         bool burst = false;
         Nanos delay = 0; // beyond the time the reply would have left
+        // Handed to the line in pieces of this many bytes, pieceGap apart, each
+        // reaching the other end whole (0: in one go).
+        std::size_t pieceSize = 0;
+        Nanos pieceGap = 0;
     };
     /// Counts one reply and applies the faults named for it: garbled (each
     /// byte replaced by a random one that differs from it, so a garbled
     /// acknowledge is never 06), random bytes put into its middle (before a
     /// one-byte reply; the reply then goes out in one piece, so the other end
-    /// cannot catch the right count on its way past), held back.
+    /// cannot catch the right count on its way past), held back, trickled one
+    /// byte at a time or split into the 62-byte pieces of a USB serial adapter.
     Reply shape(std::vector<std::uint8_t> bytes, bool burst);
 
     /// Whether the board babbles by now: enough replies have gone out.

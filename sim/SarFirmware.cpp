@@ -65,10 +65,19 @@ void SarFirmware::sendBlock(BoardIo& io) {
         const int code = signal_.sample(channel_, dacs_);
         const bool broken = options_.missingMarks.count({block, r}) > 0;
         bytes.push_back(broken ? kBrokenMark : kMark);
+        auto spoilt = options_.recordDigits.find({block, r});
+        if (spoilt == options_.recordDigits.end())
+            spoilt = options_.recordDigits.find({block, -1});
+        if (spoilt != options_.recordDigits.end()) {
+            bytes.insert(bytes.end(), spoilt->second.begin(), spoilt->second.end());
+            continue;
+        }
         std::snprintf(digits, sizeof digits, "%02X%02X", code >> 8, code & 0xFF);
         bytes.insert(bytes.end(), digits, digits + 4);
     }
     io.event("block " + std::to_string(block));
+    if (const auto cut = options_.shortBlocks.find(block); cut != options_.shortBlocks.end())
+        bytes.resize(std::size_t(cut->second));
     if (options_.longBlocks.count(block)) {
         // 501 bytes waiting at once: the last record's final digit and one
         // stray byte arrive together, so the program never sees exactly 500.

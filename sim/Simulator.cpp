@@ -184,14 +184,25 @@ void Simulator::sendBurst(const std::vector<std::uint8_t>& bytes) {
 
 void Simulator::hand(const std::vector<std::uint8_t>& bytes, bool burst) {
     ReplyFaults::Reply reply = faults_.shape(bytes, burst);
-    if (reply.delay == 0 && held_.empty()) {
+    if (reply.delay == 0 && reply.pieceSize == 0 && held_.empty()) {
         line_.queue(reply.bytes, ioTime_, pty_.baud(), reply.burst);
         return;
     }
     Nanos at = ioTime_ + reply.delay;
     if (!held_.empty())
         at = std::max(at, held_.back().at);
-    held_.push_back({at, std::move(reply.bytes), reply.burst});
+    if (reply.pieceSize == 0) {
+        held_.push_back({at, std::move(reply.bytes), reply.burst});
+        return;
+    }
+    // Each piece reaches the other end whole, pieceGap after the one before.
+    for (std::size_t from = 0; from < reply.bytes.size(); from += reply.pieceSize) {
+        const auto first = reply.bytes.begin() + long(from);
+        const auto last =
+            reply.bytes.begin() + long(std::min(from + reply.pieceSize, reply.bytes.size()));
+        held_.push_back({at, std::vector<std::uint8_t>(first, last), true});
+        at += reply.pieceGap;
+    }
 }
 
 void Simulator::releaseHeld(Nanos now) {

@@ -7,9 +7,21 @@ namespace {
 constexpr char kRecordStart = '\r';
 constexpr int kLargestStorableCode = 0x7FFF;
 
-// The two characters of a digit pair from `from` on, or fewer where the text ends.
-std::string_view digitPair(std::string_view s, std::size_t from) {
-    return from < s.size() ? s.substr(from, 2) : std::string_view();
+constexpr int kRecordDigits = kSarRecordChars - 1;
+
+// The code of the four digits after the start mark at `mark`, or -1 when the
+// text ends before them or one of them is no hexadecimal digit.
+int recordCode(std::string_view s, std::size_t mark) {
+    if (s.size() - mark < std::size_t(kSarRecordChars))
+        return -1;
+    int code = 0;
+    for (int d = 1; d <= kRecordDigits; ++d) {
+        const int v = hexDigitValue(s[mark + std::size_t(d)]);
+        if (v < 0)
+            return -1;
+        code = code * 16 + v;
+    }
+    return code;
 }
 
 } // namespace
@@ -31,15 +43,17 @@ std::vector<SarRecord> decodeSarBlock(std::string_view block, int sampleCount) {
 
         const std::size_t start = static_cast<std::size_t>(k) * kSarRecordChars;
         if (start < s.size() && s[start] == kRecordStart) {
-            // Each digit pair is read on its own, so a bad character spoils
-            // only its own byte (it reads as its leading digits). After a cut
-            // the text can end inside the last records: a pair then reads as
-            // the digits that are left, none reading as 0.
-            const auto high = unsignedHexReading(digitPair(s, start + 1));
-            const auto low = unsignedHexReading(digitPair(s, start + 3));
-            r.code = static_cast<int>(high * 256 + low);
-            r.outcome = r.code > kLargestStorableCode ? SarRecordOutcome::CodeTooLarge
-                                                      : SarRecordOutcome::Stored;
+            // The high byte's two digits, then the low byte's: h * 256 + l.
+            // After a cut the text can end inside the last records; their
+            // missing digits are refused like bad ones.
+            const int code = recordCode(s, start);
+            if (code < 0) {
+                r.outcome = SarRecordOutcome::NotHexDigits;
+            } else {
+                r.code = code;
+                r.outcome = code > kLargestStorableCode ? SarRecordOutcome::CodeTooLarge
+                                                        : SarRecordOutcome::Stored;
+            }
             records.push_back(r);
             continue;
         }

@@ -14,6 +14,7 @@ constexpr int kSarBlockChars = kSarBlockRecords * kSarRecordChars;
 enum class SarRecordOutcome {
     Stored,       // a well-formed record; its code goes to the sample array
     NoStartMark,  // the record does not begin with a carriage return
+    NotHexDigits, // start mark there, but a digit position holds something else or is missing
     CodeTooLarge, // above 7FFF, which a 16-bit signed sample cannot hold
     Abandoned,    // a rejected record left no carriage return to resync on
 };
@@ -31,8 +32,11 @@ struct SarRecord {
 /// (also one that lies past the end of a cut text) is rejected, and the text
 /// is cut to start at its first carriage return; later records are counted in
 /// the cut text, so a block that lost characters near its start falls back
-/// into step. A record whose start mark is there is read, even when the cut
-/// text ends inside its digits: each pair reads as the digits it still has.
-/// When no carriage return is left to cut at, the rest of the block is
-/// abandoned. Always returns one entry per record.
+/// into step. A record whose start mark is there is stored only when its four
+/// digit positions hold hexadecimal digits (either case): a line that delivers
+/// NUL or FF bytes, other letters, or a cut text that ends inside the digits,
+/// would otherwise read as a code the converter never produced. Such a record
+/// is refused without cutting the text (its start mark was in place). When no
+/// carriage return is left to cut at, the rest of the block is abandoned.
+/// Always returns one entry per record.
 std::vector<SarRecord> decodeSarBlock(std::string_view block, int sampleCount);

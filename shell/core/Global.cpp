@@ -20,6 +20,7 @@ void resetAll() {
     SarSamples.fill(0);
     SarMaxCode = 0;
     SarMinCode = 0;
+    SarReceived.fill(false);
     PrimarySamples.fill(0);
     PrimarySamples24.fill(0);
     AuxSamples.fill(0);

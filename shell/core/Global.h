@@ -37,6 +37,9 @@ inline int16_t SampleCount = 0;
 inline std::array<int16_t, 10001> SarSamples{};
 inline int16_t SarMaxCode = 0;
 inline int16_t SarMinCode = 0;
+/// SarReceived[j]: SarSamples[j] holds a code that the last SAR run received
+/// (the array keeps older codes where a record or block of the run was lost).
+inline std::array<bool, 10001> SarReceived{};
 inline std::array<int32_t, 2001> PrimarySamples{};
 inline std::array<int32_t, 2001> PrimarySamples24{};
 inline std::array<int32_t, 2001> AuxSamples{};

@@ -49,11 +49,13 @@ protected:
         return dynamic_cast<SarAnalysisWindow&>(Windows::get(Windows::Id::SAR_MOTH_Analysis));
     }
 
-    // Leaves a run the way the SAR acquisition does: codes from index 1, the count and the
-    // extremes. Index 0 and the element after the run hold the extremes too, as leftovers, so
-    // that reading one index too far either way changes the counts.
+    // Leaves a run the way the SAR acquisition does: codes from index 1, marked received, the
+    // count and the extremes. Index 0 and the element after the run hold the extremes too, as
+    // leftovers, so that reading one index too far either way changes the counts.
     void storeRun(const std::vector<std::int16_t>& codes) {
         std::copy(codes.begin(), codes.end(), global::SarSamples.begin() + 1);
+        global::SarReceived.fill(false);
+        std::fill_n(global::SarReceived.begin() + 1, codes.size(), true);
         global::SampleCount = std::int16_t(codes.size());
         global::SarMaxCode = *std::max_element(codes.begin(), codes.end());
         global::SarMinCode = *std::min_element(codes.begin(), codes.end());
@@ -272,6 +274,37 @@ TEST_F(SarAnalysisWindowTest, RunWithoutSamples) {
     EXPECT_EQ(w.Graph().pointCount(0), 0);
     EXPECT_EQ(w.GraphMaxLabel().text(), "801");
     EXPECT_EQ(w.GraphMinLabel().text(), "7FF");
+}
+
+// Elements of a run whose record or block was lost still hold an earlier run's codes (here far
+// outside the run's extremes, and the run's own codes at either end). The histogram, the
+// occurrence counts and the replay take only the samples the run marked received.
+TEST_F(SarAnalysisWindowTest, OnlyReceivedSamplesAreAnalysed) {
+    std::vector<std::int16_t> codes = expand({{2047, 100}, {2048, 200}, {2049, 100}});
+    for (std::size_t i = 150; i < 250; ++i)
+        codes[i] = 3000; // an older run's block
+    storeRun(codes);
+    for (std::size_t j = 151; j <= 250; ++j)
+        global::SarReceived[j] = false;
+    global::SarReceived[1] = false; // a refused record, holding a code of the run's range
+    global::SarMaxCode = 2049;
+    global::SarMinCode = 2047;
+    setLiveScale(2050, 2046, "802", "800", "7FE");
+    analyse();
+
+    SarAnalysisWindow& w = window();
+    ASSERT_EQ(w.Histogram().ColumnCount(), 3);
+    EXPECT_EQ(w.Histogram().value(1), 99);
+    EXPECT_EQ(w.Histogram().value(2), 100);
+    EXPECT_EQ(w.Histogram().value(3), 100);
+    EXPECT_EQ(w.NumberMinCode().text(), "99");
+    EXPECT_EQ(w.NumberMidCode().text(), "100");
+    EXPECT_EQ(w.NumberMaxCode().text(), "100");
+    ASSERT_EQ(w.Graph().pointCount(0), 299);
+    EXPECT_EQ(w.Graph().point(0, 0), 2047);   // sample 2
+    EXPECT_EQ(w.Graph().point(0, 148), 2048); // sample 150, the last before the lost block
+    EXPECT_EQ(w.Graph().point(0, 149), 2048); // sample 251, the first after it
+    EXPECT_EQ(w.Graph().point(0, 298), 2049); // sample 400
 }
 
 struct FieldCase {

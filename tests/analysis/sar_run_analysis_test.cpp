@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 
 namespace {
@@ -96,6 +98,62 @@ TEST_F(SarRunAnalysis, AWideSpreadShowsItsExtremes) {
     EXPECT_EQ(a.Histogram().ColumnCount(), 50);
     EXPECT_EQ(a.MinCodeHistogramTextbox().text(), hex(*lo));
     EXPECT_EQ(a.MaxCodeHistogramTextbox().text(), hex(*hi));
+}
+
+// A board that spoils some of its records and cuts a block short: the analysis shows exactly
+// the well-formed records of the whole blocks in the board's own log of what it sent, in order,
+// and the run says how many came and why the others did not.
+TEST_F(SarRunAnalysis, ShowsExactlyTheGoodRecordsTheBoardSent) {
+    BoardSim board({"--start", "firmware", "--model", "B1", "--level", "3=1800", "--noise", "4",
+                    "--record-digits", "1:5:00000000", "--missing-mark", "2:10", "--record-digits",
+                    "3:*:FFFFFFFF", "--short-block", "4:300"});
+    ASSERT_TRUE(board.ok());
+    board.attachAsCom(1);
+    global::ModelName = "RKT70B1";
+    auto& w = dynamic_cast<SarWindow&>(Windows::get(Windows::Id::SAR_MOTH));
+    w.show();
+    w.ADCChan().setListIndex(3);
+    w.NumSamples().setText("600");
+    w.RunButton_Click();
+
+    const QByteArray sent = board.sent();
+    const qsizetype sizes[] = {500, 500, 500, 300, 500, 500};
+    std::vector<int> good;
+    qsizetype at = 0;
+    for (const qsizetype size : sizes) {
+        const QByteArray block = sent.mid(at, size);
+        at += size;
+        if (size != 500)
+            continue;
+        for (qsizetype r = 0; r < 500; r += 5) {
+            bool hex = block[r] == '\r';
+            for (qsizetype d = 1; d <= 4; ++d)
+                hex = hex && std::isxdigit(static_cast<unsigned char>(block[r + d]));
+            if (hex)
+                good.push_back(block.mid(r + 1, 4).toInt(nullptr, 16));
+        }
+    }
+    ASSERT_EQ(at, sent.size());
+    ASSERT_EQ(good.size(), 398u);
+
+    ASSERT_EQ(MessageRecorder::shown().size(), 1);
+    EXPECT_EQ(MessageRecorder::shown()[0].text,
+              "Only 398 of 600 samples came and were analysed: 1 of 6 blocks came incomplete and "
+              "was skipped; 1 record lacked the start mark; 101 records held characters other than "
+              "hexadecimal digits.");
+    auto& a = dynamic_cast<SarAnalysisWindow&>(Windows::get(Windows::Id::SAR_MOTH_Analysis));
+    ASSERT_EQ(a.Graph().pointCount(0), 398);
+    for (int i = 0; i < 398; ++i)
+        ASSERT_EQ(a.Graph().point(0, i), good[size_t(i)]) << i;
+    const auto [lo, hi] = std::minmax_element(good.begin(), good.end());
+    EXPECT_EQ(a.MaxCodeTextBox().text(), hex(*hi));
+    EXPECT_EQ(a.MinCodeTextbox().text(), hex(*lo));
+    std::map<int, int> count;
+    for (int c : good)
+        ++count[c];
+    ASSERT_EQ(a.Histogram().ColumnCount(), *hi - *lo + 1);
+    for (int k = 1; k <= *hi - *lo + 1; ++k)
+        EXPECT_EQ(a.Histogram().value(k), count[*lo + k - 1]) << "column " << k;
 }
 
 } // namespace

@@ -20,6 +20,9 @@ void PrintTo(SarRecordOutcome o, std::ostream* os) {
     case SarRecordOutcome::NoStartMark:
         *os << "NoStartMark";
         return;
+    case SarRecordOutcome::NotHexDigits:
+        *os << "NotHexDigits";
+        return;
     case SarRecordOutcome::CodeTooLarge:
         *os << "CodeTooLarge";
         return;
@@ -60,21 +63,37 @@ TEST(SarBlockDecoder, WellFormedBlock) {
     }
 }
 
-TEST(SarBlockDecoder, DigitPairsReadOnTheirOwn) {
+// A record is stored only when all four digit positions hold hexadecimal
+// digits: a line that delivers NUL or FF bytes, or letters past F, would
+// otherwise read as codes the converter never produced (CR 00 00 00 00 as 0).
+TEST(SarBlockDecoder, DigitsOtherThanHexAreRefused) {
     struct Case {
-        const char* text;
+        std::string digits;
+        SarRecordOutcome outcome;
         int code;
     };
     const Case cases[] = {
-        {"\r07FF", 0x7FF}, {"\r0FFF", 0xFFF},
-        {"\r0000", 0},     {"\r0G7F", 0x07F}, // a bad high pair reads as its leading digits
-        {"\r0 7F", 0x07F},                    // a blank is dropped from the pair
-        {"\rG0 1", 0x001}, {"\r7F0G", 0x7F00},
+        {"07FF", SarRecordOutcome::Stored, 0x7FF},
+        {"0fff", SarRecordOutcome::Stored, 0xFFF},
+        {"0000", SarRecordOutcome::Stored, 0},
+        {std::string(4, '\0'), SarRecordOutcome::NotHexDigits, 0},
+        {std::string(4, '\xFF'), SarRecordOutcome::NotHexDigits, 0},
+        {std::string("07F") + '\0', SarRecordOutcome::NotHexDigits, 0},
+        {"0G7F", SarRecordOutcome::NotHexDigits, 0},
+        {"0 7F", SarRecordOutcome::NotHexDigits, 0},
+        {"+7FF", SarRecordOutcome::NotHexDigits, 0},
+        {"07F\r", SarRecordOutcome::NotHexDigits, 0},
+        {"8000", SarRecordOutcome::CodeTooLarge, 0x8000},
     };
     for (const Case& c : cases) {
-        const auto records = decodeSarBlock(std::string(c.text) + block(0).substr(5), 0);
-        EXPECT_EQ(records[0].outcome, SarRecordOutcome::Stored) << c.code;
+        SCOPED_TRACE(testing::PrintToString(c.digits));
+        const auto records = decodeSarBlock("\r" + c.digits + block(0x300).substr(5), 0);
+        EXPECT_EQ(records[0].outcome, c.outcome);
         EXPECT_EQ(records[0].code, c.code);
+        // The start mark was in place, so the text is not cut: the next
+        // record is read where it stands.
+        EXPECT_EQ(records[1].outcome, SarRecordOutcome::Stored);
+        EXPECT_EQ(records[1].code, 0x301);
     }
 }
 
@@ -92,9 +111,10 @@ protected:
         return records;
     }
     std::array<std::int16_t, 10001> samples{};
+    std::array<bool, 10001> received{};
     std::int16_t maxCode = 0;
     std::int16_t minCode = 0;
-    SarRunResults results{samples, maxCode, minCode};
+    SarRunResults results{samples, received, maxCode, minCode};
 };
 
 TEST_F(SarRun, RecordWithoutStartMarkKeepsTheOldElement) {
@@ -117,8 +137,7 @@ TEST_F(SarRun, LostCharactersAtTheStartResynchronise) {
     // Two stray characters, then the records shifted by two: after record 0
     // is rejected the text restarts at its first carriage return, so record k
     // is the k-th record there. The cut text ends inside the last record
-    // (CR 0 8 of CR 0 8 6 3): it has its start mark, so it is stored, its
-    // high pair read as 08 and its missing low pair as 0.
+    // (CR 0 8 of CR 0 8 6 3): it lacks two digits and is refused.
     const std::string s = "AB" + block(0x800).substr(0, 498);
     ASSERT_EQ(s.size(), 500u);
     const auto records = run(s, 100);
@@ -129,8 +148,11 @@ TEST_F(SarRun, LostCharactersAtTheStartResynchronise) {
         EXPECT_EQ(samples[100 + k + 1], 0x800 + k);
     }
     EXPECT_EQ(samples[101], -7);
-    EXPECT_EQ(records[99].outcome, SarRecordOutcome::Stored);
-    EXPECT_EQ(samples[200], 0x800);
+    EXPECT_EQ(records[99].outcome, SarRecordOutcome::NotHexDigits);
+    EXPECT_EQ(samples[200], -7);
+    EXPECT_EQ(results.tally().stored, 98);
+    EXPECT_EQ(results.tally().noStartMark, 1);
+    EXPECT_EQ(results.tally().notHexDigits, 1);
 }
 
 TEST_F(SarRun, NoCarriageReturnAtAllStoresNothing) {
@@ -144,27 +166,24 @@ TEST_F(SarRun, NoCarriageReturnAtAllStoresNothing) {
     EXPECT_EQ(results.minCode(), 4096);
 }
 
-TEST_F(SarRun, ShortTextReadsWhatItHoldsAndRejectsTheMissingRecords) {
-    // Characters that are not there read like a bad digit pair: the digits
-    // left, or 0. A record whose start mark lies past the end is rejected.
-    struct Case {
-        const char* tail;
-        int code;
-    };
-    const Case cases[] = {{"\r0", 0x000}, {"\r07", 0x700}, {"\r07F", 0x70F}, {"\r", 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.tail);
+TEST_F(SarRun, AShortTextStoresOnlyItsWholeRecords) {
+    // A record cut inside its digits is refused like one with bad digits; a
+    // record whose start mark lies past the end is rejected.
+    for (const char* tail : {"", "\r", "\r0", "\r07", "\r07F"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(tail)));
         samples.fill(-7);
         results.startRun();
-        const auto records = run(record(0x123) + record(0x456) + c.tail, 0);
+        const auto records = run(record(0x123) + record(0x456) + tail, 0);
         EXPECT_EQ(samples[1], 0x123);
         EXPECT_EQ(samples[2], 0x456);
-        EXPECT_EQ(records[2].outcome, SarRecordOutcome::Stored);
-        EXPECT_EQ(samples[3], c.code);
+        EXPECT_EQ(records[2].outcome,
+                  *tail ? SarRecordOutcome::NotHexDigits : SarRecordOutcome::NoStartMark);
         for (int k = 3; k < 100; ++k)
             EXPECT_EQ(records[k].outcome, SarRecordOutcome::NoStartMark) << k;
-        EXPECT_EQ(samples[4], -7);
-        EXPECT_EQ(results.minCode(), std::min(c.code, 0x123));
+        EXPECT_EQ(samples[3], -7);
+        EXPECT_EQ(results.minCode(), 0x123);
+        EXPECT_EQ(results.maxCode(), 0x456);
+        EXPECT_EQ(results.tally().stored, 2);
     }
 }
 
@@ -225,6 +244,61 @@ TEST_F(SarRun, EqualCodesMoveTheExtremesOnce) {
     results.startRun();
     EXPECT_EQ(results.maxCode(), 0);
     EXPECT_EQ(results.minCode(), 4096);
+}
+
+// The marks say which elements hold this run's codes: a new run clears them
+// all, also where an earlier run stored codes that this run does not reach.
+TEST_F(SarRun, OnlyStoredRecordsAreMarkedReceived) {
+    run(block(0x200), 0);
+    run(block(0x200), 100);
+    ASSERT_TRUE(received[150]);
+
+    results.startRun();
+    std::string s = block(0x400);
+    s[5 * 2] = 'X';                              // no start mark
+    s.replace(5 * 3 + 1, 4, "\xFF\xFF\xFF\xFF"); // not digits
+    run(s, 0);
+    for (int i = 0; i <= 200; ++i) {
+        const bool stored = i >= 1 && i <= 100 && i != 3 && i != 4;
+        EXPECT_EQ(received[i], stored) << i;
+    }
+    EXPECT_EQ(samples[3], 0x200 + 2); // the element keeps the earlier run's code
+    EXPECT_EQ(results.tally().stored, 98);
+    EXPECT_EQ(results.tally().noStartMark, 1);
+    EXPECT_EQ(results.tally().notHexDigits, 1);
+}
+
+// The one text a run ends with when samples did not come: how many of how
+// many, then each cause in turn; nothing when every sample came.
+TEST(SarLossText, NamesHowManyCameAndWhy) {
+    struct Case {
+        SarRunTally tally;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{.blocks = 40, .stored = 4000}, ""},
+        {{}, ""},
+        {{.blocks = 40, .blocksIncomplete = 12, .stored = 2800},
+         "Only 2800 of 4000 samples came and were analysed: 12 of 40 blocks came incomplete and "
+         "were skipped."},
+        {{.blocks = 3, .blocksTooLong = 1, .stored = 200},
+         "Only 200 of 300 samples came and were analysed: 1 of 3 blocks came too long and was "
+         "skipped."},
+        {{.blocks = 1, .blocksIncomplete = 1},
+         "None of the 100 samples came: 1 of 1 block came incomplete and was skipped."},
+        {{.blocks = 30, .blocksIncomplete = 2, .blocksTooLong = 27, .stored = 99, .noStartMark = 1},
+         "Only 99 of 3000 samples came and were analysed: 2 of 30 blocks came incomplete and were "
+         "skipped; 27 of 30 blocks came too long and were skipped; 1 record lacked the start "
+         "mark."},
+        {{.blocks = 2, .stored = 100, .notHexDigits = 99, .codeTooLarge = 1},
+         "Only 100 of 200 samples came and were analysed: 99 records held characters other than "
+         "hexadecimal digits; 1 record held a code above 7FFF."},
+        {{.blocks = 1, .noStartMark = 2, .notHexDigits = 98},
+         "None of the 100 samples came: 2 records lacked the start mark; 98 records held "
+         "characters other than hexadecimal digits."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sarLossText(c.tally), c.text);
 }
 
 TEST(ScaleLabels, Texts) {

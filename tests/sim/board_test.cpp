@@ -123,6 +123,17 @@ INSTANTIATE_TEST_SUITE_P(Board, UsageErrors,
                                          UsageCase{"switch_with_value", {"--refuse-run=1"}}),
                          caseName);
 
+// The block and reply shapes of the SAR fault cases.
+INSTANTIATE_TEST_SUITE_P(
+    BlockShapes, UsageErrors,
+    testing::Values(UsageCase{"short_block_of_500", {"--short-block", "1:500"}},
+                    UsageCase{"seven_digit_record", {"--record-digits", "1:0:0000000"}},
+                    UsageCase{"signed_record_byte", {"--record-digits", "1:*:-1000000"}},
+                    UsageCase{"record_past_99", {"--record-digits", "1:100:00000000"}},
+                    UsageCase{"trickle_without_gap", {"--trickle-reply", "2"}},
+                    UsageCase{"split_without_gap", {"--split-reply", "2:0"}}),
+    caseName);
+
 // ---- Bootloader -----------------------------------------------------------
 
 struct IdentifyCase {
@@ -450,6 +461,26 @@ TEST(SarFirmware, MissingMarkBreaksOnlyTheRecordNamed) {
     }
 }
 
+// The bytes named take the place of a record's four digits; the start mark
+// stays, and so does every other record.
+TEST(SarFirmware, RecordDigitsReplaceTheDigitsOfTheRecordsNamed) {
+    BoardSim sim({"--start", "firmware", "--level", "0=0x7FF", "--noise", "0", "--record-digits",
+                  "1:3:00FF4700", "--record-digits", "2:*:FFFFFFFF"});
+    ASSERT_TRUE(sim.ok());
+    RawPort port(sim.devicePath(), B57600);
+    port.send(sarConfig(0) + "R");
+    const Bytes first = port.read(500, 500);
+    ASSERT_EQ(first.size(), 500);
+    for (int r = 0; r < 100; ++r)
+        EXPECT_EQ(first.mid(r * 5, 5), r == 3 ? bytes({0x0D, 0x00, 0xFF, 0x47, 0x00}) : "\r07FF")
+            << "record " << r;
+    port.send("R");
+    const Bytes second = port.read(500, 500);
+    ASSERT_EQ(second.size(), 500);
+    for (int r = 0; r < 100; ++r)
+        EXPECT_EQ(second.mid(r * 5, 5), bytes({0x0D, 0xFF, 0xFF, 0xFF, 0xFF})) << "record " << r;
+}
+
 struct BlockFault {
     const char* name;
     QStringList args;
@@ -478,6 +509,7 @@ INSTANTIATE_TEST_SUITE_P(
     Board, SarBlockFaults,
     testing::Values(
         BlockFault{"long_block", {"--long-block", "2"}, {500, 501, 500}},
+        BlockFault{"short_block", {"--short-block", "2:250"}, {500, 250, 500}},
         BlockFault{"silent_after", {"--silent-after", "1"}, {500, 0, 0}},
         BlockFault{"silent_from_start", {"--silent-after", "0"}, {0}},
         BlockFault{"faults_combined", {"--long-block", "1", "--silent-after", "2"}, {501, 500, 0}}),
@@ -586,6 +618,38 @@ TEST(Line, ABytesSpeedOnTheWireDecidesWhetherTheChipTakesIt) {
     const QStringList after = eventsWhenThere(sim, 12);
     ASSERT_EQ(after.size(), 12);
     EXPECT_TRUE(after.last().startsWith("57600 block ")) << after.last().toStdString();
+}
+
+// A split reply reaches the other end in pieces of 62 bytes, each whole, the
+// gap named apart; a trickled one byte by byte, as slowly as named.
+TEST(Line, SplitAndTrickledRepliesComeInTimedPieces) {
+    BoardSim sim({"--start", "firmware", "--split-reply", "1:30", "--trickle-reply", "2:2"});
+    ASSERT_TRUE(sim.ok());
+    RawPort port(sim.devicePath(), B57600);
+    port.send(sarConfig(0) + "R");
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> arrivals;
+    Bytes block;
+    while (block.size() < 500 && clock.elapsed() < 2000) {
+        const Bytes piece = port.readFirstPiece(500);
+        if (piece.isEmpty())
+            break;
+        EXPECT_LE(piece.size(), 62);
+        block += piece;
+        arrivals << clock.elapsed();
+    }
+    ASSERT_EQ(block.size(), 500);
+    // 500 bytes make 9 pieces; the first 8, of 62 bytes each, come 30 ms apart.
+    ASSERT_EQ(arrivals.size(), 9);
+    EXPECT_GE(arrivals[7] - arrivals[0], 7 * 30 - 5);
+    EXPECT_EQ(codesOf(block).size(), 100u);
+
+    clock.restart();
+    port.send("R");
+    const Bytes trickled = port.read(500, 3000);
+    EXPECT_EQ(trickled.size(), 500);
+    EXPECT_GE(clock.elapsed(), 499 * 2);
 }
 
 TEST(Line, ACommandIsTakenOnlyWhenItsLastByteHasArrived) {
