@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Program.h"
 #include "platform/SerialControl.h"
+#include "platform/SessionDriver.h"
 #include "platform/Timer.h"
 #include "platform/Twips.h"
 #include "shell/Help.h"
@@ -37,6 +38,8 @@ MainWindow::MainWindow() {
     Timer1_ = new Timer(this);
     Timer1_->setObjectName("Timer1");
     connect(Timer1_, &Timer::fired, this, &MainWindow::Timer1_Timer);
+    // After Timer1_Timer's connection, so that a session sees TimerExpired set.
+    Driver_ = new SessionDriver(*MSComm1_, *Timer1_, global::TimerExpired, this);
     buildControls();
     Form_Load();
 }

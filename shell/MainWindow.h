@@ -10,10 +10,12 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class SerialControl;
+class SessionDriver;
 class Timer;
 
-/// The start-up window MOTH. It owns the three controls the whole program
-/// shares: the serial control MSComm1, the timer Timer1 and the progress bar.
+/// The start-up window MOTH. It owns the controls the whole program shares:
+/// the serial control MSComm1, the timer Timer1, the driver that runs the
+/// exchanges with the board on both, and the progress bar.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -22,6 +24,8 @@ public:
 
     SerialControl& MSComm1() { return *MSComm1_; }
     Timer& Timer1() { return *Timer1_; }
+    /// Runs the exchanges with the board on MSComm1 and Timer1, one at a time.
+    SessionDriver& Driver() { return *Driver_; }
     QProgressBar& ProgressBar() { return *ProgressBar_; }
     QLineEdit& TarvixText() { return *TarvixText_; }
     ComboBox& ComSelect() { return *ComSelect_; }
@@ -51,6 +55,7 @@ private:
 
     SerialControl* MSComm1_;
     Timer* Timer1_;
+    SessionDriver* Driver_;
     QProgressBar* ProgressBar_;
     QLabel* Picture1_;
     QLineEdit* TarvixText_;
