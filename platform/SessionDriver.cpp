@@ -44,10 +44,10 @@ void SessionDriver::onBytes() {
 }
 
 void SessionDriver::onTimer() {
-    if (!session_) {
-        timerExpired_ = false;
+    // Without a session of its own the timer serves some other wait, which
+    // reads the flag itself.
+    if (!session_)
         return;
-    }
     session_->tick(now());
     timerExpired_ = false;
     settle();
