@@ -23,6 +23,7 @@
 #include "sigmadelta/SdAcquisition.h"
 #include "sigmadelta/core/SdClockDivider.h"
 #include "sigmadelta/core/SdFilter.h"
+#include "sigmadelta/core/SdModels.h"
 #include "sigmadelta/core/SdRanges.h"
 
 #include <QCheckBox>
@@ -272,22 +273,10 @@ const char* const kAuxSettings[] = {"AuxMode", "AuxReference", "AuxInputChannel"
 const char* const kPwmGroup[] = {"PWMFrame", "Label27",  "Label29",   "Label30",
                                  "Label31",  "Label32",  "PWMCONSFR", "PWM0HSFR",
                                  "PWM0LSFR", "PWM1HSFR", "PWM1LSFR"};
-// RKT70F2 and F3 have neither the auxiliary ADC nor the DAC.
-const char* const kAbsentOnF2[] = {
-    "AuxiliaryADC", "DAC",    "Label17", "Label16", "Label7",
-    "Label6",       "Label8", "Label9",  "Label10", "AuxillaryADCButton",
-    "DACButton"};
-
-// The F-family's input channels: ten single-ended against AINCOM, five
-// differential pairs, and AINCOM against itself (a zero reading).
-const QStringList kFxxPrimaryChannels = {
-    "AIN1-AINCOM", "AIN2-AINCOM", "AIN3-AINCOM", "AIN4-AINCOM",  "AIN5-AINCOM", "AIN6-AINCOM",
-    "AIN7-AINCOM", "AIN8-AINCOM", "AIN9-AINCOM", "AIN10-AINCOM", "AIN1-AIN2",   "AIN3-AIN4",
-    "AIN5-AIN6",   "AIN7-AIN8",   "AIN9-AIN10",  "AINCOM-AINCOM"};
-// RKT70F1's auxiliary ADC: the first fourteen, then its temperature sensor.
-const QStringList kF1AuxChannels =
-    kFxxPrimaryChannels.mid(0, 14) + QStringList{"Temp Sens", "AINCOM-AINCOM"};
-const QStringList kFxxDacPins = {"14", "13"};
+// What a chip without an auxiliary ADC, or without a DAC, disables.
+const char* const kAuxAdcGroup[] = {"AuxiliaryADC", "Label17", "Label16",
+                                    "Label7",       "Label6",  "AuxillaryADCButton"};
+const char* const kDacGroup[] = {"DAC", "Label8", "Label9", "Label10", "DACButton"};
 
 const QColor kStopGrey(222, 222, 222);
 
@@ -322,6 +311,13 @@ void setTop(QWidget* w, double pixelsAt96Dpi) {
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+QStringList qsList(const std::vector<std::string>& items) {
+    QStringList out;
+    for (const std::string& item : items)
+        out << qs(item);
+    return out;
 }
 
 // The list index of a clock divider in CDBits.
@@ -398,8 +394,10 @@ void SdWindow::buildControls() {
         auxSettings_.push_back(design.get(name));
     for (const char* name : kPwmGroup)
         pwmGroup_.push_back(design.get(name));
-    for (const char* name : kAbsentOnF2)
-        absentOnF2_.push_back(design.get(name));
+    for (const char* name : kAuxAdcGroup)
+        auxAdcGroup_.push_back(design.get(name));
+    for (const char* name : kDacGroup)
+        dacGroup_.push_back(design.get(name));
 
     Graph_->setAccessibleName("Primary ADC samples");
     AuxGraph_->setAccessibleName("Auxiliary ADC samples");
@@ -460,38 +458,49 @@ void SdWindow::Form_Load() {
     loading_ = true;
     warnedWhileLoading_ = false;
     setWindowTitle(qs("MOTH - " + global::ModelName));
+    // What this model has and starts with; the settings are those a Run
+    // right after the start-up sends.
+    const SdModel& model = sdModel(global::ModelName);
+    const SdSettings& start = model.startup;
+    // A list whose items the model replaces takes its selection once they
+    // are in (below); the others take theirs here.
+    const auto selectInDesignList = [](ComboBox& box, const std::vector<std::string>& replaced,
+                                       int index) {
+        if (replaced.empty())
+            box.setListIndex(index);
+    };
     // The speed of the evaluation firmware; the port opens at each exchange.
     Windows::MOTH().MSComm1().setSettings("57600,N,8,1");
-    global::PrimaryRangeIndex = 7;
+    global::PrimaryRangeIndex = int16_t(start.primaryRange);
     enableAll(samplingOptions_, false);
     global::SDWindowLoading = true;
 
-    PrimaryADCButton_->setChecked(true);
-    PrimaryMode_->setListIndex(0);
-    PrimaryReference_->setListIndex(1);
-    PrimaryInputChannel_->setListIndex(2);
+    PrimaryADCButton_->setChecked(start.primaryOn);
+    PrimaryMode_->setListIndex(start.primaryMode);
+    PrimaryReference_->setListIndex(start.primaryReference);
+    selectInDesignList(*PrimaryInputChannel_, model.primaryChannelItems, start.primaryChannel);
     PrimaryInputRange_->setListIndex(global::PrimaryRangeIndex);
 
-    AuxMode_->setListIndex(0);
-    AuxReference_->setListIndex(0);
-    AuxInputChannel_->setListIndex(2);
+    AuxMode_->setListIndex(start.auxMode);
+    AuxReference_->setListIndex(start.auxReference);
+    selectInDesignList(*AuxInputChannel_, model.auxChannelItems, start.auxChannel);
     VrefTextbox_->setText("2.5V");
 
-    IEXC1Button_->setChecked(false);
-    IEXC2Button_->setChecked(false);
-    IEXC1Pin_->setListIndex(0);
+    IEXC1Button_->setChecked(start.iexc1On);
+    IEXC2Button_->setChecked(start.iexc2On);
+    IEXC1Pin_->setListIndex(start.iexc1Pin);
     IEXC1Pin_->setEnabled(false);
-    IEXC2Pin_->setListIndex(1);
+    IEXC2Pin_->setListIndex(start.iexc2Pin);
     IEXC2Pin_->setEnabled(false);
 
-    DACButton_->setChecked(false);
-    DACRange_->setListIndex(0);
-    DACPin_->setListIndex(1);
+    DACButton_->setChecked(start.dacOn);
+    DACRange_->setListIndex(start.dacRange);
+    selectInDesignList(*DACPin_, model.dacPinItems, start.dacPin);
     DACPin_->setEnabled(false);
     DACRange_->setEnabled(false);
     DACData_->setEnabled(false);
 
-    SF_->setListIndex(1);
+    SF_->setListIndex(SF_->findText(qs(start.sf)));
     NumSamples_->setListIndex(2);
 
     // The UART set-up of the evaluation firmware: shown, never sent.
@@ -515,28 +524,31 @@ void SdWindow::Form_Load() {
     CDBits_->setListIndex(0);
     global::ClockDivider = int16_t(clockDividerOfItem(CDBits_->currentIndex()).value_or(0));
 
-    const std::string& model = global::ModelName;
-    if (model == "RKT70F1" || model == "RKT70F2" || model == "RKT70F3") {
-        replaceItems(*PrimaryInputChannel_, kFxxPrimaryChannels, 15);
-        if (model == "RKT70F1") {
-            replaceItems(*AuxInputChannel_, kF1AuxChannels, 15);
-        } else {
-            enableAll(absentOnF2_, false);
-        }
-        if (model != "RKT70F3")
-            replaceItems(*DACPin_, kFxxDacPins, 0);
+    // The model's own lists, the hardware it lacks, and its divider.
+    if (!model.primaryChannelItems.empty())
+        replaceItems(*PrimaryInputChannel_, qsList(model.primaryChannelItems),
+                     start.primaryChannel);
+    if (!model.auxChannelItems.empty())
+        replaceItems(*AuxInputChannel_, qsList(model.auxChannelItems), start.auxChannel);
+    if (!model.hasAuxAdc)
+        enableAll(auxAdcGroup_, false);
+    if (!model.hasDac)
+        enableAll(dacGroup_, false);
+    if (!model.dacPinItems.empty())
+        replaceItems(*DACPin_, qsList(model.dacPinItems), start.dacPin);
+    // Only the F layout of the configuration carries chop, notch and buffer.
+    if (model.fFamily)
         enableAll(samplingOptions_, true);
-        field("PLLCONSFR").setText("03");
-        // The F-family firmware runs at CD 3 (9600 baud).
-        CDBits_->setListIndex(1);
-        global::ClockDivider = int16_t(clockDividerOfItem(CDBits_->currentIndex()).value_or(0));
-    } else if (model == "RKT70D1" || model == "RKT70D2") {
-        // No PWM on these chips.
+    if (!model.hasPwm)
         enableAll(pwmGroup_, false);
+    if (model.startClockDivider != 0) {
+        field("PLLCONSFR").setText(qs(pllconText(model.startClockDivider)));
+        CDBits_->setListIndex(cdBitsIndexOf(model.startClockDivider));
+        global::ClockDivider = int16_t(clockDividerOfItem(CDBits_->currentIndex()).value_or(0));
     }
 
     layOutCharts(false);
-    bufCfgCBox_->setListIndex(0);
+    bufCfgCBox_->setListIndex(start.bufferConfig);
     DigitalFrame_->setHeight(screenPixels(kDigitalCollapsed));
     AdcSampFrame_->setHeight(screenPixels(kSamplingCollapsed));
     global::SDWindowLoading = false;

@@ -188,7 +188,8 @@ private:
     std::vector<QWidget*> samplingOptions_; // chop, notch, buffer and their labels
     std::vector<QWidget*> auxSettings_;     // the auxiliary ADC's four settings
     std::vector<QWidget*> pwmGroup_;        // PWMFrame, its labels and fields
-    std::vector<QWidget*> absentOnF2_;      // what RKT70F2 and F3 have no hardware for
+    std::vector<QWidget*> auxAdcGroup_;     // the auxiliary ADC frame, its labels and switch
+    std::vector<QWidget*> dacGroup_;        // the DAC frame, its labels and switch
     // A failed clock-divider command during the start-up warns once.
     bool loading_ = false;
     bool warnedWhileLoading_ = false;

@@ -3,7 +3,6 @@
 #include "shell/core/NumberText.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -15,21 +14,6 @@ constexpr double InternalVref = 1.25;
 // The primary peak-to-peak resolution and the RMS figures count in three-byte codes on every
 // model, whatever its word width.
 constexpr int FullCodeBits = 24;
-
-struct ModelEntry {
-    std::string_view name;
-    SdModelWidths widths;
-};
-
-constexpr std::array<ModelEntry, 7> Models{{
-    {"RKT70D1", {16, 16, 65536.0, 16}},
-    {"RKT70D2", {24, 16, 65536.0, 24}},
-    {"RKT70E1", {24, 16, 65536.0, 24}},
-    {"RKT70E2", {16, 16, 65536.0, 16}},
-    {"RKT70F1", {24, 24, 16777216.0, 24}},
-    {"RKT70F2", {24, 16, 65536.0, 24}},
-    {"RKT70F3", {16, 16, 65536.0, 24}},
-}};
 
 double log2Of(double x) {
     return std::log(x) / std::log(2.0);
@@ -97,13 +81,6 @@ double rmsResolution(double fs, double noise, double rmsCodes, double fullScaleC
 }
 
 } // namespace
-
-SdModelWidths sdModelWidths(std::string_view modelName) {
-    for (const ModelEntry& m : Models)
-        if (m.name == modelName)
-            return m.widths;
-    return {};
-}
 
 SdPrimaryScale sdPrimaryScale(const SdModelWidths& widths, int referenceIndex,
                               std::string_view vrefText, int rangeIndex, int modeIndex,
@@ -264,7 +241,7 @@ SdNoiseFigures SdNoiseFigures::analyse(const SdAnalysisInput& in, char decimalPo
     out.iexc1Text = sdIexc1Text(in.iexc1On, in.iexc1PinIndex);
     out.iexc2Text = sdIexc2Text(in.iexc2On, in.iexc2PinIndex);
 
-    const SdModelWidths widths = sdModelWidths(in.modelName);
+    const SdModelWidths& widths = sdModel(in.modelName).widths;
 
     if (in.primary.on) {
         const SdPrimaryScale primaryScale =

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sigmadelta/core/SdModels.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -9,6 +11,9 @@
 
 // The figures of the sigma-delta noise-analysis window, worked out from the run's results and
 // from the settings of the evaluation window, as the texts the window shows.
+//
+// The word widths N and W and the auxiliary divisor are the model's, from the sigma-delta model
+// table (sdModel(name).widths).
 //
 // Primary ADC: the peak-to-peak figures come from the run's extreme codes at the width they are
 // stored at (LSB_N = FS / 2^N, except on RKT70F3, see SdPrimaryScale::lsbCodes), the RMS figures
@@ -28,24 +33,6 @@
 //   the bits do not depend on the span, FS / (RMSCodes * FS / 2^24) being 2^24 / RMSCodes, so
 //   they are worked out from the codes alone. The same holds for a span so large that the
 //   noise in volts overflows; a microvolt figure that is not finite shows an empty field.
-
-/// Word widths of one sigma-delta model as the analysis uses them.
-struct SdModelWidths {
-    /// N: width of the primary codes (16 or 24).
-    int primaryBits = 24;
-    /// W: width of the auxiliary codes (16 or 24).
-    int auxBits = 16;
-    /// AuxLSB = AuxFS / divisor.
-    double auxLsbDivisor = 65536.0;
-    /// Width of the primary codes as a run stores them in PrimarySamples and in the extremes:
-    /// 16 on RKT70D1 and RKT70E2, 24 on every other model. RKT70F3 has a 16-bit converter
-    /// (N 16) whose codes come as three-byte values like those of the 24-bit models.
-    int primaryCodeBits = 24;
-};
-
-/// The widths of the seven sigma-delta models ("RKT70D1" ... "RKT70F3", compared exactly). Any
-/// other name gets the widths of most models: a 24-bit primary and a 16-bit auxiliary ADC.
-SdModelWidths sdModelWidths(std::string_view modelName);
 
 /// Span of the primary ADC for the chosen reference, range and polarity.
 struct SdPrimaryScale {

@@ -27,6 +27,7 @@ struct DigitalRegisterTexts {
     std::string p1_1 = "1";
     std::string p2 = "FF";
     std::string p3 = "FF";
+    bool operator==(const DigitalRegisterTexts&) const = default;
 };
 
 constexpr std::size_t kDigitalRegisterBytes = 17;

@@ -4,6 +4,7 @@
 
 #include "sar/core/RegisterValidators.h"
 #include "sigmadelta/core/SdFilter.h"
+#include "sigmadelta/core/SdModels.h"
 
 #include <algorithm>
 
@@ -46,17 +47,7 @@ void putCommonTail(SdConfigMessage& m, std::size_t at, const SdSettings& s) {
 } // namespace
 
 SdSettings sdStartupSettings(std::string_view modelName) {
-    SdSettings s;
-    const bool f1 = modelName == "RKT70F1";
-    const bool f2 = modelName == "RKT70F2";
-    const bool f3 = modelName == "RKT70F3";
-    if (f1 || f2 || f3)
-        s.primaryChannel = 15; // AINCOM-AINCOM of the sixteen-channel list
-    if (f1)
-        s.auxChannel = 15; // AINCOM-AINCOM of its sixteen auxiliary channels
-    if (f1 || f2)
-        s.dacPin = 0; // "14" of the list "14", "13"
-    return s;
+    return sdModel(modelName).startup;
 }
 
 std::uint8_t currentSourceByte(const SdSettings& s) {

@@ -38,15 +38,17 @@ struct SdSettings {
     int dacPin = 1;
     std::string dacData = "0";
     DigitalRegisterTexts digital;
+    bool operator==(const SdSettings&) const = default;
 };
 
 constexpr std::size_t kSdConfigLength = 27;
 using SdConfigMessage = std::array<std::uint8_t, kSdConfigLength>;
 
-/// The settings a window holds right after its set-up for this model: the
-/// F-family selects the last of its sixteen primary channels (AINCOM-AINCOM),
-/// RKT70F1 also the last auxiliary channel, and RKT70F1 and F2 the first
-/// entry of their replaced DAC pin list. Every other model keeps the defaults.
+/// The settings a window holds right after its set-up for this model, from
+/// the model table (SdModels): the F-family selects the last of its sixteen
+/// primary channels (AINCOM-AINCOM), RKT70F1 also the last auxiliary channel,
+/// and RKT70F1 and F2 the first entry of their replaced DAC pin list. Every
+/// other model keeps the defaults.
 SdSettings sdStartupSettings(std::string_view modelName);
 
 /// Current sources: IEXC2 pin * 8 + IEXC1 pin * 4 + IEXC2 on * 2 + IEXC1 on.

@@ -1,6 +1,7 @@
 #include "sigmadelta/core/SdPacket.h"
 
 #include "shell/core/NumberText.h"
+#include "sigmadelta/core/SdModels.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ SdPacketBytes decodePacketBytes(std::string_view packet) {
 }
 
 std::int32_t primarySample(std::string_view modelName, const SdPacketBytes& b) {
-    if (modelName == "RKT70D1" || modelName == "RKT70E2")
+    if (sdModel(modelName).widths.primaryCodeBits == 16)
         return b[1] * 256 + b[2];
     return primarySample24(b);
 }
@@ -75,7 +76,7 @@ std::int32_t primarySample24(const SdPacketBytes& b) {
 }
 
 std::int32_t auxSample(std::string_view modelName, const SdPacketBytes& b) {
-    if (modelName == "RKT70F1")
+    if (sdModel(modelName).widths.auxBits == 24)
         return b[4] * 65536 + b[5] * 256 + b[6];
     return b[1] * 256 + b[3];
 }

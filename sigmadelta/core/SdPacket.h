@@ -60,13 +60,15 @@ bool hasHexDigits(std::string_view packet);
 /// its value, none gives 0. Nothing is checked beyond that.
 SdPacketBytes decodePacketBytes(std::string_view packet);
 
-/// The primary sample: b1 * 256 + b2 on RKT70D1 and RKT70E2 (16-bit
-/// converters), b1 * 65536 + b2 * 256 + b3 on every other model.
+/// The primary sample at the model's code width (SdModels): b1 * 256 + b2 on
+/// RKT70D1 and RKT70E2 (16-bit codes), b1 * 65536 + b2 * 256 + b3 on every
+/// other model.
 std::int32_t primarySample(std::string_view modelName, const SdPacketBytes& b);
 
 /// The full three-byte value b1 * 65536 + b2 * 256 + b3, whatever the model.
 std::int32_t primarySample24(const SdPacketBytes& b);
 
-/// The auxiliary sample: b4 * 65536 + b5 * 256 + b6 on RKT70F1 (a 24-bit
-/// auxiliary converter), b1 * 256 + b3 on every other model.
+/// The auxiliary sample at the model's width W (SdModels): b4 * 65536 + b5 *
+/// 256 + b6 on RKT70F1 (a 24-bit auxiliary converter), b1 * 256 + b3 on
+/// every other model.
 std::int32_t auxSample(std::string_view modelName, const SdPacketBytes& b);

@@ -1,15 +1,9 @@
 #include "sigmadelta/core/SdScale.h"
 
-namespace {
-
-bool hasWideAux(std::string_view modelName) {
-    return modelName == "RKT70F1";
-}
-
-} // namespace
+#include "sigmadelta/core/SdModels.h"
 
 std::int32_t auxStartMin(std::string_view modelName) {
-    return hasWideAux(modelName) ? 0x1000000 : 0x10000;
+    return sdModel(modelName).auxStartMin;
 }
 
 ScaleLabelTexts SdScaleUpdate::labelTexts(double chartMax, double chartMin) const {
@@ -37,7 +31,7 @@ SdScaleUpdate primaryScaleRule(std::int32_t code, std::int32_t& maxCode, std::in
 
 SdScaleUpdate auxScaleRule(std::string_view modelName, std::int32_t code, std::int32_t& maxCode,
                            std::int32_t& minCode) {
-    if (hasWideAux(modelName))
+    if (sdModel(modelName).auxChartRule == SdAuxChartRule::Steps)
         return primaryScaleRule(code, maxCode, minCode);
     SdScaleUpdate u;
     if (code > maxCode) {

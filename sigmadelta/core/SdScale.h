@@ -16,8 +16,9 @@ constexpr std::int32_t kPrimaryStartMax = 0;
 constexpr std::int32_t kPrimaryStartMin = 0x1000000;
 constexpr std::int32_t kAuxStartMax = 0;
 
-/// 1000000 hex for RKT70F1, whose auxiliary converter has 24 bits;
-/// 10000 hex for every other model.
+/// The model's start value of AuxMinCode (SdModels): 1000000 hex for
+/// RKT70F1, whose auxiliary converter has 24 bits; 10000 hex for every other
+/// model.
 std::int32_t auxStartMin(std::string_view modelName);
 
 /// What one sample did to a chart. The caller sets the chart's scale maximum
@@ -43,7 +44,8 @@ struct SdScaleUpdate {
 /// labels are refreshed when either moved.
 SdScaleUpdate primaryScaleRule(std::int32_t code, std::int32_t& maxCode, std::int32_t& minCode);
 
-/// RKT70F1: the primary rule. Every other model: a code beyond an extreme
+/// The model's auxiliary chart rule (SdModels). RKT70F1: the primary rule.
+/// Every other model: a code beyond an extreme
 /// moves it and becomes the scale's maximum or minimum unrounded, and the
 /// labels show the extremes and their midpoint (half-even).
 SdScaleUpdate auxScaleRule(std::string_view modelName, std::int32_t code, std::int32_t& maxCode,

@@ -103,7 +103,7 @@ class PrimarySpan : public testing::TestWithParam<PrimaryScaleCase> {};
 
 TEST_P(PrimarySpan, FollowsReferenceRangeAndPolarity) {
     const auto& p = GetParam();
-    const SdPrimaryScale s = sdPrimaryScale(sdModelWidths("RKT70D2"), p.referenceIndex, p.vrefText,
+    const SdPrimaryScale s = sdPrimaryScale(sdModel("RKT70D2").widths, p.referenceIndex, p.vrefText,
                                             p.rangeIndex, p.modeIndex);
     EXPECT_DOUBLE_EQ(s.vref, p.vref);
     EXPECT_DOUBLE_EQ(s.fs, p.fs);
@@ -125,32 +125,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrimarySpanWidths, SixteenBitModelDividesByTwoToTheSixteenForItsOwnCodes) {
-    const SdPrimaryScale s = sdPrimaryScale(sdModelWidths("RKT70D1"), 0, "", 7, 0);
+    const SdPrimaryScale s = sdPrimaryScale(sdModel("RKT70D1").widths, 0, "", 7, 0);
     EXPECT_EQ(s.n, 16);
     EXPECT_DOUBLE_EQ(s.lsbN, 2.56 / 65536.0);
     EXPECT_DOUBLE_EQ(s.lsbCodes, 2.56 / 65536.0);
     EXPECT_DOUBLE_EQ(s.lsb24, 2.56 / 16777216.0);
     // RKT70F3 resolves 16 bits, but its codes come as three-byte values.
-    const SdPrimaryScale f3 = sdPrimaryScale(sdModelWidths("RKT70F3"), 0, "", 7, 0);
+    const SdPrimaryScale f3 = sdPrimaryScale(sdModel("RKT70F3").widths, 0, "", 7, 0);
     EXPECT_EQ(f3.n, 16);
     EXPECT_DOUBLE_EQ(f3.lsbN, 2.56 / 65536.0);
     EXPECT_DOUBLE_EQ(f3.lsbCodes, 2.56 / 16777216.0);
 }
 
 TEST(AuxSpan, TwiceTheReferenceWhenBipolarWithoutRangeChoice) {
-    const SdModelWidths d2 = sdModelWidths("RKT70D2");
+    const SdModelWidths d2 = sdModel("RKT70D2").widths;
     EXPECT_DOUBLE_EQ(sdAuxScale(d2, 0, "3V", 0).fs, 2.5);
     EXPECT_DOUBLE_EQ(sdAuxScale(d2, 0, "3V", 1).fs, 1.25);
     EXPECT_DOUBLE_EQ(sdAuxScale(d2, 1, "3V", 0).fs, 6.0);
     EXPECT_DOUBLE_EQ(sdAuxScale(d2, 1, "3V", 1).fs, 3.0);
     EXPECT_DOUBLE_EQ(sdAuxScale(d2, 0, "", 0).lsb, 2.5 / 65536.0);
-    EXPECT_DOUBLE_EQ(sdAuxScale(sdModelWidths("RKT70F1"), 0, "", 0).lsb, 2.5 / 16777216.0);
+    EXPECT_DOUBLE_EQ(sdAuxScale(sdModel("RKT70F1").widths, 0, "", 0).lsb, 2.5 / 16777216.0);
 }
 
 // An external reference typed with the platform's decimal comma, or with the point of the design
 // text, is the same volts; where '.' is the separator a comma ends the number.
 TEST(Spans, VrefReadWithThePlatformsSeparatorOrAPoint) {
-    const SdModelWidths d2 = sdModelWidths("RKT70D2");
+    const SdModelWidths d2 = sdModel("RKT70D2").widths;
     for (const char* vref : {"2,5V", "2.5V"}) {
         EXPECT_DOUBLE_EQ(sdPrimaryScale(d2, 1, vref, 7, 0, ',').fs, 5.12) << vref;
         EXPECT_DOUBLE_EQ(sdAuxScale(d2, 1, vref, 0, ',').fs, 5.0) << vref;

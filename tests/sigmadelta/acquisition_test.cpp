@@ -6,8 +6,10 @@
 #include "shell/AnalysisWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
+#include "shell/core/Catalogue.h"
 #include "shell/core/Global.h"
 #include "sigmadelta/SdWindow.h"
+#include "sigmadelta/core/SdConfig.h"
 #include "support/BoardSim.h"
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
@@ -110,6 +112,35 @@ TEST_F(SdRun, D2StartUpSettingsGiveTheDELayoutAndPackets) {
     EXPECT_TRUE(MessageRecorder::shown().isEmpty());
     expectIdleAfterRun(w);
 }
+
+// A Run straight after the start-up sends the start-up settings of the
+// model's entry in the model table: the window sets itself up from them, so
+// the message the configuration tests check is the one a fresh window sends.
+class SdRunAfterStartUp : public SdRun, public testing::WithParamInterface<const char*> {};
+
+TEST_P(SdRunAfterStartUp, SendsTheModelsStartUpSettings) {
+    const std::string model = GetParam();
+    const Catalogue::ModelEntry* entry = Catalogue::lookup(model);
+    ASSERT_NE(entry, nullptr);
+    BoardSim board({"--start", entry->fFamily ? "firmware-fxx" : "firmware-sd", "--model",
+                    QString::fromStdString(entry->code)});
+    SdWindow& w = open(board, model.c_str(), entry->fFamily);
+    w.NumSamples().setText("1");
+    w.RunButton_Click();
+
+    const SdConfigMessage expected = sdConfigMessage(sdStartupSettings(model), entry->fFamily);
+    const QByteArray run = runBytes(board);
+    ASSERT_GE(run.size(), 27);
+    EXPECT_EQ(run.left(27).toHex(' '),
+              QByteArray(reinterpret_cast<const char*>(expected.data()), 27).toHex(' '));
+    EXPECT_EQ(run.mid(27), "RS");
+    expectIdleAfterRun(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, SdRunAfterStartUp,
+                         testing::Values("RKT70D1", "RKT70D2", "RKT70E1", "RKT70E2", "RKT70F1",
+                                         "RKT70F2", "RKT70F3"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // Both converters on, as each family reads a packet: RKT70F1 has two 24-bit
 // converters in b1-b3 and b4-b6 and talks at 9600 baud (CD 3); RKT70D1 reads
