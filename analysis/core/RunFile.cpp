@@ -923,14 +923,20 @@ RunFileRead openRunFile(const std::filesystem::path& path) {
         out.error = {0, "cannot open " + path.string() + ": " + std::strerror(errno)};
         return out;
     }
-    // Read no more than one byte past the limit, in case the file grew since its size was taken.
-    std::string text(static_cast<std::size_t>(kMaxRunFileBytes) + 1, '\0');
+    // One byte more than the size taken tells a file that grew since; it is read no further.
+    const std::size_t expected =
+        ec ? static_cast<std::size_t>(kMaxRunFileBytes) : static_cast<std::size_t>(size);
+    std::string text(expected + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) {
         out.error = {0, "cannot read " + path.string() + ": " + std::strerror(errno)};
         return out;
     }
     text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > expected) {
+        out.error = {0, path.string() + " changed while it was read"};
+        return out;
+    }
     return readRunFileText(text);
 }
 

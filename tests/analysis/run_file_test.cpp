@@ -534,6 +534,9 @@ print(len(df), int(df["primary_code"].sum()), ",".join(str(c) for c in df["prima
 )";
     RunRecord run = d1BothConverters();
     run.samples.erase(run.samples.begin() + 10);
+    // Quoted setting texts with a comma and quotes inside stay within their '#' lines.
+    run.sd.vref = "2,5 \"V\" ";
+    run.sd.primary.inputRange = "+/- 1.28V ";
     const fs::path file = dir / "d1.csv";
     ASSERT_EQ(writeRunFile(file, run), "");
     const std::optional<std::string> out = python(interpreter, script, file);

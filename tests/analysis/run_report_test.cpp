@@ -264,6 +264,28 @@ TEST(RunReportFigures, AgreesWithTheSigmaDeltaAnalysisWindow) {
     }
 }
 
+// The SAR analysis window's histogram and occurrence counts come from the same codes and extremes
+// as the report's: here a run spread over 60 codes (binned) with a block that never came.
+TEST(RunReportFigures, AgreesWithTheSarAnalysisWindow) {
+    std::vector<std::int32_t> codes;
+    for (int i = 0; i < 400; ++i)
+        codes.push_back(2000 + (i * 13) % 60);
+    RunRecord run = sarRun(codes);
+    run.samples.erase(run.samples.begin() + 200, run.samples.begin() + 300);
+    std::vector<std::int16_t> received;
+    for (const RunSample& s : run.samples)
+        received.push_back(static_cast<std::int16_t>(s.primary));
+    const auto [lo, hi] = std::minmax_element(received.begin(), received.end());
+    const CodeHistogram window = CodeHistogram::build(HistogramUse::SarChannel, received, *lo, *hi);
+    const ChannelReport& c = RunReport::of(run).channels.at(0);
+    EXPECT_FALSE(c.histogram.perCode);
+    EXPECT_EQ(c.histogram.bins, window.bins);
+    EXPECT_EQ(c.histogram.peakCount, window.peakCount);
+    EXPECT_EQ(c.histogram.minText, "7D0");
+    EXPECT_EQ(c.histogram.maxText, "80B");
+    EXPECT_EQ(c.ppCodes, 59);
+}
+
 // RKT70D1 stores 16-bit primary codes: its noise-free resolution counts the spread in those codes
 // (log2(FS / peak-to-peak volts)), held to N = 16.
 TEST(RunReportFigures, SixteenBitCodesCountTheirSpreadInTheirOwnCodes) {
