@@ -29,7 +29,7 @@ struct Key {
     FieldOf field;
 };
 
-void* none(RunRecord&) {
+constexpr void* none(RunRecord&) {
     return nullptr;
 }
 
@@ -37,7 +37,7 @@ void* none(RunRecord&) {
 enum SpecialKey { Program, Version, Format, DateTime, Model, Family, Baud };
 
 // The order in which they are written; the reader takes them in any order.
-const std::array Keys{
+constexpr std::array Keys{
     Key{"program", Scope::All, Kind::Text, [](RunRecord& r) -> void* { return &r.program; }},
     Key{"version", Scope::All, Kind::Text, [](RunRecord& r) -> void* { return &r.version; }},
     Key{"format", Scope::All, Kind::Whole, none},
@@ -121,6 +121,10 @@ const std::array Keys{
 };
 
 constexpr std::size_t SamplesReceivedKey = Keys.size() - 1;
+static_assert(Keys[Program].name == "program" && Keys[Format].name == "format" &&
+              Keys[DateTime].name == "date_time" && Keys[Model].name == "model" &&
+              Keys[Family].name == "family" && Keys[Baud].name == "line_speed_baud" &&
+              Keys[SamplesReceivedKey].name == "samples_received");
 
 int keyIndex(std::string_view name) {
     for (std::size_t i = 0; i < Keys.size(); ++i)

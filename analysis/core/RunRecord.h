@@ -80,7 +80,8 @@ struct SdRunSettings {
 struct RunSample {
     /// Position in the run, counting from 0 (the SAR arrays hold it at index + 1).
     std::int32_t index = 0;
-    /// SAR: the code. Sigma-delta: the primary code at the model's word width.
+    /// SAR: the code. Sigma-delta: the primary code at the model's word width; 0 (as primary24)
+    /// when the primary converter was off.
     std::int32_t primary = 0;
     /// Sigma-delta: the primary sample as its full three bytes, from which the RMS figures are
     /// worked out. It equals primary except on the models with 16-bit primary codes (RKT70D1,
