@@ -103,7 +103,7 @@ QString SerialControl::setPortOpen(bool open) {
     lostReason_.clear();
     if (port_.isOpen())
         return QStringLiteral("Port already open");
-    const QString path = devicePath(commPort_);
+    const QString path = devicePathInUse();
     port_.setPortName(path);
     if (!port_.open(QIODevice::ReadWrite)) {
         const QString error = port_.errorString();
