@@ -12,12 +12,14 @@
 #include "sar/SarAcquisition.h"
 #include "sar/WindowDesign.h"
 #include "sar/core/NumSamplesText.h"
+#include "sar/core/SarBlockDecoder.h"
 #include "sar/core/SarModels.h"
 #include "sar/core/SarTiming.h"
 #include "sar/core/ScaleLabels.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
+#include "shell/core/RunProgress.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -29,6 +31,7 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -456,6 +459,13 @@ void SarWindow::StopButton_Click() {
 
 void SarWindow::FileExit_Click() {
     Program::end();
+}
+
+void SarWindow::showRunProgress(long long done, long long total) {
+    // The run asks for whole blocks, so a count of 150 takes 200 samples.
+    const long long blocks = (std::max(0LL, total) + kSarBlockRecords - 1) / kSarBlockRecords;
+    Graph_->setProgressText(
+        QString::fromStdString(runProgressText(done, blocks * kSarBlockRecords)));
 }
 
 void SarWindow::UpdateADCFrame() {

@@ -159,6 +159,7 @@ void run(SdWindow& w) {
             }
         }
         ++i;
+        w.showRunProgress(i, n);
     }
     global::SampleCount = std::int16_t(i);
     DiscardInput();
