@@ -443,6 +443,9 @@ void SarWindow::NumSamples_LostFocus() {
 void SarWindow::DigitalFrame_Click() {
     const bool collapsed = DigitalFrame_->height() < screenPixels(kDigitalCollapsedBelow);
     DigitalFrame_->setHeight(screenPixels(collapsed ? kDigitalExpanded : kDigitalCollapsed));
+    // Expanded, the group reaches some 50 pixels (at 96 dpi) below the design's client area:
+    // the area grows to hold it, and shrinks back when it collapses.
+    Design::holdInClientArea(DigitalFrame_);
 }
 
 void SarWindow::RunButton_Click() {

@@ -1,4 +1,5 @@
 #include "platform/ComboBox.h"
+#include "platform/Design.h"
 #include "platform/Frame.h"
 #include "platform/SerialControl.h"
 #include "platform/StripChart.h"
@@ -20,6 +21,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "support/WaitUntil.h"
@@ -125,6 +128,43 @@ TEST_F(SarWindowTest, ControlsStandInTheirGroupsWhereTheDesignPutsThem) {
         DesignChecks::expectPlaced(w, c);
     EXPECT_EQ(w.centralWidget()->size(), QSize(px(11745), px(8025)));
     EXPECT_EQ(w.centralWidget()->palette().color(QPalette::Window), QColor(192, 192, 192));
+}
+
+// Expanded, the digital group reaches below the design's client area: the area grows to hold
+// it inside the window, and goes back to the design's size when the group collapses. On a screen
+// too small for the grown window, the whole group can be scrolled into view.
+TEST_F(SarWindowTest, TheExpandedDigitalGroupStaysInsideTheWindow) {
+    SarWindow& w = open("RKT70A2");
+    w.show();
+    QWidget* client = w.findChild<QWidget*>("client");
+    ASSERT_NE(client, nullptr);
+    Frame& digital = *child<Frame>(w, "DigitalFrame");
+    const auto inWindow = [&] {
+        return QRect(QPoint(0, 0), w.size())
+            .contains(QRect(digital.mapTo(&w, QPoint(0, 0)), digital.size()));
+    };
+
+    w.DigitalFrame_Click();
+    QApplication::processEvents();
+    EXPECT_GT(digital.geometry().bottom() + 1, px(8025)); // the design's client area is shorter
+    EXPECT_EQ(client->height(), digital.geometry().bottom() + 1);
+    EXPECT_TRUE(inWindow());
+    EXPECT_EQ(digital.geometry(),
+              QRect(Twips::rect(5640, 2520, 5895, 0).topLeft(), QSize(px(5895), digital.height())));
+
+    w.DigitalFrame_Click();
+    QApplication::processEvents();
+    EXPECT_EQ(client->size(), QSize(px(11745), px(8025)));
+    EXPECT_EQ(w.centralWidget(), client);
+
+    w.DigitalFrame_Click();
+    Design::fitToScreen(&w, QRect(0, 0, 1000, 400));
+    auto* scroll = qobject_cast<QScrollArea*>(w.centralWidget());
+    ASSERT_NE(scroll, nullptr);
+    QApplication::processEvents();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    const QPoint bottom = digital.mapTo(scroll->viewport(), digital.rect().bottomLeft());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(bottom));
 }
 
 TEST_F(SarWindowTest, RegisterRowsLineUpInEveryGroup) {
