@@ -40,10 +40,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == window_ && event->type() == QEvent::Show)
             fitToOwnScreen();
+        else if (scroll_ && (watched == scroll_ || watched == client_) &&
+                 event->type() == QEvent::Resize)
+            updateBars();
         return false;
     }
 
 private:
+    // Each bar shows exactly when the client area is wider (taller) than the room the other bar
+    // leaves. Left to decide for itself, the scroll area kept a horizontal bar beside a vertical
+    // one on a window just wide enough for both the client area and the vertical bar.
+    void updateBars() {
+        const int bar = window_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const QSize area = scroll_->size();
+        const QSize client = client_->size();
+        bool down = area.height() < client.height();
+        const bool across = area.width() < client.width() + (down ? bar : 0);
+        down = down || (across && area.height() < client.height() + bar);
+        scroll_->setVerticalScrollBarPolicy(down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        scroll_->setHorizontalScrollBarPolicy(across ? Qt::ScrollBarAlwaysOn
+                                                     : Qt::ScrollBarAlwaysOff);
+    }
+
     QMainWindow* window_;
     QPointer<QWidget> client_;
     QSize designSize_;
@@ -71,6 +89,8 @@ void ScreenFit::fit(const QRect& available) {
         scroll_->setBackgroundRole(QPalette::Window);
         scroll_->setWidget(client_);
         window_->setCentralWidget(scroll_);
+        scroll_->installEventFilter(this);
+        client_->installEventFilter(this);
         // The layout still holds the fixed client's size as the window's minimum: let it take
         // the scroll area's before resizing.
         if (window_->layout())
@@ -85,6 +105,7 @@ void ScreenFit::fit(const QRect& available) {
         size.rheight() += bar;
     size = size.boundedTo(room);
     window_->resize(size);
+    updateBars();
 
     // Keep the whole window, frame and all, on the free area.
     QRect placed = window_->frameGeometry();

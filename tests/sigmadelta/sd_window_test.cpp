@@ -236,6 +236,21 @@ TEST_F(SdWindowTest, OnASmallScreenTheContentsScrollAndKeepTheirPlaces) {
     EXPECT_FALSE(across->isVisible());
 }
 
+// Only too short (a wide laptop screen): a vertical bar, and the whole width in view beside it
+// with no horizontal bar.
+TEST_F(SdWindowTest, OnAShortWideScreenOnlyTheHeightScrolls) {
+    SdWindow& w = open("RKT70E1");
+    w.show();
+    Design::fitToScreen(&w, QRect(0, 0, 1366, 500));
+    auto* scroll = qobject_cast<QScrollArea*>(w.centralWidget());
+    ASSERT_NE(scroll, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(scroll->viewport()->width(), px(13170));
+    EXPECT_LE(w.frameGeometry().height(), 500);
+}
+
 TEST_F(SdWindowTest, EveryControlOfAGroupLiesInsideIt) {
     // A control that sticks out of its frame is cut off on the screen.
     SdWindow& w = open("RKT70F1");
