@@ -73,7 +73,11 @@ void ScreenFit::fit(const QRect& available) {
         return;
     const int menuHeight = window_->menuWidget() ? window_->menuWidget()->sizeHint().height() : 0;
     // The title bar and borders the window system adds; known once the window has been shown.
-    const QSize frame = window_->frameGeometry().size() - window_->geometry().size();
+    QSize frame = window_->frameGeometry().size() - window_->geometry().size();
+    // Before the window system has framed the window (its first showing on X11) the frame reads
+    // as none: count a title bar, so the window does not end under the bottom edge.
+    if (frame.isNull())
+        frame = QSize(0, window_->style()->pixelMetric(QStyle::PM_TitleBarHeight));
     const QSize room = available.size() - frame;
     const QSize needed(client_->width(), client_->height() + menuHeight);
     const bool fits = needed.width() <= room.width() && needed.height() <= room.height();
