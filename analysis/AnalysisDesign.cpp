@@ -2,6 +2,7 @@
 
 #include "platform/BarChart.h"
 #include "platform/Design.h"
+#include "platform/ScaleLabel.h"
 #include "platform/StripChart.h"
 
 #include <QGroupBox>
@@ -36,7 +37,8 @@ AnalysisDesign::AnalysisDesign(QWidget* client, std::span<const Control> control
             w = new QGroupBox(c.text, parent);
             break;
         case Kind::Label: {
-            auto* label = new QLabel(c.text, parent);
+            auto* label =
+                c.look == Look::Scale ? new ScaleLabel(c.text, parent) : new QLabel(c.text, parent);
             label->setAlignment(c.align);
             w = label;
             break;

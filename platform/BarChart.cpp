@@ -1,5 +1,7 @@
 #include "platform/BarChart.h"
 
+#include "platform/CountAxis.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -137,14 +139,9 @@ void BarChart::updateAxis() {
         low = std::min(low, v);
         high = std::max(high, v);
     }
-    // An empty or all-zero row still gets a scale, so the axis does not collapse.
-    if (high <= low)
-        high = low + 1.0;
-    valueAxis_->setRange(low, high);
-    valueAxis_->applyNiceNumbers();
-    // Counts are whole numbers: over a small range the nice ticks would fall
-    // between them and their labels read "0 0 0 1 1 1"; tick every count.
-    const double span = valueAxis_->max() - valueAxis_->min();
-    if (span / (valueAxis_->tickCount() - 1) < 1.0)
-        valueAxis_->setTickCount(std::max(2, int(std::lround(span)) + 1));
+    // Set in full every time: Qt's own nice numbers start from the tick count in force, so a
+    // count fitted to an empty chart would stay with every later one.
+    const CountAxis axis = countAxis(low, high);
+    valueAxis_->setRange(axis.min, axis.max);
+    valueAxis_->setTickCount(axis.tickCount());
 }

@@ -16,7 +16,8 @@ class QValueAxis;
 
 /// Bar chart of one data row of 50 columns, one bar per column side by side, as the code
 /// histograms use it. Only the leading ColumnCount columns are drawn; the value axis runs from 0
-/// (or the smallest negative value shown) to the largest value shown. No legend.
+/// (or a round step below the smallest negative value shown) to one round step above the largest
+/// value shown, ticking on whole round numbers (see CountAxis). No legend.
 class BarChart : public QWidget {
     Q_OBJECT
 public:

@@ -40,3 +40,8 @@ void ComboBox::setText(const QString& text) {
     setEditText(text);
     typed_ = true;
 }
+
+void ComboBox::showPopup() {
+    emit PopupAboutToShow();
+    QComboBox::showPopup();
+}

@@ -17,8 +17,13 @@ public:
     /// Editable boxes only: the text, with no item selected.
     void setText(const QString& text);
 
+    /// Raises PopupAboutToShow, then opens the list.
+    void showPopup() override;
+
 signals:
     void Click();
+    /// The list is about to open: the moment to bring its items up to date.
+    void PopupAboutToShow();
 
 private:
     bool typed_ = false;

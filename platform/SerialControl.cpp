@@ -180,7 +180,7 @@ QString SerialControl::setPortOpen(bool open) {
     }
     lostReason_.clear();
     salvaged_.clear();
-    const QString path = devicePath(commPort_);
+    const QString path = devicePathInUse();
     port_.setPortName(path);
     if (!port_.open(QIODevice::ReadWrite)) {
         const QString error = port_.errorString();

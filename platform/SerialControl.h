@@ -16,7 +16,8 @@
 /// close, send a byte array, read all waiting input, count the waiting bytes.
 ///
 /// COM 1 to COM 3 are the devices named by the environment variables MOTH_COM1
-/// to MOTH_COM3; without one, COM n is /dev/ttyS<n-1> (COMn on Windows).
+/// to MOTH_COM3; without one, COM n is /dev/ttyS<n-1> (COMn on Windows). A device
+/// chosen by its path (setDevice) takes the place of CommPort's.
 ///
 /// Every byte leaves at the speed it was sent with: before the port closes
 /// and before its settings change while open, the control waits until what it
@@ -120,6 +121,14 @@ public:
     BlockEnd waitForBlock(int count, int quietGapMs, int silenceMs, int repaintEveryMs,
                           const std::function<void()>& repaint);
 
+    /// A device chosen by its path (a USB serial adapter, say) in place of the one CommPort
+    /// stands for, from the next opening of the port on; the empty text goes back to CommPort's.
+    void setDevice(const QString& path) { device_ = path; }
+    QString device() const { return device_; }
+    /// The device the next opening opens: the chosen one, or else CommPort's.
+    QString devicePathInUse() const { return device_.isEmpty() ? devicePath(commPort_) : device_; }
+
+
 private:
     struct LineSettings {
         qint32 baud;
@@ -139,6 +148,7 @@ private:
 
     QSerialPort port_;
     int16_t commPort_ = 1;
+    QString device_;
     QString settings_ = QStringLiteral("9600,N,8,1");
     OpenFailure lastOpenFailure_ = OpenFailure::None;
     QString lastOpenHint_;

@@ -2,6 +2,7 @@
 
 #include "platform/StripEnvelope.h"
 
+#include <QFontMetrics>
 #include <QLine>
 #include <QPainter>
 #include <QRect>
@@ -21,6 +22,11 @@ const QColor kFrame(110, 110, 110);
 // beside the red scale labels.
 const QColor kTraceColours[] = {QColor(0, 230, 0), QColor(255, 220, 0), QColor(0, 200, 255),
                                 QColor(255, 80, 255)};
+
+const QColor kProgressText(220, 220, 220);
+const QColor kProgressBox(12, 12, 12, 200);
+constexpr int kProgressMargin = 4;
+constexpr int kProgressPadding = 2;
 
 constexpr int kVerticalDivisions = 10;
 // Four rows, so that the middle grid line is the middle of the scale.
@@ -45,7 +51,39 @@ void StripChart::Clear() {
     // clear() keeps the capacity, so the next run appends without reallocating.
     for (auto& points : points_)
         points.clear();
+    progressText_.clear();
     scheduleRepaint();
+}
+
+void StripChart::setProgressText(const QString& text) {
+    if (text == progressText_)
+        return;
+    progressText_ = text;
+    scheduleRepaint();
+}
+
+int StripChart::newestX() const {
+    const std::size_t shown = std::size_t(std::min(pointsPerTrace_, pointsPerScreen_));
+    int newest = -1;
+    for (const auto& points : points_) {
+        if (points.empty())
+            continue;
+        // Point i of the drawn part sits at i * width / pointsPerScreen.
+        const long long drawn = (long long)std::min(points.size(), shown);
+        newest = std::max(newest, int((drawn - 1) * width() / pointsPerScreen_));
+    }
+    return newest;
+}
+
+QRect StripChart::progressRect() const {
+    if (progressText_.isEmpty())
+        return {};
+    const QFontMetrics metrics(font());
+    const QSize box(metrics.horizontalAdvance(progressText_) + 2 * kProgressPadding,
+                    metrics.height() + 2 * kProgressPadding);
+    const bool right = newestX() < width() / 2;
+    const int x = right ? width() - kProgressMargin - box.width() : kProgressMargin;
+    return QRect(QPoint(std::max(0, x), kProgressMargin), box);
 }
 
 void StripChart::setMax(double value) {
@@ -179,5 +217,12 @@ void StripChart::paintEvent(QPaintEvent*) {
         painter.drawRects(strokes);
         painter.setPen(QPen(colours_[t], 0));
         painter.drawLines(lines);
+    }
+
+    if (!progressText_.isEmpty()) {
+        const QRect box = progressRect();
+        painter.fillRect(box, kProgressBox);
+        painter.setPen(kProgressText);
+        painter.drawText(box, Qt::AlignCenter, progressText_);
     }
 }

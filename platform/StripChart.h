@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,8 +36,18 @@ public:
     /// The shortest time between two repaints caused by changes: 40 ms, 25 a second.
     static constexpr int kRepaintIntervalMs = 40;
 
-    /// Removes every point of every trace; the scale, the settings and the colours stay.
+    /// Removes every point of every trace and the progress text; the scale, the settings and the
+    /// colours stay.
     void Clear();
+
+    /// A line on how far a run has got ("120 / 2000, 5 min 51 s left"), drawn in a top corner of
+    /// the plot area: the right one while the newest point lies in the left half, the left one
+    /// once it has passed the middle, so it never covers the newest points. Empty: none.
+    void setProgressText(const QString& text);
+    QString progressText() const { return progressText_; }
+    /// Where the progress text is drawn at the chart's present size and points; empty without
+    /// a text.
+    QRect progressRect() const;
 
     double Max() const { return max_; }
     void setMax(double value);
@@ -68,6 +80,8 @@ private:
     void scheduleRepaint();
     static bool isTrace(int trace) { return trace >= 0 && trace < kMaxTraces; }
     double yOf(double value, int height) const;
+    /// The x of the newest point drawn (of any trace), -1 without points.
+    int newestX() const;
 
     std::vector<double> points_[kMaxTraces];
     QColor colours_[kMaxTraces];
@@ -76,4 +90,5 @@ private:
     int pointsPerTrace_ = 100;
     int pointsPerScreen_ = 100;
     QTimer repaintTimer_;
+    QString progressText_;
 };

@@ -144,6 +144,7 @@ void run(SarWindow& w) {
         global::SampleCount = std::int16_t(global::SampleCount + kSarBlockRecords);
         w.Graph().setPointsPerTrace(global::SampleCount);
         w.Graph().setPointsPerScreen(global::SampleCount);
+        w.showRunProgress(global::SampleCount, n);
     }
 
     DiscardInput();

@@ -13,6 +13,7 @@
 #include "sar/SarAcquisition.h"
 #include "sar/WindowDesign.h"
 #include "sar/core/NumSamplesText.h"
+#include "sar/core/SarBlockDecoder.h"
 #include "sar/core/SarModels.h"
 #include "sar/core/SarTiming.h"
 #include "sar/core/ScaleLabels.h"
@@ -20,6 +21,7 @@
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
+#include "shell/core/RunProgress.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -31,6 +33,7 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -482,6 +485,9 @@ void SarWindow::NumSamples_LostFocus() {
 void SarWindow::DigitalFrame_Click() {
     const bool collapsed = DigitalFrame_->height() < screenPixels(kDigitalCollapsedBelow);
     DigitalFrame_->setHeight(screenPixels(collapsed ? kDigitalExpanded : kDigitalCollapsed));
+    // Expanded, the group reaches some 50 pixels (at 96 dpi) below the design's client area:
+    // the area grows to hold it, and shrinks back when it collapses.
+    Design::holdInClientArea(DigitalFrame_);
 }
 
 void SarWindow::RunButton_Click() {
@@ -503,6 +509,13 @@ void SarWindow::StopButton_Click() {
 
 void SarWindow::FileExit_Click() {
     Program::end();
+}
+
+void SarWindow::showRunProgress(long long done, long long total) {
+    // The run asks for whole blocks, so a count of 150 takes 200 samples.
+    const long long blocks = (std::max(0LL, total) + kSarBlockRecords - 1) / kSarBlockRecords;
+    Graph_->setProgressText(
+        QString::fromStdString(runProgressText(done, blocks * kSarBlockRecords)));
 }
 
 void SarWindow::UpdateADCFrame() {

@@ -78,6 +78,9 @@ public:
 
     /// Rewrites the three scale labels from the chart's scale as read back.
     void updateScaleLabels();
+    /// Shows on the chart that a run has taken `done` of the samples it takes for a count of
+    /// `total` (whole blocks of 100).
+    void showRunProgress(long long done, long long total);
 
 protected:
     void closeEvent(QCloseEvent* event) override; // Form_QueryUnload

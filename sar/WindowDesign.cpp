@@ -2,7 +2,9 @@
 
 #include "platform/ComboBox.h"
 #include "platform/Design.h"
+#include "platform/DisplayField.h"
 #include "platform/Frame.h"
+#include "platform/ScaleLabel.h"
 #include "platform/StripChart.h"
 #include "platform/Twips.h"
 #include "sar/RegisterField.h"
@@ -40,7 +42,7 @@ QWidget* makeControl(const WindowDesign::Control& c, QWidget* parent) {
         return l;
     }
     case Kind::ScaleLabel: {
-        auto* l = new QLabel(text, parent);
+        auto* l = new ScaleLabel(text, parent);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         l->setFont(Design::font("Arial", 11.25, true));
         Design::setTextColour(l, kRed);
@@ -60,7 +62,10 @@ QWidget* makeControl(const WindowDesign::Control& c, QWidget* parent) {
     case Kind::Text:
     case Kind::Display:
     case Kind::ReadOnly: {
-        auto* e = new QLineEdit(text, parent);
+        // A result can be wider than its field (a sampling frequency of 15 significant digits
+        // in a field for 7): it shows its leading digits and an ellipsis.
+        auto* e =
+            c.kind == Kind::Display ? new DisplayField(text, parent) : new QLineEdit(text, parent);
         e->setEnabled(c.kind != Kind::Display);
         e->setReadOnly(c.kind == Kind::ReadOnly);
         return e;

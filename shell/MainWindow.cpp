@@ -106,6 +106,9 @@ void MainWindow::buildControls() {
     ComSelect_->addItems({"Select COM Port ", "COM 1", "COM 2", "COM 3"});
     ComSelect_->setAccessibleName("COM port");
     connect(ComSelect_, &ComboBox::Click, this, &MainWindow::ComSelect_Click);
+    // The devices are listed when the list opens, so it shows those plugged in at that moment;
+    // until then it holds the design's items only.
+    connect(ComSelect_, &ComboBox::PopupAboutToShow, this, &MainWindow::refreshPortList);
 
     TarvixCombobox_ = new ComboBox(true, client);
     Design::place(TarvixCombobox_, "TarvixCombobox", 5400, 3960, 2535, 330);
@@ -139,14 +142,50 @@ void MainWindow::setDownloadProcedure(std::function<void()> procedure) {
     downloadProcedure() = std::move(procedure);
 }
 
+void MainWindow::setSerialDeviceSource(SerialDeviceSource source) {
+    deviceSource_ = std::move(source);
+}
+
+void MainWindow::refreshPortList() {
+    const QList<SerialDevice> devices = deviceSource_ ? deviceSource_() : QList<SerialDevice>{};
+    const bool typed = ComSelect_->ListIndex() == -1;
+    const QString typedText = ComSelect_->currentText();
+    const int current = ComSelect_->currentIndex();
+    const QString chosen =
+        current >= kFirstDeviceItem ? ComSelect_->itemData(current).toString() : QString();
+
+    // Rebuilding the items raises no Click: the serial control keeps what was chosen.
+    while (ComSelect_->count() > kFirstDeviceItem)
+        ComSelect_->removeItem(kFirstDeviceItem);
+    bool chosenPresent = false;
+    for (const SerialDevice& d : devices) {
+        ComSelect_->addItem(serialDeviceText(d), d.path);
+        chosenPresent = chosenPresent || d.path == chosen;
+    }
+    // A chosen device that has gone (an adapter pulled out) stays chosen and listed as gone:
+    // switching to another device behind the user's back could talk to the wrong board, and the
+    // next opening names the missing device in its failure. Plugged in again under the same
+    // path, it is listed as before and still chosen.
+    if (!chosen.isEmpty() && !chosenPresent)
+        ComSelect_->addItem(chosen + " - not present", chosen);
+    if (!chosen.isEmpty())
+        ComSelect_->setCurrentIndex(ComSelect_->findData(chosen));
+    if (typed)
+        ComSelect_->setText(typedText);
+}
+
 void MainWindow::Form_Load() {
     ComSelect_->setListIndex(0);
 }
 
 void MainWindow::ComSelect_Click() {
     const int i = ComSelect_->ListIndex();
-    if (i >= 1 && i <= 3)
+    if (i >= 1 && i <= 3) {
         MSComm1_->setCommPort(int16_t(i));
+        MSComm1_->setDevice(QString());
+    } else if (i >= kFirstDeviceItem) {
+        MSComm1_->setDevice(ComSelect_->itemData(i).toString());
+    }
 }
 
 void MainWindow::DownloadButton_Click() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SerialDevices.h"
+
 #include <QMainWindow>
 
 #include <functional>
@@ -37,6 +39,15 @@ public:
     /// start-up hands it to the window class.
     static void setDownloadProcedure(std::function<void()> procedure);
 
+    /// Where the port list takes the system's serial devices from (the system itself unless
+    /// replaced); read each time the list opens.
+    void setSerialDeviceSource(SerialDeviceSource source);
+    /// Items of the port list from this index on are serial devices, each holding its path as
+    /// item data; before it stand "Select COM Port " and COM 1 to COM 3.
+    static constexpr int kFirstDeviceItem = 4;
+    /// Lists the serial devices there are now below COM 3, keeping the choice in the box.
+    void refreshPortList();
+
     void Form_Load();
     void ComSelect_Click();
     void DownloadButton_Click();
@@ -61,6 +72,7 @@ private:
     QLineEdit* TarvixText_;
     ComboBox* ComSelect_;
     ComboBox* TarvixCombobox_;
+    SerialDeviceSource deviceSource_ = systemSerialDevices;
     QPushButton* DownloadButton_;
     QPushButton* NextButton_;
 };

@@ -215,6 +215,7 @@ void run(SdWindow& w) {
             ++tally.timedOut;
         }
         ++i;
+        w.showRunProgress(i, n);
         // A board that sends nothing at all for two waits has stopped
         // converting (or lost its power): end the run now rather than after a
         // second for each sample still to come.

@@ -646,6 +646,17 @@ void SdWindow::UpdateAuxRange() {
                                             VrefTextbox_->text().toStdString())));
 }
 
+void SdWindow::showRunProgress(long long done, long long total) {
+    if (!runClock_.isValid())
+        runClock_.start();
+    const double rate = runRate_.note(done, double(runClock_.nsecsElapsed()) * 1e-9);
+    const QString text = QString::fromStdString(runProgressText(done, total, rate));
+    if (PrimaryADCButton_->isChecked())
+        Graph_->setProgressText(text);
+    if (AuxillaryADCButton_->isChecked())
+        AuxGraph_->setProgressText(text);
+}
+
 void SdWindow::showUpdateRate() {
     ConversionRate_->setText(qs(updateRateText(
         SF_->Text().toStdString(), chopEnChkBox_->isChecked(), WindowDesign::decimalPoint())));

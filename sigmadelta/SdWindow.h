@@ -1,6 +1,9 @@
 #pragma once
 
+#include "shell/core/RunProgress.h"
 #include <QHash>
+
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 
@@ -101,6 +104,10 @@ public:
     /// cannot be changed while it runs, since its command would change the
     /// board's speed and close the port the run is using.
     void setRunning(bool running);
+    /// Shows on the charts of the converters in the run that it has taken `done` of its `total`
+    /// samples, and the time the rest takes at the rate they have come so far (which the
+    /// update rate sets and the line's speed can cap).
+    void showRunProgress(long long done, long long total);
 
     // Event handlers and methods.
     void Form_Load();
@@ -134,6 +141,9 @@ protected:
     void closeEvent(QCloseEvent* event) override; // Form_QueryUnload
 
 private:
+    QElapsedTimer runClock_;
+    RunRate runRate_;
+
     void buildControls();
     void connectHandlers();
     static void enableAll(const std::vector<QWidget*>& controls, bool enabled);

@@ -1,4 +1,5 @@
 #include "platform/BarChart.h"
+#include "platform/CountAxis.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -158,6 +159,73 @@ TEST_P(BarChartTicks, FallOnWholeCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, BarChartTicks, testing::Values(0, 1, 2, 3, 7, 500, 10000));
+
+bool isRoundStep(double step) {
+    // 1, 2 or 5 times a power of ten, 1 at least.
+    for (double decade = 1.0; decade <= step; decade *= 10.0)
+        for (const double factor : {1.0, 2.0, 5.0})
+            if (step == factor * decade)
+                return true;
+    return false;
+}
+
+struct PeakCase {
+    int peak;
+    double top;
+    int ticks;
+};
+
+class BarChartCountAxis : public testing::TestWithParam<PeakCase> {};
+
+// The axis of a histogram whose tallest bar is `peak`, shown after an empty run on the same chart
+// (the empty chart's two ticks used to stay, so 2332 got an axis to 5000 with two ticks).
+TEST_P(BarChartCountAxis, EndsOneRoundStepAboveThePeak) {
+    const auto [peak, top, ticks] = GetParam();
+    BarChart chart;
+    chart.setRowData(std::array<int16_t, 50>{});
+    chart.setColumnCount(0);
+    std::array<int16_t, 50> bins{};
+    bins[3] = int16_t(peak);
+    bins[4] = int16_t(peak / 3);
+    chart.setRowData(bins);
+    chart.setColumnCount(50);
+
+    const QValueAxis* axis = valueAxisOf(chart);
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(axis->min(), 0.0);
+    EXPECT_EQ(axis->max(), top);
+    EXPECT_EQ(axis->tickCount(), ticks);
+    const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+    EXPECT_TRUE(isRoundStep(step)) << step;
+    EXPECT_GT(axis->max(), peak);
+    EXPECT_LE(axis->max(), peak + step);
+}
+
+INSTANTIATE_TEST_SUITE_P(Peaks, BarChartCountAxis,
+                         testing::Values(PeakCase{1, 2, 3}, PeakCase{7, 8, 9}, PeakCase{50, 60, 7},
+                                         PeakCase{2332, 2500, 6}, PeakCase{10000, 12000, 7}));
+
+// Every peak a histogram can hold: round steps, the top within one step above the peak, four
+// to ten ticks once the peak is 2 or more (a peak of 1 has 0, 1 and 2).
+TEST(CountAxis, EveryPeakGetsRoundTicksJustAboveIt) {
+    for (int peak = 1; peak <= 32767; ++peak) {
+        const CountAxis a = countAxis(0, peak);
+        ASSERT_TRUE(isRoundStep(a.step)) << peak;
+        ASSERT_EQ(a.min, 0.0) << peak;
+        ASSERT_GT(a.max, peak) << peak;
+        ASSERT_LE(a.max, peak + a.step) << peak;
+        ASSERT_LE(a.tickCount(), 10) << peak;
+        ASSERT_GE(a.tickCount(), peak >= 2 ? 4 : 3) << peak;
+    }
+    // Nothing to show: 0 to 1. A negative value gets a round step below it, from the same ticks.
+    const CountAxis empty = countAxis(0, 0);
+    EXPECT_EQ(empty.min, 0.0);
+    EXPECT_EQ(empty.max, 1.0);
+    const CountAxis signedAxis = countAxis(-30, 70);
+    EXPECT_EQ(signedAxis.step, 20.0);
+    EXPECT_EQ(signedAxis.min, -40.0);
+    EXPECT_EQ(signedAxis.max, 80.0);
+}
 
 TEST(BarChart, RealRowFillsMissingColumnsWithZero) {
     BarChart chart;

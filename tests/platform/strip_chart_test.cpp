@@ -353,4 +353,72 @@ TEST(StripChart, RepaintsAtMostTwentyFiveTimesASecond) {
         << "3000 points in " << elapsed << " ms";
 }
 
+// ---- Progress text ---------------------------------------------------------------------------
+
+struct ProgressCase {
+    int perScreen;
+    int points;
+    bool boxOnTheRight;
+};
+
+class StripChartProgress : public testing::TestWithParam<ProgressCase> {};
+
+// A run along the top edge, where the text stands: the text goes to the corner away from the
+// newest point, the newest point stays in sight, and the text changes nothing outside its box.
+TEST_P(StripChartProgress, StandsInTheCornerAwayFromTheNewestPoint) {
+    const auto [perScreen, points, boxOnTheRight] = GetParam();
+    StripChart chart;
+    chart.resize(700, 280);
+    chart.setPointsPerTrace(perScreen);
+    chart.setPointsPerScreen(perScreen);
+    for (int i = 0; i < points; ++i)
+        chart.AddPoint(0, 99.0);
+    const QImage bare = chart.grab().toImage();
+
+    chart.setProgressText("1234 / 2000, 5 min 52 s left");
+    const QRect box = chart.progressRect();
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_TRUE(chart.rect().contains(box)) << testing::PrintToString(box);
+    EXPECT_EQ(box.center().x() > 350, boxOnTheRight) << testing::PrintToString(box);
+
+    const int shown = std::min(points, perScreen);
+    const int newestX = (shown - 1) * 700 / perScreen;
+    EXPECT_TRUE(newestX < box.left() || newestX > box.right())
+        << newestX << " in " << testing::PrintToString(box);
+
+    const QImage marked = chart.grab().toImage();
+    const QRgb trace = chart.traceColour(0).rgb();
+    bool newestSeen = false;
+    for (int y = 0; y < 280; ++y)
+        newestSeen = newestSeen || marked.pixel(newestX, y) == trace;
+    EXPECT_TRUE(newestSeen);
+    int changedInside = 0;
+    int changedOutside = 0;
+    for (int y = 0; y < 280; ++y)
+        for (int x = 0; x < 700; ++x)
+            if (marked.pixel(x, y) != bare.pixel(x, y))
+                ++(box.contains(x, y) ? changedInside : changedOutside);
+    EXPECT_GT(changedInside, 50);
+    EXPECT_EQ(changedOutside, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fill, StripChartProgress,
+                         testing::Values(ProgressCase{2000, 1, true}, ProgressCase{2000, 999, true},
+                                         ProgressCase{2000, 1001, false},
+                                         ProgressCase{2000, 2000, false},
+                                         ProgressCase{100, 40, true},  // scrolling, not yet full
+                                         ProgressCase{100, 300, false} // scrolling
+                                         ));
+
+TEST(StripChart, ClearTakesTheProgressTextAway) {
+    StripChart chart;
+    chart.resize(700, 280);
+    EXPECT_TRUE(chart.progressRect().isEmpty());
+    chart.setProgressText("5 / 10");
+    EXPECT_EQ(chart.progressText(), "5 / 10");
+    chart.Clear();
+    EXPECT_EQ(chart.progressText(), "");
+    EXPECT_TRUE(chart.progressRect().isEmpty());
+}
+
 } // namespace

@@ -124,6 +124,23 @@ TEST_F(SarRun, SampleCountRoundsUpToWholeBlocks) {
     expectIdleAfterRun(w);
 }
 
+// The chart counts the samples of the run as its blocks come in, up to the whole blocks the
+// count asks for.
+TEST_F(SarRun, ChartCountsTheSamplesAsBlocksCome) {
+    BoardSim board({"--start", "firmware", "--noise", "0"});
+    SarWindow& w = open(board);
+    setSamples(w, "250");
+    QStringList seen;
+    QObject::connect(&Windows::MOTH().MSComm1(), &SerialControl::bytesArrived, [&] {
+        if (seen.isEmpty() || seen.last() != w.Graph().progressText())
+            seen << w.Graph().progressText();
+    });
+    w.RunButton_Click();
+    EXPECT_EQ(seen, QStringList({"", "100 / 300", "200 / 300"}));
+    EXPECT_EQ(w.Graph().progressText(), "300 / 300");
+    expectIdleAfterRun(w);
+}
+
 TEST_F(SarRun, ConstantCodesSetTheScaleAndLabels) {
     BoardSim board({"--start", "firmware", "--level", "0=2048", "--noise", "0"});
     SarWindow& w = open(board);

@@ -1,5 +1,8 @@
 #include "platform/ComboBox.h"
+#include "platform/Design.h"
+#include "platform/DisplayField.h"
 #include "platform/Frame.h"
+#include "platform/ScaleLabel.h"
 #include "platform/SerialControl.h"
 #include "platform/StripChart.h"
 #include "platform/Twips.h"
@@ -14,12 +17,15 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "support/WaitUntil.h"
@@ -125,6 +131,80 @@ TEST_F(SarWindowTest, ControlsStandInTheirGroupsWhereTheDesignPutsThem) {
         DesignChecks::expectPlaced(w, c);
     EXPECT_EQ(w.centralWidget()->size(), QSize(px(11745), px(8025)));
     EXPECT_EQ(w.centralWidget()->palette().color(QPalette::Window), QColor(192, 192, 192));
+}
+
+// Expanded, the digital group reaches below the design's client area: the area grows to hold
+// it inside the window, and goes back to the design's size when the group collapses. On a screen
+// too small for the grown window, the whole group can be scrolled into view.
+TEST_F(SarWindowTest, TheExpandedDigitalGroupStaysInsideTheWindow) {
+    SarWindow& w = open("RKT70A2");
+    w.show();
+    QWidget* client = w.findChild<QWidget*>("client");
+    ASSERT_NE(client, nullptr);
+    Frame& digital = *child<Frame>(w, "DigitalFrame");
+    const auto inWindow = [&] {
+        return QRect(QPoint(0, 0), w.size())
+            .contains(QRect(digital.mapTo(&w, QPoint(0, 0)), digital.size()));
+    };
+
+    w.DigitalFrame_Click();
+    QApplication::processEvents();
+    EXPECT_GT(digital.geometry().bottom() + 1, px(8025)); // the design's client area is shorter
+    EXPECT_EQ(client->height(), digital.geometry().bottom() + 1);
+    EXPECT_TRUE(inWindow());
+    EXPECT_EQ(digital.geometry(),
+              QRect(Twips::rect(5640, 2520, 5895, 0).topLeft(), QSize(px(5895), digital.height())));
+
+    w.DigitalFrame_Click();
+    QApplication::processEvents();
+    EXPECT_EQ(client->size(), QSize(px(11745), px(8025)));
+    EXPECT_EQ(w.centralWidget(), client);
+
+    w.DigitalFrame_Click();
+    Design::fitToScreen(&w, QRect(0, 0, 1000, 400));
+    auto* scroll = qobject_cast<QScrollArea*>(w.centralWidget());
+    ASSERT_NE(scroll, nullptr);
+    QApplication::processEvents();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    const QPoint bottom = digital.mapTo(scroll->viewport(), digital.rect().bottomLeft());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(bottom));
+}
+
+// A scale value of -1 (a code of 0, say on AGND) is written FFFFFFFF: wider than the design's
+// label. It is shown whole, beside the chart and not over it; a short text puts the label back.
+TEST_F(SarWindowTest, ALongScaleTextIsShownWholeBesideTheChart) {
+    SarWindow& w = open("RKT70C2");
+    w.show();
+    auto* label = child<ScaleLabel>(w, "GraphMinLabel");
+    ASSERT_NE(label, nullptr);
+    const QRect place = label->geometry();
+    label->setText("FFFFFFFF");
+    ASSERT_TRUE(waitUntil([&] { return label->geometry() != place; }, 2000));
+    EXPECT_FALSE(label->geometry().intersects(w.Graph().geometry()));
+    EXPECT_LE(QFontMetrics(label->shownFont()).horizontalAdvance("FFFFFFFF"), label->width());
+    EXPECT_EQ(label->text(), "FFFFFFFF");
+    label->setText("7FF");
+    ASSERT_TRUE(waitUntil([&] { return label->geometry() == place; }, 2000));
+    EXPECT_EQ(label->shownFont(), label->font());
+}
+
+// The sampling frequency has 15 significant digits, more than its field holds at the window's
+// font: the field keeps them all for the analysis and shows the leading ones with an ellipsis.
+TEST_F(SarWindowTest, ALongFrequencyShowsItsLeadingDigitsAndAnEllipsis) {
+    SarWindow& w = open("RKT70C2");
+    w.show();
+    auto* field = child<DisplayField>(w, "SampFreqTextbox");
+    ASSERT_NE(field, nullptr);
+    ASSERT_GE(field->text().size(), 15) << field->text().toStdString();
+    const QString shown = field->shownText();
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_GE(shown.size(), 5);
+    EXPECT_TRUE(field->text().startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_LT(field->fontMetrics().horizontalAdvance(shown), field->width());
+    EXPECT_EQ(field->font().pointSizeF(), 8.25);
+    // A short text is shown as it is.
+    field->setText("100");
+    EXPECT_EQ(field->shownText(), "100");
 }
 
 TEST_F(SarWindowTest, RegisterRowsLineUpInEveryGroup) {

@@ -345,3 +345,106 @@ TEST(ComboBoxTyping, TypedTextThatEqualsAnItemLeavesNoItemSelected) {
 }
 
 } // namespace
+
+namespace {
+
+// The port list with the system's serial devices replaced by a list the test changes between
+// two openings of the list.
+class PortListTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        moth().setSerialDeviceSource([this] { return devices_; });
+    }
+    // Opens the list (which reads the devices anew) and closes it again.
+    void openList() {
+        moth().ComSelect().showPopup();
+        moth().ComSelect().hidePopup();
+    }
+    QStringList items() {
+        QStringList texts;
+        for (int i = 0; i < moth().ComSelect().count(); ++i)
+            texts << moth().ComSelect().itemText(i);
+        return texts;
+    }
+    const QStringList kFixed = {"Select COM Port ", "COM 1", "COM 2", "COM 3"};
+    QStringList withDevices(const QStringList& devices) const { return kFixed + devices; }
+    QList<SerialDevice> devices_;
+};
+
+TEST_F(PortListTest, WithoutDevicesTheListIsTheDesignOnes) {
+    openList();
+    EXPECT_EQ(items(), kFixed);
+    EXPECT_EQ(moth().ComSelect().Text(), "Select COM Port ");
+}
+
+TEST_F(PortListTest, DevicesComeBelowCom3AndChoosingOneOpensIt) {
+    BoardSim board;
+    ASSERT_TRUE(board.ok());
+    devices_ = {{board.devicePath(), "FT232R USB UART"}, {"/dev/ttyACM0", ""}};
+    openList();
+    EXPECT_EQ(items(), withDevices({board.devicePath() + " - FT232R USB UART", "/dev/ttyACM0"}));
+
+    // COM 1 leads nowhere (the fixture's environment); the chosen adapter is the board.
+    choose(moth().ComSelect(), 4);
+    EXPECT_EQ(moth().MSComm1().devicePathInUse(), board.devicePath());
+    ASSERT_TRUE(moth().OpenCommPort());
+    EXPECT_TRUE(moth().MSComm1().setOutput(QByteArray(1, '!')));
+    EXPECT_TRUE(waitUntil([&] { return board.received() == "!"; }, 3000));
+    moth().MSComm1().setPortOpen(false);
+
+    // A numbered port again: its device, not the adapter.
+    choose(moth().ComSelect(), 2);
+    EXPECT_EQ(moth().MSComm1().CommPort(), 2);
+    EXPECT_EQ(moth().MSComm1().devicePathInUse(), SerialControl::devicePath(2));
+    EXPECT_FALSE(moth().OpenCommPort());
+    // The first entry changes nothing, as with the numbered ports.
+    choose(moth().ComSelect(), 5);
+    choose(moth().ComSelect(), 0);
+    EXPECT_EQ(moth().MSComm1().devicePathInUse(), "/dev/ttyACM0");
+}
+
+TEST_F(PortListTest, AChosenDeviceThatVanishesStaysChosenAndFailsToOpen) {
+    devices_ = {{"/dev/ttyUSB0", "FT232R USB UART"}, {"/dev/ttyUSB1", "CP2102 USB to UART"}};
+    openList();
+    choose(moth().ComSelect(), 5);
+    EXPECT_EQ(moth().MSComm1().devicePathInUse(), "/dev/ttyUSB1");
+
+    // Both adapters pulled out, a new one plugged in: the unchosen one leaves the list, the
+    // chosen one stays selected and says it is gone, and opening it fails.
+    devices_ = {{"/dev/ttyACM0", "Pico"}};
+    openList();
+    EXPECT_EQ(items(), withDevices({"/dev/ttyACM0 - Pico", "/dev/ttyUSB1 - not present"}));
+    EXPECT_EQ(moth().ComSelect().Text(), "/dev/ttyUSB1 - not present");
+    EXPECT_EQ(moth().ComSelect().ListIndex(), 5);
+    EXPECT_EQ(moth().MSComm1().devicePathInUse(), "/dev/ttyUSB1");
+    EXPECT_FALSE(moth().OpenCommPort());
+    EXPECT_FALSE(moth().MSComm1().PortOpen());
+
+    // Back under the same path: listed as before, still chosen.
+    devices_ = {{"/dev/ttyACM0", "Pico"}, {"/dev/ttyUSB1", "CP2102 USB to UART"}};
+    openList();
+    EXPECT_EQ(items(), withDevices({"/dev/ttyACM0 - Pico", "/dev/ttyUSB1 - CP2102 USB to UART"}));
+    EXPECT_EQ(moth().ComSelect().Text(), "/dev/ttyUSB1 - CP2102 USB to UART");
+    EXPECT_EQ(moth().MSComm1().devicePathInUse(), "/dev/ttyUSB1");
+}
+
+TEST_F(PortListTest, OpeningTheListKeepsANumberedChoiceAndTypedText) {
+    devices_ = {{"/dev/ttyUSB0", "FT232R USB UART"}};
+    openList();
+    choose(moth().ComSelect(), 3);
+    devices_.clear();
+    openList();
+    EXPECT_EQ(moth().ComSelect().Text(), "COM 3");
+    EXPECT_EQ(moth().ComSelect().ListIndex(), 3);
+
+    moth().ComSelect().setText("/dev/ttyUSB9");
+    devices_ = {{"/dev/ttyUSB0", "FT232R USB UART"}};
+    openList();
+    EXPECT_EQ(moth().ComSelect().Text(), "/dev/ttyUSB9");
+    EXPECT_EQ(moth().ComSelect().ListIndex(), -1);
+    // Typed text chooses nothing: the last choice stands.
+    EXPECT_EQ(moth().MSComm1().devicePathInUse(), SerialControl::devicePath(3));
+}
+
+} // namespace

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +280,48 @@ TEST_F(SdRun, BothConvertersOffRecordNothing) {
     EXPECT_EQ(analysis->calls, 2);
     EXPECT_EQ(analysis->sampleCountAtCall, 3);
     EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
+}
+
+// The charts tell how far the run has got while it runs: the count, and once two samples have
+// come the time the rest takes at their rate; the switched-off converter's chart says nothing.
+TEST_F(SdRun, ChartsShowTheSamplesTakenAndTheTimeLeft) {
+    BoardSim board({"--start", "firmware-sd", "--model", "E1"});
+    SdWindow& w = open(board, "RKT70E1", false);
+    ASSERT_TRUE(w.PrimaryADCButton().isChecked());
+    ASSERT_FALSE(w.AuxillaryADCButton().isChecked());
+    w.NumSamples().setText("12");
+    QStringList seen;
+    QObject::connect(&Windows::MOTH().MSComm1(), &SerialControl::bytesArrived, [&] {
+        if (seen.isEmpty() || seen.last() != w.Graph().progressText())
+            seen << w.Graph().progressText();
+    });
+    w.RunButton_Click();
+
+    EXPECT_EQ(global::SampleCount, 12);
+    EXPECT_EQ(w.Graph().progressText(), "12 / 12");
+    EXPECT_EQ(w.AuxGraph().progressText(), "");
+    // The text in place when the packet of sample k + 1 arrives is that of sample k.
+    ASSERT_GE(seen.size(), 10) << seen.join(" | ").toStdString();
+    EXPECT_EQ(seen.at(1), "1 / 12");
+    const QRegularExpression withTimeLeft("^(\\d+) / 12, (\\d+) s left$");
+    int timed = 0;
+    for (const QString& text : seen) {
+        const QRegularExpressionMatch m = withTimeLeft.match(text);
+        if (!m.hasMatch())
+            continue;
+        ++timed;
+        // The simulated converter's update rate is some tens of samples a second: never
+        // more than a few seconds for the rest.
+        EXPECT_GE(m.captured(1).toInt(), 2) << text.toStdString();
+        EXPECT_LE(m.captured(2).toInt(), 5) << text.toStdString();
+    }
+    EXPECT_GE(timed, 8) << seen.join(" | ").toStdString();
+    expectIdleAfterRun(w);
+
+    // A new run starts without the old text.
+    w.NumSamples().setText("3");
+    w.RunButton_Click();
+    EXPECT_EQ(w.Graph().progressText(), "3 / 3");
 }
 
 TEST_F(SdRun, StopEndsTheRunAfterTheCurrentPacket) {

@@ -1,4 +1,5 @@
 #include "platform/ComboBox.h"
+#include "platform/Design.h"
 #include "platform/Frame.h"
 #include "platform/SerialControl.h"
 #include "platform/StripChart.h"
@@ -23,6 +24,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "support/WaitUntil.h"
@@ -189,6 +192,65 @@ TEST_F(SdWindowTest, ControlsStandInTheirGroupsWhereTheDesignPutsThem) {
         DesignChecks::expectPlaced(w, c);
     EXPECT_EQ(w.centralWidget()->size(), QSize(px(13170), px(9840)));
     EXPECT_EQ(w.centralWidget()->palette().color(QPalette::Window), QColor(192, 192, 192));
+}
+
+// A screen whose free area is smaller than the window (the window is 844 pixels high at 120 dpi,
+// more than a 1366 x 768 laptop has): the contents scroll, every control keeps its place in the
+// client area, and the whole client area can be scrolled into view. On a screen large enough
+// again, the window shows it all without scroll bars.
+TEST_F(SdWindowTest, OnASmallScreenTheContentsScrollAndKeepTheirPlaces) {
+    SdWindow& w = open("RKT70F1");
+    w.show();
+    QWidget* client = w.findChild<QWidget*>("client");
+    ASSERT_NE(client, nullptr);
+    // The test screen is large: nothing changed at showing.
+    EXPECT_EQ(w.centralWidget(), client);
+    EXPECT_EQ(w.findChild<QScrollArea*>("clientScroll"), nullptr);
+
+    const QRect small(100, 40, 800, 500);
+    Design::fitToScreen(&w, small);
+    auto* scroll = qobject_cast<QScrollArea*>(w.centralWidget());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->widget(), client);
+    EXPECT_TRUE(small.contains(w.frameGeometry()))
+        << w.frameGeometry().width() << " x " << w.frameGeometry().height();
+    EXPECT_EQ(client->size(), QSize(px(13170), px(9840)));
+    for (const DesignChecks::Place& c : kPlaces)
+        DesignChecks::expectPlaced(w, c);
+
+    QApplication::processEvents();
+    QScrollBar* down = scroll->verticalScrollBar();
+    QScrollBar* across = scroll->horizontalScrollBar();
+    EXPECT_TRUE(down->isVisible());
+    EXPECT_TRUE(across->isVisible());
+    EXPECT_EQ(down->maximum(), client->height() - scroll->viewport()->height());
+    EXPECT_EQ(across->maximum(), client->width() - scroll->viewport()->width());
+    // Scrolled to the end, the bottom right corner of the lower chart is in view.
+    down->setValue(down->maximum());
+    across->setValue(across->maximum());
+    const QPoint corner = w.Graph().mapTo(scroll->viewport(), w.Graph().rect().bottomRight());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(corner));
+
+    Design::fitToScreen(&w, QRect(0, 0, 1920, 1200));
+    QApplication::processEvents();
+    EXPECT_EQ(scroll->viewport()->size(), client->size());
+    EXPECT_FALSE(down->isVisible());
+    EXPECT_FALSE(across->isVisible());
+}
+
+// Only too short (a wide laptop screen): a vertical bar, and the whole width in view beside it
+// with no horizontal bar.
+TEST_F(SdWindowTest, OnAShortWideScreenOnlyTheHeightScrolls) {
+    SdWindow& w = open("RKT70E1");
+    w.show();
+    Design::fitToScreen(&w, QRect(0, 0, 1366, 500));
+    auto* scroll = qobject_cast<QScrollArea*>(w.centralWidget());
+    ASSERT_NE(scroll, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(scroll->viewport()->width(), px(13170));
+    EXPECT_LE(w.frameGeometry().height(), 500);
 }
 
 TEST_F(SdWindowTest, EveryControlOfAGroupLiesInsideIt) {

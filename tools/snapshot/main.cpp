@@ -10,7 +10,16 @@
 // after a synthetic run with both converters on.
 // --expand-digital also writes each SAR window (of the models named after it)
 // with its digital group expanded (OUTDIR/SAR_MOTH-<model>-digital.png).
+// --histogram also writes OUTDIR/SAR_MOTH_Analysis-histogram.png: the histogram chart alone of
+// the SAR analysis after a synthetic run of 10000 samples, its count axis in view.
+// --progress also writes OUTDIR/SD_MOTH-progress.png: the sigma-delta window of RKT70F1 in the
+// middle of a synthetic run of 2000 samples, both charts showing how far it has got.
+//
+// The windows are drawn on an offscreen screen of 1920 x 1200 pixels at 96 dpi (the platform's
+// own is 800 x 800, where the wider windows would scroll).
 #include "app/ProgramWiring.h"
+#include "platform/BarChart.h"
+#include "platform/ComboBox.h"
 #include "platform/MessageBox.h"
 #include "platform/StripChart.h"
 #include "sar/SarWindow.h"
@@ -19,13 +28,17 @@
 #include "shell/Windows.h"
 #include "shell/core/Catalogue.h"
 #include "shell/core/Global.h"
+#include "shell/core/RunProgress.h"
 #include "sigmadelta/SdWindow.h"
 #include "sigmadelta/core/SdScale.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTimer>
 
@@ -47,12 +60,12 @@ bool save(QWidget& w, const QString& path) {
 // A SAR run of 2000 samples on RKT70C2 around mid-scale (800 hex) with a known noise: the sum
 // of four draws of -1, 0 or +1, so at most 4 codes either side and the middle code the most
 // frequent. The live chart's scale and labels are left as the acquisition leaves them.
-bool saveSarAnalysis(const QString& path) {
+bool saveSarAnalysis(const QString& path, int samples = 2000, bool histogramOnly = false) {
     Windows::destroyAll();
     Catalogue::setCurrentModel("RKT70C2");
     auto& sar = dynamic_cast<SarWindow&>(Windows::get(Windows::Id::SAR_MOTH));
     std::mt19937 noise(2048);
-    global::SampleCount = 2000;
+    global::SampleCount = int16_t(samples);
     global::SarMaxCode = 0;
     global::SarMinCode = 4096;
     for (int i = 1; i <= global::SampleCount; ++i) {
@@ -68,7 +81,76 @@ bool saveSarAnalysis(const QString& path) {
     sar.updateScaleLabels();
     Windows::show(Windows::Id::SAR_MOTH_Analysis);
     Windows::analysis(Windows::Id::SAR_MOTH_Analysis).AnalyseData();
-    return save(Windows::get(Windows::Id::SAR_MOTH_Analysis), path);
+    QWidget& window = Windows::get(Windows::Id::SAR_MOTH_Analysis);
+    if (!histogramOnly)
+        return save(window, path);
+    window.show();
+    QApplication::processEvents();
+    auto* histogram = window.findChild<BarChart*>("Histogram");
+    const bool ok = histogram && histogram->grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+// The sigma-delta window of RKT70F1 with both converters on, 640 samples into a run of 2000: the
+// charts scroll over the last 100 samples with the scales the acquisition's rules give them, and
+// show the count and the time the rest takes at the window's update rate.
+bool saveSdProgress(const QString& path) {
+    Windows::destroyAll();
+    Catalogue::setCurrentModel("RKT70F1");
+    auto& sd = dynamic_cast<SdWindow&>(Windows::get(Windows::Id::SD_MOTH));
+    sd.PrimaryADCButton().setChecked(true);
+    sd.AuxillaryADCButton().setChecked(true);
+    sd.NumSamples().setText("2000");
+    sd.show();
+    sd.setRunning(true);
+    std::mt19937 rng(640);
+    std::normal_distribution<double> primaryNoise(0.0, 6.0);
+    std::normal_distribution<double> auxNoise(0.0, 40.0);
+    global::PrimaryMaxCode = kPrimaryStartMax;
+    global::PrimaryMinCode = kPrimaryStartMin;
+    global::AuxMaxCode = kAuxStartMax;
+    global::AuxMinCode = auxStartMin("RKT70F1");
+    for (StripChart* chart : {&sd.Graph(), &sd.AuxGraph()}) {
+        chart->Clear();
+        chart->setPointsPerTrace(100);
+        chart->setPointsPerScreen(100);
+    }
+    auto labels = [](const SdScaleUpdate& u, StripChart& chart, QLabel& max, QLabel& mid,
+                     QLabel& min) {
+        if (u.scaleMax)
+            chart.setMax(*u.scaleMax);
+        if (u.scaleMin)
+            chart.setMin(*u.scaleMin);
+        if (u.refreshLabels) {
+            const ScaleLabelTexts t = u.labelTexts(chart.Max(), chart.Min());
+            max.setText(QString::fromStdString(t.max));
+            mid.setText(QString::fromStdString(t.mid));
+            min.setText(QString::fromStdString(t.min));
+        }
+    };
+    const int taken = 640;
+    for (int i = 0; i < taken; ++i) {
+        const auto primary = std::int32_t(0x800000 + std::lround(primaryNoise(rng)));
+        const auto aux =
+            std::int32_t(0x400000 + std::lround(auxNoise(rng) + 30.0 * std::sin(i / 15.0)));
+        labels(primaryScaleRule(primary, global::PrimaryMaxCode, global::PrimaryMinCode),
+               sd.Graph(), sd.GraphMaxLabel(), sd.GraphMidLabel(), sd.GraphMinLabel());
+        sd.Graph().AddPoint(0, primary);
+        labels(auxScaleRule("RKT70F1", aux, global::AuxMaxCode, global::AuxMinCode), sd.AuxGraph(),
+               sd.AuxGraphMaxLabel(), sd.AuxGraphMidLabel(), sd.AuxGraphMinLabel());
+        sd.AuxGraph().AddPoint(0, aux);
+    }
+    // A real run measures the rate its samples come at; here it is the window's update rate.
+    const double rate = sd.ConversionRate().text().toDouble();
+    const QString text = QString::fromStdString(runProgressText(taken, 2000, rate));
+    sd.Graph().setProgressText(text);
+    sd.AuxGraph().setProgressText(text);
+    // Past the charts' repaint interval, so that they show the points.
+    const QDeadlineTimer settle(StripChart::kRepaintIntervalMs * 3);
+    while (!settle.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return save(sd, path);
 }
 
 // A sigma-delta run of 1000 samples on RKT70F1 with both converters on: the primary around
@@ -125,7 +207,8 @@ bool saveSdAnalysis(const QString& path) {
 
 namespace {
 const char kUsage[] =
-    "usage: moth-snapshot OUTDIR [--analysis] [--sd-analysis] [--expand-digital] [MODEL ...]\n"
+    "usage: moth-snapshot OUTDIR [--analysis] [--sd-analysis] [--histogram] [--progress]\n"
+    "                     [--expand-digital] [MODEL ...]\n"
     "Renders the program's windows offscreen to PNG files in OUTDIR (made if missing):\n"
     "  MOTH.png                    the main window, always\n"
     "  SAR_MOTH-<model>.png        the evaluation window of each model named,\n"
@@ -133,6 +216,8 @@ const char kUsage[] =
     "  --expand-digital            also SAR_MOTH-<model>-digital.png, digital group open\n"
     "  --analysis                  also SAR_MOTH_Analysis.png after a synthetic run\n"
     "  --sd-analysis               also SD_MOTH_Analysis.png after a synthetic run\n"
+    "  --histogram                 also the SAR histogram with its count axis\n"
+    "  --progress                  also a sigma-delta run in progress\n"
     "  --help                      this text\n";
 } // namespace
 
@@ -149,9 +234,22 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A desktop-sized screen, so that no window needs to scroll in its picture.
+    const QString screenFile = QDir::temp().filePath(
+        QString("moth-snapshot-screen-%1.json").arg(QCoreApplication::applicationPid()));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        QFile file(screenFile);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920,)"
+                       R"( "height": 1200, "logicalDpi": 96}]})");
+            file.close();
+            qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenFile).toLocal8Bit());
+        } else {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+    }
     QApplication app(argc, argv);
+    QFile::remove(screenFile);
     ProgramWiring::install(app);
     MessageBox::setHook([](const MessageBox::Shown&) {});
     const QString out = QString::fromLocal8Bit(argv[1]);
@@ -161,6 +259,8 @@ int main(int argc, char** argv) {
     bool analysis = false;
     bool sdAnalysis = false;
     bool expandDigital = false;
+    bool histogram = false;
+    bool progress = false;
     for (int i = 2; i < argc; ++i) {
         const std::string model = argv[i];
         if (model == "--analysis") {
@@ -169,6 +269,14 @@ int main(int argc, char** argv) {
         }
         if (model == "--sd-analysis") {
             sdAnalysis = true;
+            continue;
+        }
+        if (model == "--histogram") {
+            histogram = true;
+            continue;
+        }
+        if (model == "--progress") {
+            progress = true;
             continue;
         }
         if (model == "--expand-digital") {
@@ -198,5 +306,9 @@ int main(int argc, char** argv) {
         ok = saveSarAnalysis(out + "/SAR_MOTH_Analysis.png") && ok;
     if (sdAnalysis)
         ok = saveSdAnalysis(out + "/SD_MOTH_Analysis.png") && ok;
+    if (histogram)
+        ok = saveSarAnalysis(out + "/SAR_MOTH_Analysis-histogram.png", 10000, true) && ok;
+    if (progress)
+        ok = saveSdProgress(out + "/SD_MOTH-progress.png") && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+/// A serial device the system offers: its path for opening (/dev/ttyUSB0, COM4) and the
+/// description its driver gives (FT232R USB UART), which may be empty.
+struct SerialDevice {
+    QString path;
+    QString description;
+};
+
+/// Where a list of the system's serial devices comes from; tests put a fake list in its place.
+using SerialDeviceSource = std::function<QList<SerialDevice>()>;
+
+/// The serial devices the system has now, ordered by path.
+QList<SerialDevice> systemSerialDevices();
+
+/// The list text of a device: "path - description", or the path alone.
+QString serialDeviceText(const SerialDevice& device);
