@@ -2,6 +2,7 @@
 
 #include "analysis/core/SdNoiseFigures.h"
 #include "shell/core/Catalogue.h"
+#include "sigmadelta/core/SdModels.h"
 #include "shell/core/NumberText.h"
 
 #include <algorithm>
@@ -93,7 +94,7 @@ ChannelScale sarChannelScale(const SarRunSettings& settings) {
 
 ChannelScale sdChannelScale(std::string_view model, const SdRunSettings& settings,
                             RunChannel channel) {
-    const SdModelWidths widths = sdModelWidths(model);
+    const SdModelWidths widths = sdModel(model).widths;
     ChannelScale s;
     if (channel == RunChannel::Auxiliary) {
         const SdAuxScale aux =
