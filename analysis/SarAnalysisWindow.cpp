@@ -217,3 +217,10 @@ void SarAnalysisWindow::AnalyseData() {
 void SarAnalysisWindow::ReturnButton_Click() {
     hide();
 }
+
+void SarAnalysisWindow::AnalyseData(const RunRecord& run) {
+    // The figures still come from the program-wide results, which hold the
+    // same run at its end.
+    shownRun_ = run;
+    AnalyseData();
+}

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "analysis/core/RunRecord.h"
+
 #include "shell/AnalysisWindow.h"
 
+#include <optional>
 #include <QMainWindow>
 
 #include <memory>
@@ -26,6 +29,8 @@ public:
     ~SarAnalysisWindow() override;
 
     void AnalyseData() override;
+    void AnalyseData(const RunRecord& run) override;
+    const RunRecord* shownRun() const override { return shownRun_ ? &*shownRun_ : nullptr; }
     void ReturnButton_Click();
 
     // Frame "ADC": the settings of the run, copied from the SAR window.
@@ -87,4 +92,5 @@ private:
     QLabel* GraphMinLabel_ = nullptr;
     QPushButton* ReturnButton_ = nullptr;
     std::unique_ptr<HistogramPresenter> presenter_;
+    std::optional<RunRecord> shownRun_;
 };

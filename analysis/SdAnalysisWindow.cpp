@@ -404,3 +404,10 @@ void SdAnalysisWindow::AnalyseData() {
 void SdAnalysisWindow::ReturnButton_Click() {
     hide();
 }
+
+void SdAnalysisWindow::AnalyseData(const RunRecord& run) {
+    // The figures still come from the program-wide results, which hold the
+    // same run at its end.
+    shownRun_ = run;
+    AnalyseData();
+}

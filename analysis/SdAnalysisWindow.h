@@ -1,7 +1,10 @@
 #pragma once
 
+#include "analysis/core/RunRecord.h"
+
 #include "shell/AnalysisWindow.h"
 
+#include <optional>
 #include <QMainWindow>
 
 #include <array>
@@ -30,6 +33,8 @@ public:
     ~SdAnalysisWindow() override;
 
     void AnalyseData() override;
+    void AnalyseData(const RunRecord& run) override;
+    const RunRecord* shownRun() const override { return shownRun_ ? &*shownRun_ : nullptr; }
     void ReturnButton_Click();
 
     /// The ten fields of a converter's frame, in the order of its rows: reference, input
@@ -140,4 +145,5 @@ private:
     QPushButton* ReturnButton_ = nullptr;
     std::unique_ptr<HistogramPresenter> primaryPresenter_;
     std::unique_ptr<HistogramPresenter> auxPresenter_;
+    std::optional<RunRecord> shownRun_;
 };

@@ -1,10 +1,19 @@
 #pragma once
 
-/// What an acquisition needs of the noise-analysis window it opens at its end.
+struct RunRecord;
+
+/// What an acquisition, and the opening of a run file, need of the
+/// noise-analysis window of a family.
 class AnalysisWindow {
 public:
     virtual ~AnalysisWindow() = default;
     /// Fills the window from the results of the last run and from the
-    /// evaluation window's controls.
+    /// evaluation window's controls. Being replaced by the form below, which
+    /// takes the run as a value.
     virtual void AnalyseData() = 0;
+    /// Fills the window from a finished run (a live run at its end, or one
+    /// opened from a run file) and keeps it as the run the window shows.
+    virtual void AnalyseData(const RunRecord& run) = 0;
+    /// The run the window shows; null before the first.
+    virtual const RunRecord* shownRun() const = 0;
 };

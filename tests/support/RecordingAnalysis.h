@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/core/RunRecord.h"
 #include "platform/SerialControl.h"
 #include "shell/AnalysisWindow.h"
 #include "shell/MainWindow.h"
@@ -7,6 +8,8 @@
 #include "shell/core/Global.h"
 
 #include <QWidget>
+
+#include <optional>
 
 /// Stands in for an analysis window and records what the run left for it at
 /// the moment it was asked to analyse.
@@ -18,6 +21,12 @@ public:
         portOpenAtCall = Windows::MOTH().MSComm1().PortOpen();
         sampleCountAtCall = global::SampleCount;
     }
+    void AnalyseData(const RunRecord& r) override {
+        run = r;
+        AnalyseData();
+    }
+    const RunRecord* shownRun() const override { return run ? &*run : nullptr; }
+    std::optional<RunRecord> run;
     int calls = 0;
     bool visibleAtCall = false;
     bool portOpenAtCall = false;
