@@ -4,6 +4,7 @@
 #include "link/MiscFunctions_Module.h"
 #include "link/Reset_Module.h"
 #include "link/Run_Module.h"
+#include "link/core/ChipIdentity.h"
 #include "link/core/HexLines.h"
 #include "platform/MessageBox.h"
 #include "platform/SerialControl.h"
@@ -28,11 +29,6 @@ QString& programFolderOverride() {
 
 void warn(const QString& text) {
     MessageBox::show(text, "Warning");
-}
-
-QString deviceIdChar(std::size_t oneBased) {
-    const std::string& id = global::DeviceID;
-    return oneBased <= id.size() ? QString(QChar(uchar(id[oneBased - 1]))) : QString();
 }
 } // namespace
 
@@ -83,19 +79,17 @@ void DownloadButton_Click() {
             warn(resetFailureMessage());
             return;
         }
-        global::ModelName = Catalogue::nameFromReply(global::ModelName);
-        entry = Catalogue::lookup(global::ModelName);
+        const ChipIdentity chip = identifyChip(global::DeviceID);
+        global::ModelName = chip.reply.catalogueName;
+        entry = chip.entry;
         global::FxxModel = entry != nullptr && entry->fFamily;
         // The reply is text of one character per byte, whatever the bytes.
-        moth.TarvixText().setText(QString::fromLatin1(global::ModelName) + " version " +
-                                  deviceIdChar(12) + "." + deviceIdChar(13));
+        moth.TarvixText().setText(QString::fromLatin1(chip.versionText));
 
         // Never erase a chip that there is no firmware for: a model code the
         // catalogue lacks, or an image that cannot be read, stops here.
         if (!entry) {
-            warn(QString("Error: The chip reports the model code \"%1\", which MOTH has no "
-                         "firmware for. Nothing was erased.")
-                     .arg(QString::fromLatin1(global::ModelName.substr(5))));
+            warn(QString::fromLatin1(chip.unknownModelText));
             return;
         }
         const QString path =
