@@ -46,13 +46,14 @@ wait
 status=0
 for t in "${targets[@]}"; do
     rc=$(cat "$work/$t/rc")
+    # A target stopped on its seeds has printed neither figure.
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$t/log")
-    cov=$(grep -o 'cov: [0-9]*' "$work/$t/log" | tail -1)
+    cov=$(grep -o 'cov: [0-9]*' "$work/$t/log" | tail -1 || true)
     if [[ "$rc" == 0 ]]; then
         echo "fuzz_$t: clean, ${runs:-?} runs, ${cov:-cov: ?}"
     else
         echo "fuzz_$t: FAILED (exit $rc), ${runs:-?} runs; input kept in build-fuzz/findings/$t/" >&2
-        grep -E 'broken:|ERROR:|runtime error|SUMMARY|^    #[0-9]' "$work/$t/log" | head -30 >&2
+        grep -E 'broken:|ERROR:|runtime error|SUMMARY|^    #[0-9]' "$work/$t/log" | head -30 >&2 || true
         status=1
     fi
 done
