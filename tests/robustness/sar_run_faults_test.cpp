@@ -212,8 +212,16 @@ TEST_F(SarFixture, ALateBlockLeftOnTheLineDoesNotSpoilTheNextRuns) {
 // reaches the run at the next block and ends it as usual.
 TEST_F(SarFixture, StopEndsARunAgainstABabblingBoard) {
     BoardSim board(kBoard + QStringList{"--babble-after", "0"});
-    QObject user;
-    QTimer::singleShot(300, &user, [this] { window().StopButton().click(); });
+    // The user clicks Stop once it is there to click: a click at a fixed time
+    // could come before the run has begun (a slow machine) and be lost.
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!window().StopButton().isHidden()) {
+            user.stop();
+            window().StopButton().click();
+        }
+    });
+    user.start(20);
     run(board, 10000);
     EXPECT_TRUE(boxesMatch(shownBoxes(), {}));
     EXPECT_GT(global::SampleCount, 0);
