@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds MOTH and runs every test.
+# Installs what is needed, builds MOTH and runs every test: the suite, the
+# suite again built with AddressSanitizer and UndefinedBehaviorSanitizer, and
+# every fuzz target for a bounded time over its seed corpus (60 s each when
+# CI=true, 20 s otherwise; FUZZ_SECONDS overrides both). Any failure, crash,
+# sanitizer report or leak fails the command.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -7,3 +11,6 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
+
+scripts/sanitizer-suite.sh
+scripts/fuzz-targets.sh

@@ -5,6 +5,7 @@
 #include "link/Reset_Module.h"
 #include "link/Run_Module.h"
 #include "link/core/BootSteps.h"
+#include "link/core/ChipIdentity.h"
 #include "link/core/HexLines.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramFiles.h"
@@ -33,20 +34,10 @@ void warn(const QString& text) {
     MessageBox::show(text, "Warning");
 }
 
-// Text the board sent, one character per byte, with control and non-ASCII
-// bytes written as \xNN so that a garbled reply shows what came.
-QString boardText(const std::string& bytes) {
-    return QString::fromStdString(BootSteps::printableText(bytes));
-}
-
-QString deviceIdChar(std::size_t oneBased) {
-    const std::string& id = global::DeviceID;
-    return oneBased <= id.size() ? boardText(id.substr(oneBased - 1, 1)) : QString();
-}
-
 // A step's message, and on a second line what went wrong on the line.
 QString withCause(const QString& message, const BootSteps::StepResult& result) {
-    return message + "\r\n" + QString::fromStdString(BootSteps::causeText(result));
+    return message + "
+" + QString::fromStdString(BootSteps::causeText(result));
 }
 } // namespace
 
@@ -114,19 +105,18 @@ void DownloadButton_Click() {
                              [] { Help::openGuide(Help::kDownloadingSection); });
             return;
         }
-        global::ModelName = Catalogue::nameFromReply(global::ModelName);
-        entry = Catalogue::lookup(global::ModelName);
+        const ChipIdentity chip = identifyChip(global::DeviceID);
+        global::ModelName = chip.reply.catalogueName;
+        entry = chip.entry;
         global::FxxModel = entry != nullptr && entry->fFamily;
-        moth.TarvixText().setText(boardText(global::ModelName) + " version " + deviceIdChar(12) +
-                                  "." + deviceIdChar(13));
+        // Control and non-ASCII bytes of the reply show as \xNN.
+        moth.TarvixText().setText(QString::fromLatin1(chip.versionText));
 
         // Never erase a chip that there is no firmware for: a model code the
         // catalogue lacks, or an image that cannot be read or fails its check,
         // stops here.
         if (!entry) {
-            warn(QString("Error: The chip reports the model code \"%1\", which MOTH has no "
-                         "firmware for. Nothing was erased.")
-                     .arg(boardText(global::ModelName.substr(5))));
+            warn(QString::fromLatin1(chip.unknownModelText));
             return;
         }
         const QString path =

@@ -31,6 +31,12 @@ BarChart::BarChart(QWidget* parent) : QWidget(parent) {
     // they read as a histogram.
     series_->setBarWidth(1.0);
     chart_->addSeries(series_);
+    for (int c = 0; c < kColumns; ++c) {
+        sets_[std::size_t(c)] = new QBarSet(QString::number(c + 1), series_);
+        *sets_[std::size_t(c)] << 0.0;
+        sets_[std::size_t(c)]->setColor(kDefaultBarColour);
+        sets_[std::size_t(c)]->setBorderColor(kDefaultBarColour);
+    }
 
     categories_ = new QBarCategoryAxis;
     chart_->addAxis(categories_, Qt::AlignBottom);
@@ -72,11 +78,9 @@ void BarChart::setColumnColour(int column, QColor colour) {
     if (column < 1 || column > kColumns)
         return;
     colours_[std::size_t(column - 1)] = colour;
-    if (column <= columnCount_) {
-        QBarSet* set = series_->barSets().at(column - 1);
-        set->setColor(colour);
-        set->setBorderColor(colour);
-    }
+    QBarSet* set = sets_[std::size_t(column - 1)];
+    set->setColor(colour);
+    set->setBorderColor(colour);
 }
 
 QColor BarChart::columnColour(int column) const {
@@ -108,18 +112,20 @@ double BarChart::value(int column) const {
 
 void BarChart::rebuild() {
     // Each column is one bar set holding the single value of row 1, so each column has a fill
-    // colour of its own. The sets go in as one list: appended one by one, or taken out one by
-    // one, each set costs the chart a new layout, some 2 ms apiece.
-    series_->clear();
-    QList<QBarSet*> sets;
-    for (int c = 0; c < columnCount_; ++c) {
-        auto* set = new QBarSet(QString::number(c + 1));
-        *set << values_[std::size_t(c)];
-        set->setColor(colours_[std::size_t(c)]);
-        set->setBorderColor(colours_[std::size_t(c)]);
-        sets.append(set);
+    // colour of its own. The sets are made once and only taken out of the series and put back:
+    // Qt Charts 6.4 keeps some 4 KB for every bar set ever appended to a series, deleted or
+    // not, so making new sets at every change of the column count (every analysis whose spread
+    // differs) grew the program without end. Missing sets go in as one list: appended one by
+    // one, each costs the chart a new layout, some 2 ms apiece.
+    for (int c = int(series_->count()) - 1; c >= columnCount_; --c)
+        series_->take(sets_[std::size_t(c)]);
+    QList<QBarSet*> missing;
+    for (int c = int(series_->count()); c < columnCount_; ++c) {
+        sets_[std::size_t(c)]->replace(0, values_[std::size_t(c)]);
+        missing.append(sets_[std::size_t(c)]);
     }
-    series_->append(sets);
+    if (!missing.isEmpty())
+        series_->append(missing);
     categories_->setCategories({rowLabel_});
     updateAxis();
 }

@@ -10,6 +10,7 @@
 
 class QBarCategoryAxis;
 class QBarSeries;
+class QBarSet;
 class QChart;
 class QChartView;
 class QValueAxis;
@@ -58,6 +59,9 @@ private:
 
     std::array<double, kColumns> values_{};
     std::array<QColor, kColumns> colours_;
+    // One bar set per column, made once and children of the series: the shown
+    // columns are the first columnCount_ of them, in the series.
+    std::array<QBarSet*, kColumns> sets_{};
     int columnCount_ = kColumns;
     QString rowLabel_;
 

@@ -9,6 +9,9 @@ PACKAGES=(
     qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev
     libgtest-dev libbenchmark-dev
     fonts-liberation
+    # The fuzz targets: clang with its libFuzzer and sanitizer runtimes, and
+    # the symbolizer that names the lines of a crash.
+    clang-14 libclang-rt-14-dev llvm-14
 )
 # The demo needs a display server when there is none.
 if [[ "${1:-}" == "--demo" ]]; then

@@ -348,6 +348,7 @@ const std::map<std::string, Setter>& valueOptions() {
 const std::map<std::string, std::function<void(Options&)>>& switches() {
     static const std::map<std::string, std::function<void(Options&)>> table = {
         {"--no-identify", [](Options& o) { o.noIdentify = true; }},
+        {"--no-pacing", [](Options& o) { o.paced = false; }},
         {"--refuse-erase", [](Options& o) { o.refuseErase = true; }},
         {"--refuse-run", [](Options& o) { o.refuseRun = true; }},
     };
@@ -417,6 +418,7 @@ stdout is the device path of the terminal to open.
   --sd-aux-level CODE      sigma-delta auxiliary level, 24-bit code (default 0x80A080)
   --sd-noise SIGMA         sigma-delta noise in 24-bit codes (default 3)
   --seed S                 noise generator seed (default 20240611)
+  --no-pacing              no wire timing, conversions back to back (soak runs)
 faults:
   --no-identify  --identify-length N  --refuse-erase  --refuse-record K
   --refuse-run  --hangup-after K  --missing-mark B:R  --long-block B

@@ -29,6 +29,9 @@ struct Options {
     std::string model = "C2";
     std::string version = "21";
     Start start = Start::Download;
+    // Off for soak runs: no wire timing in either direction, and sigma-delta
+    // conversions back to back instead of at the filter's rate.
+    bool paced = true;
 
     // Signal model.
     std::vector<std::pair<int, int>> levels; // ADCn input, code

@@ -2,9 +2,21 @@
 
 #include <algorithm>
 
+namespace {
+bool pacing = true;
+} // namespace
+
+void PacedLine::setPaced(bool paced) {
+    pacing = paced;
+}
+
+bool PacedLine::paced() {
+    return pacing;
+}
+
 Nanos PacedLine::byteTime(long baud) {
     // Start bit, eight data bits, stop bit.
-    return 10 * kNanosPerSecond / std::max(baud, 1L);
+    return pacing ? 10 * kNanosPerSecond / std::max(baud, 1L) : 0;
 }
 
 void PacedLine::bytesRead(const std::uint8_t* data, size_t count, Nanos now, long baud) {

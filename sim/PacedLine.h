@@ -27,7 +27,11 @@ public:
         long baud; // the line's speed when it was read, as it began to arrive
     };
 
+    /// 10 bits at the baud rate; 0 when pacing is off.
     static Nanos byteTime(long baud);
+    /// Pacing for the whole process (on unless the command line turns it off).
+    static void setPaced(bool paced);
+    static bool paced();
 
     void bytesRead(const std::uint8_t* data, size_t count, Nanos now, long baud);
     /// Arrival time of the next incoming byte, if any is on its way.

@@ -135,6 +135,10 @@ void SigmaDeltaFirmware::configure(Nanos at, BoardIo& io) {
 }
 
 Nanos SigmaDeltaFirmware::conversionPeriod() const {
+    // Unpaced, a packet every half millisecond: faster than the program takes
+    // them, so it never waits, yet the terminal is not flooded.
+    if (!PacedLine::paced())
+        return kNanosPerMs / 2;
     const long sf = std::max(config_.sf, kSmallestSf);
     const bool chopped = !(layout_ == Layout::F && config_.chopOff);
     return Nanos(sf) * (chopped ? kChopPhases : 1) * kNanosPerSecond / kRateAtSf1;

@@ -3,6 +3,7 @@
 #include "sim/Clock.h"
 #include "sim/EventLog.h"
 #include "sim/Options.h"
+#include "sim/PacedLine.h"
 #include "sim/Pty.h"
 #include "sim/Simulator.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const Options& options = parsed.options;
+    PacedLine::setPaced(options.paced);
 
     // The stop signals stay blocked except while the loop sleeps in ppoll(),
     // so one can never slip in between the check and the sleep.

@@ -125,6 +125,25 @@ TEST(BarChart, ColoursStayWithTheirColumns) {
     EXPECT_EQ(seriesOf(chart)->barSets()[1]->color(), QColor(0, 0, 255));
 }
 
+// Qt Charts keeps memory for every bar set ever appended to a series, so a chart that made
+// new sets at each change of its column count grew with every analysis. The columns keep
+// their sets: hidden and shown again, a column is the same set, with the value of the row.
+TEST(BarChart, ColumnsKeepTheirSetsWhenHiddenAndShownAgain) {
+    BarChart chart;
+    const auto first = seriesOf(chart)->barSets();
+    ASSERT_EQ(first.size(), 50);
+    chart.setColumnCount(7);
+    chart.setRowData(rampBins());
+    chart.setColumnCount(50);
+    const auto again = seriesOf(chart)->barSets();
+    ASSERT_EQ(again.size(), 50);
+    for (int c = 0; c < 50; ++c) {
+        EXPECT_EQ(again[c], first[c]) << c;
+        EXPECT_EQ(again[c]->label(), QString::number(c + 1)) << c;
+        EXPECT_EQ(again[c]->at(0), 10.0 * (c + 1)) << c;
+    }
+}
+
 TEST(BarChart, AxisFollowsTheShownColumnsOnly) {
     BarChart chart;
     std::array<int16_t, 50> bins{};

@@ -462,8 +462,16 @@ TEST_F(SarFixture, ALateBlockLeftOnTheLineDoesNotSpoilTheNextRuns) {
 // message of what the babble spoilt.
 TEST_F(SarFixture, StopEndsARunAgainstABabblingBoard) {
     BoardSim board(kBoard + QStringList{"--babble-after", "0"});
-    QObject user;
-    QTimer::singleShot(300, &user, [this] { window().StopButton().click(); });
+    // The user clicks Stop once it is there to click: a click at a fixed time
+    // could come before the run has begun (a slow machine) and be lost.
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!window().StopButton().isHidden()) {
+            user.stop();
+            window().StopButton().click();
+        }
+    });
+    user.start(20);
     run(board, 10000);
     EXPECT_GT(global::SampleCount, 0);
     EXPECT_LT(global::SampleCount, 10000);

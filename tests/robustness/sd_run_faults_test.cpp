@@ -302,8 +302,16 @@ TEST_F(SdFixture, ABoardGoneBeforeTheRunIsReportedAndNothingStarts) {
 TEST_F(SdFixture, StopEndsARunAgainstABabblingBoard) {
     BoardSim board(kBoard + QStringList{"--babble-after", "0"});
     SdWindow& w = open(board);
-    QObject user;
-    QTimer::singleShot(500, &user, [&w] { w.StopButton().click(); });
+    // The user clicks Stop once it is there to click: a click at a fixed time
+    // could come before the run has begun (a slow machine) and be lost.
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!w.StopButton().isHidden()) {
+            user.stop();
+            w.StopButton().click();
+        }
+    });
+    user.start(20);
     run(w, 2000);
     EXPECT_GT(global::SampleCount, 0);
     EXPECT_LT(global::SampleCount, 2000);
