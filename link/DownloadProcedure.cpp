@@ -36,8 +36,7 @@ void warn(const QString& text) {
 
 // A step's message, and on a second line what went wrong on the line.
 QString withCause(const QString& message, const BootSteps::StepResult& result) {
-    return message + "
-" + QString::fromStdString(BootSteps::causeText(result));
+    return message + "\r\n" + QString::fromStdString(BootSteps::causeText(result));
 }
 } // namespace
 
