@@ -12,6 +12,7 @@
 
 #include "analysis/core/CodeHistogram.h"
 #include "analysis/core/SdNoiseFigures.h"
+#include "sigmadelta/core/SdModels.h"
 
 #include <algorithm>
 #include <array>
@@ -118,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkHistogram(primary ? HistogramUse::SigmaDeltaPrimary : HistogramUse::SigmaDeltaAuxiliary,
                    samples, min, max, extremesOfSamples && !samples.empty());
 
-    const SdModelWidths widths = sdModelWidths(model);
+    const SdModelWidths widths = sdModel(model).widths;
     const SdChannelCodes codes{samples, static_cast<std::int16_t>(samples.size()), max, min};
     const bool noCodes = samples.empty() || min > max;
     const int reference = indices & 1, mode = (indices >> 1) & 1;

@@ -1,12 +1,13 @@
 // Any bytes as the identification reply as the download reads it: the reply
 // is cut to the device identification (Reset_Module) and read by
 // identifyChip, which finds the model in the catalogue and makes the texts the
-// main window shows. The reply is text of one character per byte: every text
-// must come through Latin-1 unchanged, and a model is only ever found by its
+// main window shows. The texts show the reply's printable ASCII characters as
+// they are and every other byte as \xNN, and a model is only ever found by its
 // exact name.
 #include "FuzzCheck.h"
 
 #include "link/core/BootPackets.h"
+#include "link/core/BootSteps.h"
 #include "link/core/ChipIdentity.h"
 #include "shell/core/Catalogue.h"
 
@@ -45,13 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& e : Catalogue::entries())
             listed = listed || e.name == r.catalogueName;
         FUZZ_REQUIRE(!listed);
-        FUZZ_REQUIRE(chip.unknownModelText.find("\"" + r.modelCode + "\"") != std::string::npos);
+        FUZZ_REQUIRE(chip.unknownModelText.find("\"" + BootSteps::printableText(r.modelCode) +
+                                                "\"") != std::string::npos);
     }
 
-    // The texts as the window shows them, and back: one character per byte.
+    // The texts as the window shows them: printable ASCII only, so they come
+    // through Latin-1 unchanged.
+    FUZZ_REQUIRE(chip.versionText == BootSteps::printableText(r.catalogueName) + " version " +
+                                         BootSteps::printableText(r.version));
     for (const std::string& text : {chip.versionText, chip.unknownModelText}) {
+        for (const char c : text)
+            FUZZ_REQUIRE(c >= 0x20 && c <= 0x7E);
         const QString shown = QString::fromLatin1(text);
-        FUZZ_REQUIRE(shown.size() == static_cast<qsizetype>(text.size()));
         FUZZ_REQUIRE(shown.toLatin1().toStdString() == text);
     }
     return 0;

@@ -8,6 +8,7 @@
 #include "FuzzCheck.h"
 
 #include "analysis/core/SdNoiseFigures.h"
+#include "sigmadelta/core/SdModels.h"
 #include "sar/core/DigitalRegisterBytes.h"
 #include "sar/core/NumSamplesText.h"
 #include "sar/core/RegisterValidators.h"
@@ -101,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FUZZ_REQUIRE(!range.empty());
             (void)auxRangeText(mode, reference, text);
             for (const std::string_view model : {"RKT70D1", "RKT70F1", "RKT70F3"}) {
-                const SdModelWidths widths = sdModelWidths(model);
+                const SdModelWidths widths = sdModel(model).widths;
                 (void)sdPrimaryScale(widths, reference, text, static_cast<int>(size % 10) - 1,
                                      mode);
                 (void)sdAuxScale(widths, reference, text, mode);

@@ -51,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     samples.fill(stale);
     std::int16_t maxCode = 0x1234;
     std::int16_t minCode = -0x1234;
-    SarRunResults results(samples, maxCode, minCode);
+    static std::array<bool, 10001> received;
+    received.fill(true); // marks an earlier run left; the run clears them
+    SarRunResults results(samples, received, maxCode, minCode);
     results.startRun();
     FUZZ_REQUIRE(maxCode == SarRunResults::kStartMax && minCode == SarRunResults::kStartMin);
 
@@ -110,11 +112,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!stored[i])
             FUZZ_REQUIRE(samples[i] == stale);
     FUZZ_REQUIRE(!stored[0]);
+    // The marks say exactly which elements this run stored.
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        FUZZ_REQUIRE(received[i] == stored[i]);
 
-    // The analysis that follows the run.
-    const auto run = RunSamples::sar(samples, sampleCount);
-    FUZZ_REQUIRE(run.size() == static_cast<std::size_t>(sampleCount));
-    FUZZ_REQUIRE(run.empty() || run.data() == samples.data() + 1);
+    // The analysis that follows the run takes only what this run stored.
+    const auto run = RunSamples::sarReceived(samples, received, sampleCount);
+    std::size_t storedInRun = 0;
+    for (int i = 1; i <= sampleCount && i < static_cast<int>(samples.size()); ++i)
+        storedInRun += stored[static_cast<std::size_t>(i)];
+    FUZZ_REQUIRE(run.size() == storedInRun);
     const CodeHistogram h = CodeHistogram::build(HistogramUse::SarChannel, run, minCode, maxCode);
     FUZZ_REQUIRE(h.empty == (minCode > maxCode));
     FUZZ_REQUIRE(h.columnsShown >= 0 && h.columnsShown <= CodeHistogram::BinCount);

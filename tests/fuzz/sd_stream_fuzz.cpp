@@ -151,6 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     primary.fill(-7);
     primary24.fill(-7);
     aux.fill(-7);
+    static std::array<bool, 2001> received;
+    received.fill(true); // marks an earlier run left; every pass sets its own
     std::int32_t pMax = kPrimaryStartMax, pMin = kPrimaryStartMin;
     std::int32_t aMax = kAuxStartMax, aMin = auxStartMin(model);
     const bool sixteenBitPrimary = model == "RKT70D1" || model == "RKT70E2";
@@ -161,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     long long i = 0;
     for (; i < asked; ++i) {
         const auto bytes = waitForPacket(line);
+        received[static_cast<std::size_t>(i)] = bytes.has_value();
         if (!bytes)
             continue;
         const SdPacketBytes& b = *bytes;
@@ -204,10 +207,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t k = static_cast<std::size_t>(count); k < primary.size(); ++k)
         FUZZ_REQUIRE(primary[k] == -7 && primary24[k] == -7 && aux[k] == -7);
 
-    // The analysis of the run.
-    const auto primaryCodes = RunSamples::sigmaDelta(primary, count);
-    const auto auxCodes = RunSamples::sigmaDelta(aux, count);
-    FUZZ_REQUIRE(primaryCodes.size() == static_cast<std::size_t>(count));
+    // The analysis of the run takes only the passes that brought their packet.
+    const std::span<const bool> marks(received);
+    const auto primaryCodes = sdReceivedCodes(primary, marks, count);
+    const auto primaryCodes24 = sdReceivedCodes(primary24, marks, count);
+    const auto auxCodes = sdReceivedCodes(aux, marks, count);
+    FUZZ_REQUIRE(primaryCodes.size() == decoded);
     SdAnalysisInput a;
     a.modelName = model;
     a.vrefText = vref;
@@ -215,11 +220,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     a.primary.referenceIndex = indices & 1;
     a.primary.modeIndex = (indices >> 1) & 1;
     a.primary.rangeIndex = static_cast<int>((indices >> 2) & 7) - 1; // -1: no selection
-    a.primary.codes = {RunSamples::sigmaDelta(primary24, count), count, pMax, pMin};
+    const auto received16 = static_cast<std::int16_t>(decoded);
+    a.primary.codes = {primaryCodes24, received16, pMax, pMin};
     a.aux.on = auxOn;
     a.aux.referenceIndex = (indices >> 5) & 1;
     a.aux.modeIndex = (indices >> 6) & 1;
-    a.aux.codes = {auxCodes, count, aMax, aMin};
+    a.aux.codes = {auxCodes, received16, aMax, aMin};
     for (const char point : {'.', ','}) {
         const SdNoiseFigures f = SdNoiseFigures::analyse(a, point);
         checkFigures(f.primary.figures);
