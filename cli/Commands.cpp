@@ -29,8 +29,9 @@ void printErr(const QString& text) {
 }
 
 // The exchanges with the board run as sessions on the serial line; this build has none yet.
-int notAvailable(const char* command) {
-    printErr(QStringLiteral("moth-cli %1: not available in this build\n").arg(command));
+int notAvailable(const char* command, const QString& port) {
+    printErr(QStringLiteral("moth-cli %1: not available in this build (port %2)\n")
+                 .arg(QLatin1String(command), port));
     return Failed;
 }
 
@@ -158,16 +159,16 @@ int runPorts(const PortsOptions& options) {
     return Done;
 }
 
-int runIdentify(const IdentifyOptions&) {
-    return notAvailable("identify");
+int runIdentify(const IdentifyOptions& options) {
+    return notAvailable("identify", options.port);
 }
 
-int runDownload(const DownloadOptions&) {
-    return notAvailable("download");
+int runDownload(const DownloadOptions& options) {
+    return notAvailable("download", options.port);
 }
 
-int runAcquire(const AcquireOptions&) {
-    return notAvailable("acquire");
+int runAcquire(const AcquireOptions& options) {
+    return notAvailable("acquire", options.port);
 }
 
 int runAnalyse(const AnalyseOptions& options) {

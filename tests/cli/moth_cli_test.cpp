@@ -92,6 +92,30 @@ TEST(MothCli, BoardSubcommandsCheckTheirOptionsThenSayTheyAreNotAvailable) {
     }
 }
 
+TEST(MothCli, ComPortsMapAsInTheWindowAndPathsStayAsGiven) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MOTH_COM2", "/tmp/moth-cli-test-adapter");
+    env.remove("MOTH_COM3");
+    env.insert("MOTH_COM4", "/tmp/never-used");
+    struct Case {
+        const char* port;
+        const char* device;
+    };
+    const Case cases[] = {
+        {"COM2", "/tmp/moth-cli-test-adapter"},
+        {"COM3", "/dev/ttyS2"},
+        // Only COM1 to COM3 are the window's; anything else is a device's own name.
+        {"COM4", "COM4"},
+        {"/dev/pts/7", "/dev/pts/7"},
+    };
+    for (const Case& c : cases) {
+        const Result r = runCli({"identify", "--port", c.port}, env);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("(port %1)").arg(c.device)))
+            << c.port << ": " << r.err.toStdString();
+    }
+}
+
 TEST(MothCli, PortsJsonIsAnArrayOfDevices) {
     const Result r = runCli({"ports", "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
