@@ -35,6 +35,19 @@ Result runCli(const QStringList& args,
             QString::fromUtf8(p.readAllStandardError())};
 }
 
+// A link to any window library would bring Qt Widgets with it.
+TEST(MothCli, LoadsNoWidgetLibrary) {
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(MOTH_BIN_DIR "/moth-cli")});
+    if (!ldd.waitForFinished(30000) || ldd.exitCode() != 0)
+        GTEST_SKIP() << "ldd is not available";
+    const QString libraries = QString::fromUtf8(ldd.readAllStandardOutput());
+    EXPECT_TRUE(libraries.contains(QLatin1String("libQt6Core")));
+    EXPECT_TRUE(libraries.contains(QLatin1String("libQt6SerialPort")));
+    EXPECT_FALSE(libraries.contains(QLatin1String("libQt6Widgets"))) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains(QLatin1String("libQt6Gui"))) << libraries.toStdString();
+}
+
 TEST(MothCli, EverySubcommandHasHelp) {
     for (const char* sub : {"ports", "identify", "download", "acquire", "analyse"}) {
         const Result r = runCli({sub, "--help"});
