@@ -1,5 +1,7 @@
 #include "platform/SerialControl.h"
 
+#include "platform/core/ComPortPath.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -72,15 +74,7 @@ SerialControl::~SerialControl() {
 }
 
 QString SerialControl::devicePath(int port) {
-    const QByteArray var = "MOTH_COM" + QByteArray::number(port);
-    const QString mapped = qEnvironmentVariable(var.constData());
-    if (!mapped.isEmpty())
-        return mapped;
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM%1").arg(port);
-#else
-    return QStringLiteral("/dev/ttyS%1").arg(port - 1);
-#endif
+    return QString::fromLocal8Bit(comPortDevicePath(port));
 }
 
 bool SerialControl::parseSettings(const QString& text, LineSettings& out) {

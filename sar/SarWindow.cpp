@@ -14,6 +14,7 @@
 #include "sar/WindowDesign.h"
 #include "sar/core/NumSamplesText.h"
 #include "sar/core/SarBlockDecoder.h"
+#include "sar/core/SarDesignItems.h"
 #include "sar/core/SarModels.h"
 #include "sar/core/SarTiming.h"
 #include "sar/core/ScaleLabels.h"
@@ -48,6 +49,13 @@ using Kind = WindowDesign::Kind;
 using Control = WindowDesign::Control;
 using enum WindowDesign::Flags;
 
+template <std::size_t N> QStringList designItems(const std::array<const char*, N>& items) {
+    QStringList list;
+    for (const char* item : items)
+        list << QString::fromLatin1(item);
+    return list;
+}
+
 // clang-format off
 const Control kControls[] = {
     // Group ADC: labels on the left at 120 and on the right at 2880, each level
@@ -60,14 +68,14 @@ const Control kControls[] = {
       "DAC1", "AGND", "VREF"}},
     {Kind::Label, "ADCRefLabel", "ADC", "ADC Reference", 120, 1200, 1275, 315, None, "ADCRef"},
     {Kind::List, "ADCRef", "ADC", "", 1440, 1200, 1215, 315, None, nullptr,
-     {"Internal", "External"}},
+     designItems(kAdcRefItems)},
     {Kind::Label, "ConvTimeLabel", "ADC", "Conversion Time", 120, 1680, 1275, 315, None,
      "ConvTime"},
     {Kind::List, "ConvTime", "ADC", "", 1440, 1680, 1215, 315, None, nullptr,
      {"Mclk /16", "Mclk /2 ", "Mclk /4 ", "Mclk /8 "}},
     {Kind::Label, "AcqTimeLabel", "ADC", "Aquistion Time", 120, 2160, 1275, 315, None, "AcqTime"},
     {Kind::List, "AcqTime", "ADC", "", 1440, 2160, 1215, 315, None, nullptr,
-     {"1 ADCclk", "2 ADCclk", "3 ADCclk", "4 ADCclk"}},
+     designItems(kAcqTimeItems)},
     {Kind::Label, "VrefLabel", "ADC", "External Vref (V)", 2880, 720, 1545, 315, None,
      "VrefTextbox"},
     {Kind::Text, "VrefTextbox", "ADC", "2.5", 4440, 720, 855, 315, Disabled},
@@ -87,10 +95,10 @@ const Control kControls[] = {
     {Kind::CheckBox, "DAC1Button", "DAC", "DAC1 ON/OFF", 4320, 240, 1500, 300},
     {Kind::Label, "DAC0RangeLabel", "DAC", "DAC0 Range", 120, 720, 1275, 315, None, "DAC0Range"},
     {Kind::List, "DAC0Range", "DAC", "", 1440, 720, 1215, 315, None, nullptr,
-     {"0-Vref", "0-Vdd"}},
+     designItems(kDacRangeItems)},
     {Kind::Label, "DAC1RangeLabel", "DAC", "DAC1 Range", 3000, 720, 1275, 315, None, "DAC1Range"},
     {Kind::List, "DAC1Range", "DAC", "", 4320, 720, 1215, 315, None, nullptr,
-     {"0-Vref", "0-Vdd"}},
+     designItems(kDacRangeItems)},
     {Kind::Label, "DAC0ResolutionLabel", "DAC", "DAC0 Resolution", 120, 1200, 1275, 315, None,
      "Text1"},
     {Kind::Display, "Text1", "DAC", "12 Bits", 1440, 1200, 855, 315},

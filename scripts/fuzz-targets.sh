@@ -13,7 +13,7 @@ fi
 cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14
 cmake --build build-fuzz --parallel
 
-targets=(hex_download identify_reply sar_run sd_stream number_texts analysis run_file)
+targets=(hex_download identify_reply sar_run sd_stream number_texts analysis run_file cli_set)
 work=build-fuzz/runs
 rm -rf "$work" build-fuzz/findings
 export ASAN_OPTIONS="detect_leaks=1"

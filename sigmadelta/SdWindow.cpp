@@ -22,6 +22,7 @@
 #include "shell/core/Global.h"
 #include "sigmadelta/SdAcquisition.h"
 #include "sigmadelta/core/SdClockDivider.h"
+#include "sigmadelta/core/SdDesignItems.h"
 #include "sigmadelta/core/SdFilter.h"
 #include "sigmadelta/core/SdModels.h"
 #include "sigmadelta/core/SdRanges.h"
@@ -37,6 +38,13 @@ namespace {
 using Kind = WindowDesign::Kind;
 using Control = WindowDesign::Control;
 using enum WindowDesign::Flags;
+
+template <std::size_t N> QStringList designItems(const std::array<const char*, N>& items) {
+    QStringList list;
+    for (const char* item : items)
+        list << QString::fromLatin1(item);
+    return list;
+}
 
 // ---------------------------------------------------------------------------
 // The design of the window: every control with its caption or design text, its
@@ -67,15 +75,15 @@ const Control kControls[] = {
     {Kind::Label, "PrimaryModeLabel", "PrimaryADC", "Mode Select", 120, 600, 1275, 285, None,
      "PrimaryMode"},
     {Kind::List, "PrimaryMode", "PrimaryADC", "", 1425, 600, 2175, 315, None, nullptr,
-     {"Bipolar", "Unipolar"}},
+     designItems(kPrimaryModeItems)},
     {Kind::Label, "PrimaryReferenceLabel", "PrimaryADC", "ADC Reference", 120, 960, 1275, 285,
      None, "PrimaryReference"},
     {Kind::List, "PrimaryReference", "PrimaryADC", "", 1425, 960, 2175, 315, None, nullptr,
-     {"Internal", "REFIN +/-", "REFIN2 +/-"}},
+     designItems(kPrimaryReferenceItems)},
     {Kind::Label, "PrimaryInputChannelLabel", "PrimaryADC", "Input Channel", 120, 1320, 1275,
      285, None, "PrimaryInputChannel"},
     {Kind::List, "PrimaryInputChannel", "PrimaryADC", "", 1425, 1320, 2175, 315, None, nullptr,
-     {"AIN1-AIN2", "AIN3-AIN4", "AIN2-AIN2", "AIN3-AIN2"}},
+     designItems(kPrimaryInputChannelItems)},
     {Kind::Label, "PrimaryInputRangeLabel", "PrimaryADC", "Input Range", 120, 1680, 1275, 285,
      None, "PrimaryInputRange"},
     {Kind::List, "PrimaryInputRange", "PrimaryADC", "", 1425, 1680, 2175, 315, None, nullptr,
@@ -86,15 +94,15 @@ const Control kControls[] = {
     {Kind::Label, "Label17", "AuxiliaryADC", "Mode Select", 120, 600, 1275, 285, None,
      "AuxMode"},
     {Kind::List, "AuxMode", "AuxiliaryADC", "", 1425, 600, 2175, 315, None, nullptr,
-     {"Bipolar", "Unipolar"}},
+     designItems(kAuxModeItems)},
     {Kind::Label, "Label16", "AuxiliaryADC", "ADC Reference", 120, 960, 1275, 285, None,
      "AuxReference"},
     {Kind::List, "AuxReference", "AuxiliaryADC", "", 1425, 960, 2175, 315, None, nullptr,
-     {"Internal", "External"}},
+     designItems(kAuxReferenceItems)},
     {Kind::Label, "Label7", "AuxiliaryADC", "Input Channel", 120, 1320, 1275, 285, None,
      "AuxInputChannel"},
     {Kind::List, "AuxInputChannel", "AuxiliaryADC", "", 1425, 1320, 2175, 315, None, nullptr,
-     {"AIN3-GND", "AIN4-GND", "Temp Sensor", "AIN5-GND"}},
+     designItems(kAuxInputChannelItems)},
     {Kind::Label, "Label6", "AuxiliaryADC", "Input Range", 120, 1680, 1275, 285, None,
      "AuxInputRange"},
     {Kind::Text, "AuxInputRange", "AuxiliaryADC", "", 1425, 1680, 2175, 315},
@@ -107,18 +115,18 @@ const Control kControls[] = {
     {Kind::RedFrame, "Current", "", "Current Sources", 7860, 930, 2250, 1320},
     {Kind::CheckBox, "IEXC1Button", "Current", "IEXC1", 120, 330, 900, 285},
     {Kind::List, "IEXC1Pin", "Current", "", 1080, 315, 1020, 315, None, nullptr,
-     {"Pin 11", "Pin 12"}},
+     designItems(kIexc1PinItems)},
     {Kind::CheckBox, "IEXC2Button", "Current", "IEXC2", 120, 780, 900, 285},
     {Kind::List, "IEXC2Pin", "Current", "", 1080, 765, 1020, 315, None, nullptr,
-     {"Pin 12", "Pin 11"}},
+     designItems(kIexc2PinItems)},
 
     {Kind::RedFrame, "DAC", "", "DAC", 10230, 120, 2820, 2130},
     {Kind::CheckBox, "DACButton", "DAC", "ON/OFF", 1425, 240, 1200, 285},
     {Kind::Label, "Label8", "DAC", "Range", 120, 600, 1275, 285, None, "DACRange"},
     {Kind::List, "DACRange", "DAC", "", 1425, 600, 1275, 315, None, nullptr,
-     {"0-Vref", "0-Vdd"}},
+     designItems(kDacRangeItems)},
     {Kind::Label, "Label10", "DAC", "DAC Pin", 120, 960, 1275, 285, None, "DACPin"},
-    {Kind::List, "DACPin", "DAC", "", 1425, 960, 1275, 315, None, nullptr, {"Pin 12", "Pin 3"}},
+    {Kind::List, "DACPin", "DAC", "", 1425, 960, 1275, 315, None, nullptr, designItems(kDacPinItems)},
     {Kind::Label, "Label9", "DAC", "DAC Data (Hex)", 120, 1320, 1275, 285, None, "DACData"},
     {Kind::Reg16, "DACData", "DAC", "0", 1425, 1320, 1275, 315, ThreeChars},
 
@@ -138,7 +146,7 @@ const Control kControls[] = {
     {Kind::Label, "Label28", "AdcSampFrame", "Buffer Configuration", 120, 1920, 1650, 285, None,
      "bufCfgCBox"},
     {Kind::List, "bufCfgCBox", "AdcSampFrame", "", 1800, 1905, 1800, 315, None, nullptr,
-     {"Fully Buffered", "Buffer Bypassed "}},
+     designItems(kBufCfgItems)},
 
     // Filter word and sample count beside the sampling group.
     {Kind::Label, "SFLabel", "", "SF (Hex)", 5190, 2400, 1350, 285, None, "SF"},

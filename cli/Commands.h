@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include "cli/core/AcquireSettings.h"
+
+// The subcommands of moth-cli, one function each: it takes its parsed and
+// checked options and returns the exit code. Messages go to standard error,
+// results to standard output.
+
+namespace cli {
+
+enum ExitCode : int {
+    Done = 0,
+    /// The board or the line failed, or a file could not be read.
+    Failed = 1,
+    /// The command line was wrong.
+    Usage = 2,
+};
+
+struct PortsOptions {
+    bool json = false;
+};
+
+struct IdentifyOptions {
+    /// The device path, COM1 to COM3 already mapped.
+    QString port;
+};
+
+struct DownloadOptions {
+    QString port;
+    /// Empty: the model's image from the ASM folder.
+    QString firmware;
+    bool quiet = false;
+};
+
+struct AcquireOptions {
+    QString port;
+    AcquireSettings settings;
+    /// Empty: no run file; "-": standard output.
+    QString output;
+    bool json = false;
+};
+
+struct AnalyseOptions {
+    QStringList files;
+    bool json = false;
+};
+
+int runPorts(const PortsOptions& options);
+int runIdentify(const IdentifyOptions& options);
+int runDownload(const DownloadOptions& options);
+int runAcquire(const AcquireOptions& options);
+int runAnalyse(const AnalyseOptions& options);
+
+/// The device a --port text names: COM1 to COM3 as the window maps them, anything else as the
+/// path it is.
+QString portDevice(const QString& text);
+
+} // namespace cli

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "sar/core/SarDesignItems.h"
+
+#include <array>
+
+// List items of the sigma-delta window's design, before a model's set-up
+// replaces any of them (SdModels holds the replacements). The window's design
+// table and the command line's settings both read them. DACRange shares the
+// SAR window's kDacRangeItems.
+
+inline constexpr std::array<const char*, 2> kPrimaryModeItems{"Bipolar", "Unipolar"};
+inline constexpr std::array<const char*, 3> kPrimaryReferenceItems{"Internal", "REFIN +/-",
+                                                                   "REFIN2 +/-"};
+inline constexpr std::array<const char*, 4> kPrimaryInputChannelItems{"AIN1-AIN2", "AIN3-AIN4",
+                                                                      "AIN2-AIN2", "AIN3-AIN2"};
+inline constexpr std::array<const char*, 2> kAuxModeItems{"Bipolar", "Unipolar"};
+inline constexpr std::array<const char*, 2> kAuxReferenceItems{"Internal", "External"};
+inline constexpr std::array<const char*, 4> kAuxInputChannelItems{"AIN3-GND", "AIN4-GND",
+                                                                  "Temp Sensor", "AIN5-GND"};
+inline constexpr std::array<const char*, 2> kIexc1PinItems{"Pin 11", "Pin 12"};
+inline constexpr std::array<const char*, 2> kIexc2PinItems{"Pin 12", "Pin 11"};
+inline constexpr std::array<const char*, 2> kDacPinItems{"Pin 12", "Pin 3"};
+/// bufCfgCBox, the second with a trailing blank.
+inline constexpr std::array<const char*, 2> kBufCfgItems{"Fully Buffered", "Buffer Bypassed "};

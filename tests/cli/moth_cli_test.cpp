@@ -1,0 +1,302 @@
+// moth-cli run as the process a script starts: its exit codes, its messages and what it
+// prints.
+#include "analysis/core/RunFile.h"
+#include "analysis/core/RunReport.h"
+#include "analysis/run_fixtures.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Result runCli(const QStringList& args,
+              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(MOTH_BIN_DIR "/moth-cli"), args);
+    EXPECT_TRUE(p.waitForFinished(30000)) << args.join(' ').toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << args.join(' ').toStdString();
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// A link to any window library would bring Qt Widgets with it.
+TEST(MothCli, LoadsNoWidgetLibrary) {
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(MOTH_BIN_DIR "/moth-cli")});
+    if (!ldd.waitForFinished(30000) || ldd.exitCode() != 0)
+        GTEST_SKIP() << "ldd is not available";
+    const QString libraries = QString::fromUtf8(ldd.readAllStandardOutput());
+    EXPECT_TRUE(libraries.contains(QLatin1String("libQt6Core")));
+    EXPECT_TRUE(libraries.contains(QLatin1String("libQt6SerialPort")));
+    EXPECT_FALSE(libraries.contains(QLatin1String("libQt6Widgets"))) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains(QLatin1String("libQt6Gui"))) << libraries.toStdString();
+}
+
+TEST(MothCli, EverySubcommandHasHelp) {
+    for (const char* sub : {"ports", "identify", "download", "acquire", "analyse"}) {
+        const Result r = runCli({sub, "--help"});
+        EXPECT_EQ(r.exitCode, 0) << sub;
+        EXPECT_TRUE(r.out.startsWith(QStringLiteral("Usage: moth-cli %1").arg(sub)))
+            << r.out.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << sub;
+    }
+    const Result acquire = runCli({"acquire", "--help"});
+    for (const char* option : {"--port", "--model", "--samples", "--set", "--output", "--json"})
+        EXPECT_TRUE(acquire.out.contains(QLatin1String(option))) << option;
+}
+
+TEST(MothCli, UsageErrorsExitWithTwoAndShowTheUsage) {
+    struct Case {
+        QStringList args;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{}, "a subcommand is required"},
+        {{"frobnicate"}, "unknown subcommand \"frobnicate\""},
+        {{"ports", "--bogus"}, "Unknown option 'bogus'"},
+        {{"identify"}, "--port DEV is required"},
+        {{"download", "--port", "/dev/null", "extra"}, "unexpected argument \"extra\""},
+        {{"acquire", "--port", "COM1", "--model", "RKT70C2"}, "--samples N are required"},
+        {{"acquire", "--port", "COM1", "--model", "RKT70C2", "--samples", "100", "--set",
+          "Bogus=1"},
+         "the names are: ADCChan, ADCRef, ConvTime"},
+        {{"acquire", "--port", "COM1", "--model", "RKT70F1", "--samples", "100", "--set", "SF=C"},
+         "0D to FF"},
+        {{"analyse"}, "at least one run file"},
+    };
+    for (const Case& c : cases) {
+        const Result r = runCli(c.args);
+        const std::string what = c.args.join(' ').toStdString();
+        EXPECT_EQ(r.exitCode, 2) << what;
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.said))) << what << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String("usage: moth-cli"))) << what;
+        EXPECT_TRUE(r.out.isEmpty()) << what;
+    }
+}
+
+// Until the exchanges with the board are in this build, valid options end with exit 1.
+TEST(MothCli, BoardSubcommandsCheckTheirOptionsThenSayTheyAreNotAvailable) {
+    const QStringList cases[] = {
+        {"identify", "--port", "COM2"},
+        {"download", "--port", "/dev/null", "--firmware", "x.hex", "--quiet"},
+        {"acquire", "--port", "COM1", "--model", "RKT70F1", "--samples", "2000", "--set", "SF=FF",
+         "--set", "CDBits=3", "--output", "-"},
+    };
+    for (const QStringList& args : cases) {
+        const Result r = runCli(args);
+        EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String("not available in this build")));
+    }
+}
+
+TEST(MothCli, ComPortsMapAsInTheWindowAndPathsStayAsGiven) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MOTH_COM2", "/tmp/moth-cli-test-adapter");
+    env.remove("MOTH_COM3");
+    env.insert("MOTH_COM4", "/tmp/never-used");
+    struct Case {
+        const char* port;
+        const char* device;
+    };
+    const Case cases[] = {
+        {"COM2", "/tmp/moth-cli-test-adapter"},
+        {"COM3", "/dev/ttyS2"},
+        // Only COM1 to COM3 are the window's; anything else is a device's own name.
+        {"COM4", "COM4"},
+        {"/dev/pts/7", "/dev/pts/7"},
+    };
+    for (const Case& c : cases) {
+        const Result r = runCli({"identify", "--port", c.port}, env);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("(port %1)").arg(c.device)))
+            << c.port << ": " << r.err.toStdString();
+    }
+}
+
+TEST(MothCli, PortsJsonIsAnArrayOfDevices) {
+    const Result r = runCli({"ports", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
+    ASSERT_TRUE(doc.isArray());
+    const Result text = runCli({"ports"});
+    EXPECT_EQ(text.exitCode, 0);
+    const QStringList lines = text.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), doc.array().size());
+    for (int i = 0; i < lines.size(); ++i) {
+        const QJsonObject port = doc.array().at(i).toObject();
+        EXPECT_FALSE(port.value("path").toString().isEmpty());
+        EXPECT_TRUE(lines[i].startsWith(port.value("path").toString() + '\t'));
+    }
+}
+
+class MothCliAnalyse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        // A SAR run with a spread of codes, and a sigma-delta run with both converters.
+        std::vector<std::int32_t> codes;
+        for (int i = 0; i < 400; ++i)
+            codes.push_back(2040 + (i * 7) % 13);
+        sar = run_fixtures::sarRun(codes);
+        sd = run_fixtures::sdRun(
+            "RKT70F1", 300, [](int i) { return 0x800000 + ((i * 37) % 101) - 50; },
+            [](int i) { return 0x7FF000 + (i * 11) % 29; });
+        sarPath = write("sar.csv", sar);
+        sdPath = write("sd.csv", sd);
+    }
+
+    QString write(const char* name, const RunRecord& record) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_EQ(writeRunFile(path.toStdString(), record), "");
+        return path;
+    }
+
+    QTemporaryDir dir;
+    RunRecord sar;
+    RunRecord sd;
+    QString sarPath;
+    QString sdPath;
+};
+
+// The numbers of a text line, in order.
+std::vector<double> numbersOf(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("-?\\d+(\\.\\d+)?(e[-+]?\\d+)?"));
+    std::vector<double> out;
+    for (const auto& m : number.globalMatch(text))
+        out.push_back(m.captured().toDouble());
+    return out;
+}
+
+void expectNear(double text, double exact, const char* what) {
+    EXPECT_NEAR(text, exact, std::abs(exact) * 1e-5 + 1e-12) << what;
+}
+
+TEST_F(MothCliAnalyse, TextAndJsonAgreeWithTheRunReport) {
+    // A locale with a decimal comma must not reach the numbers.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "de_DE.UTF-8");
+    const Result json = runCli({"analyse", "--json", sarPath, sdPath}, env);
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    const Result text = runCli({"analyse", sarPath, sdPath}, env);
+    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+    const QJsonArray reports = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    ASSERT_EQ(reports.size(), 2);
+    const QStringList lines = text.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+
+    const RunRecord* records[] = {&sar, &sd};
+    const QString paths[] = {sarPath, sdPath};
+    for (int f = 0; f < 2; ++f) {
+        const RunReport expected = RunReport::of(*records[f]);
+        const QJsonObject o = reports.at(f).toObject();
+        EXPECT_EQ(o.value("file").toString(), paths[f]);
+        EXPECT_EQ(o.value("model").toString().toStdString(), expected.model);
+        EXPECT_EQ(o.value("samples_received").toInteger(), qint64(expected.received));
+        EXPECT_EQ(o.value("samples_asked").toInt(), expected.samplesAsked);
+        const QJsonArray channels = o.value("channels").toArray();
+        ASSERT_EQ(channels.size(), qsizetype(expected.channels.size()));
+
+        // The line: "PATH: MODEL received/asked; channel: mean m sigma s p-p p codes, ..."
+        const QString line = lines[f];
+        ASSERT_TRUE(line.startsWith(paths[f] + ": " + o.value("model").toString() + " "))
+            << line.toStdString();
+        const QStringList parts = line.split("; ");
+        ASSERT_EQ(parts.size(), qsizetype(1 + expected.channels.size())) << line.toStdString();
+        EXPECT_TRUE(parts[0].endsWith(
+            QStringLiteral(" %1/%2").arg(expected.received).arg(expected.samplesAsked)));
+        for (std::size_t c = 0; c < expected.channels.size(); ++c) {
+            const ChannelReport& e = expected.channels[c];
+            const QJsonObject j = channels.at(qsizetype(c)).toObject();
+            // JSON numbers read back exactly.
+            EXPECT_EQ(j.value("mean_codes").toDouble(), e.meanCodes);
+            EXPECT_EQ(j.value("sigma_codes").toDouble(), e.sigmaCodes);
+            EXPECT_EQ(j.value("pp_codes").toInteger(), e.ppCodes);
+            EXPECT_EQ(j.value("mean_volts").toDouble(), e.meanVolts);
+            EXPECT_EQ(j.value("sigma_volts").toDouble(), e.sigmaVolts);
+            EXPECT_EQ(j.value("pp_volts").toDouble(), e.ppVolts);
+            EXPECT_EQ(j.value("effective_bits").toDouble(), e.effectiveBits);
+            EXPECT_EQ(j.value("noise_free_bits").toDouble(), e.noiseFreeBits);
+            EXPECT_GT(e.sigmaCodes, 0.0);
+
+            // The text: mean, sigma, p-p codes, then volts (µV or V), then both resolutions.
+            const QString part = parts[qsizetype(1 + c)];
+            EXPECT_FALSE(part.contains(',') && part.contains(QRegularExpression("\\d,\\d")))
+                << part.toStdString();
+            const std::vector<double> n = numbersOf(part.section(':', 1));
+            ASSERT_EQ(n.size(), 8u) << part.toStdString();
+            expectNear(n[0], j.value("mean_codes").toDouble(), "mean codes");
+            expectNear(n[1], j.value("sigma_codes").toDouble(), "sigma codes");
+            EXPECT_EQ(n[2], double(j.value("pp_codes").toInteger()));
+            // Volts as the analysis windows write them: µV below 1 mV, else V.
+            const auto scaled = [&](const char* key, int k) {
+                const std::string shown = displayVoltsText(j.value(key).toDouble(), '.');
+                EXPECT_TRUE(part.contains(QString::fromStdString(shown))) << key << " " << shown;
+                EXPECT_EQ(n[k], std::stod(shown)) << key;
+            };
+            scaled("mean_volts", 3);
+            scaled("sigma_volts", 4);
+            scaled("pp_volts", 5);
+            expectNear(n[6], j.value("effective_bits").toDouble(), "effective bits");
+            expectNear(n[7], j.value("noise_free_bits").toDouble(), "noise-free bits");
+        }
+    }
+}
+
+TEST_F(MothCliAnalyse, ADamagedFileIsNamedAndTheOthersStillAnalysed) {
+    QString text = QString::fromStdString(runFileText(sar));
+    // Row 3 of the samples gets a code that is not a number.
+    const qsizetype row = text.indexOf(QLatin1String("\n2,"));
+    ASSERT_GT(row, 0);
+    text.insert(row + 3, QLatin1String("x"));
+    const QString damaged = dir.filePath("damaged.csv");
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    file.close();
+    const int badLine = int(text.left(row + 1).count('\n')) + 1;
+
+    for (const bool json : {false, true}) {
+        QStringList args{"analyse"};
+        if (json)
+            args << "--json";
+        args << sarPath << damaged << sdPath;
+        const Result r = runCli(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(damaged + QStringLiteral(": line %1:").arg(badLine)))
+            << r.err.toStdString();
+        if (json) {
+            const QJsonArray reports = QJsonDocument::fromJson(r.out.toUtf8()).array();
+            ASSERT_EQ(reports.size(), 2);
+            EXPECT_EQ(reports.at(0).toObject().value("file").toString(), sarPath);
+            EXPECT_EQ(reports.at(1).toObject().value("file").toString(), sdPath);
+        } else {
+            const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), 2);
+            EXPECT_TRUE(lines[0].startsWith(sarPath + ": RKT70C2 400/400"));
+            EXPECT_TRUE(lines[1].startsWith(sdPath + ": RKT70F1 300/300"));
+        }
+    }
+    const Result missing = runCli({"analyse", dir.filePath("none.csv")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains(dir.filePath("none.csv")));
+}
+
+} // namespace
