@@ -121,7 +121,7 @@ void HistogramPlot::paintEvent(QPaintEvent*) {
     p.drawText(codes, Qt::AlignHCenter | Qt::AlignTop, midText_);
     p.drawText(codes, Qt::AlignRight | Qt::AlignTop, maxText_);
     p.drawText(QRectF(area.left(), area.bottom() + 16, area.width(), 16), Qt::AlignCenter,
-               "Code (hex); line: Gaussian of the run's mean and standard deviation");
+               "Code (hex); line: Gaussian of the mean and \u03C3");
 }
 
 SpectrumPlot::SpectrumPlot(QWidget* parent) : QWidget(parent) {

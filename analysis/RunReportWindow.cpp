@@ -53,6 +53,9 @@ RunReportWindow::RunReportWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     figures_ = new QTableWidget(this);
     figures_->setObjectName("Figures");
     figures_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // For reading; Copy takes the whole table.
+    figures_->setSelectionMode(QAbstractItemView::NoSelection);
+    figures_->setFocusPolicy(Qt::NoFocus);
     figures_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     figures_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(figures_);

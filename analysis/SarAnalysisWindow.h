@@ -4,8 +4,8 @@
 
 #include "shell/AnalysisWindow.h"
 
-#include <optional>
 #include <QMainWindow>
+#include <optional>
 
 #include <memory>
 
