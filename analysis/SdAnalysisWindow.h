@@ -4,8 +4,8 @@
 
 #include "shell/AnalysisWindow.h"
 
-#include <QMainWindow>
 #include <optional>
+#include <QMainWindow>
 
 #include <array>
 #include <memory>
