@@ -21,12 +21,14 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -340,6 +342,20 @@ TEST_F(RunActionsTest, AnalysisChartsAndTheReportsPlotsHavePictureMenus) {
             << chart->objectName().toStdString();
     }
     EXPECT_EQ(charts, 4); // two histograms, two replays
+
+    // A right click on a label of the window opens the window's menu, whose pictures show the
+    // whole window.
+    analysis.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&analysis));
+    auto* label = analysis.findChildren<QLabel*>().value(0);
+    ASSERT_NE(label, nullptr);
+    QMenu* windowMenu = rightClick(*label);
+    ASSERT_NE(windowMenu, nullptr);
+    ASSERT_EQ(texts(*windowMenu).value(4), "Save Picture...");
+    answer = path("window.png");
+    windowMenu->actions()[4]->trigger();
+    EXPECT_EQ(QImage(answer).size(), analysis.size() * analysis.screen()->devicePixelRatio());
+    windowMenu->close();
     Windows::analysis(Id::SD_MOTH_Analysis).AnalyseData(kSd);
     RunReportWindow* report = RunActions::showReport(Id::SD_MOTH_Analysis);
     ASSERT_NE(report, nullptr);
@@ -349,6 +365,7 @@ TEST_F(RunActionsTest, AnalysisChartsAndTheReportsPlotsHavePictureMenus) {
               (QStringList{"Save Picture...", "Save Picture at Twice the Resolution...",
                            "Copy Picture"}));
     answer = path("spectrum.png");
+    MessageRecorder::clear();
     menu->actions()[0]->trigger();
     EXPECT_EQ(QImage(answer).size(),
               report->spectra()[0]->size() * report->screen()->devicePixelRatio());
