@@ -1,5 +1,6 @@
 #include "app/ProgramWiring.h"
 
+#include "analysis/RunActions.h"
 #include "analysis/SarAnalysisWindow.h"
 #include "analysis/SdAnalysisWindow.h"
 #include "link/DownloadProcedure.h"
@@ -33,10 +34,29 @@ void install(QApplication& app) {
 
     MainWindow::setDownloadProcedure(DownloadProcedure::DownloadButton_Click);
 
-    Windows::setFactory(Windows::Id::SAR_MOTH, [] { return new SarWindow; });
-    Windows::setFactory(Windows::Id::SD_MOTH, [] { return new SdWindow; });
-    Windows::setFactory(Windows::Id::SAR_MOTH_Analysis, [] { return new SarAnalysisWindow; });
-    Windows::setFactory(Windows::Id::SD_MOTH_Analysis, [] { return new SdAnalysisWindow; });
+    // The run commands (run files, the report, pictures) are added to each window as it is
+    // made, so that the evaluation windows need not know the analysis folder.
+    using Id = Windows::Id;
+    Windows::setFactory(Id::SAR_MOTH, [] {
+        auto* w = new SarWindow;
+        RunActions::installEvaluationMenus(*w, Id::SAR_MOTH_Analysis);
+        return w;
+    });
+    Windows::setFactory(Id::SD_MOTH, [] {
+        auto* w = new SdWindow;
+        RunActions::installEvaluationMenus(*w, Id::SD_MOTH_Analysis);
+        return w;
+    });
+    Windows::setFactory(Id::SAR_MOTH_Analysis, [] {
+        auto* w = new SarAnalysisWindow;
+        RunActions::installAnalysisMenus(*w, Id::SAR_MOTH_Analysis);
+        return w;
+    });
+    Windows::setFactory(Id::SD_MOTH_Analysis, [] {
+        auto* w = new SdAnalysisWindow;
+        RunActions::installAnalysisMenus(*w, Id::SD_MOTH_Analysis);
+        return w;
+    });
 }
 
 } // namespace ProgramWiring

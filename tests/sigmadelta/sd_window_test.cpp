@@ -381,9 +381,13 @@ TEST_F(SdWindowTest, CaptionsTextsAndDesignItems) {
     QMenu* file = w.menuBar()->findChild<QMenu*>("File");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->title(), "&File");
-    ASSERT_EQ(file->actions().size(), 1);
-    EXPECT_EQ(file->actions()[0]->objectName(), "FileExit");
-    EXPECT_EQ(file->actions()[0]->text(), "&Exit");
+    // The run commands, a separator, then Exit.
+    ASSERT_EQ(file->actions().size(), 5);
+    QStringList names;
+    for (QAction* a : file->actions())
+        names << a->objectName();
+    EXPECT_EQ(names, (QStringList{"FileOpenRun", "FileSaveRun", "FileRunReport", "", "FileExit"}));
+    EXPECT_EQ(file->actions()[4]->text(), "&Exit");
 }
 
 // ---------------------------------------------------------------------------

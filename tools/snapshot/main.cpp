@@ -1,7 +1,7 @@
 // moth-snapshot: renders the program's windows offscreen to PNG files, so that
 // anyone can look at them without a display (README's screenshot comes from it).
 //
-//   moth-snapshot OUTDIR [--analysis] [--sd-analysis] [--expand-digital] [MODEL ...]
+//   moth-snapshot OUTDIR [--analysis] [--sd-analysis] [--expand-digital] [--report] [MODEL ...]
 //
 // Writes OUTDIR/MOTH.png, and for each model the evaluation window it opens
 // (OUTDIR/SAR_MOTH-<model>.png or SD_MOTH-<model>.png). --analysis also writes
@@ -15,8 +15,14 @@
 // --progress also writes OUTDIR/SD_MOTH-progress.png: the sigma-delta window of RKT70F1 in the
 // middle of a synthetic run of 2000 samples, both charts showing how far it has got.
 //
+// --report also writes OUTDIR/RunReport-SAR.png and OUTDIR/RunReport-SD.png: the run report of a
+// synthetic SAR run of 10000 samples on RKT70C2 and of a sigma-delta run of 2000 samples on
+// RKT70F1 with both converters on and mains hum on the primary.
+//
 // The windows are drawn on an offscreen screen of 1920 x 1200 pixels at 96 dpi (the platform's
 // own is 800 x 800, where the wider windows would scroll).
+#include "analysis/RunActions.h"
+#include "analysis/RunReportWindow.h"
 #include "app/ProgramWiring.h"
 #include "platform/BarChart.h"
 #include "platform/ComboBox.h"
@@ -203,11 +209,67 @@ bool saveSdAnalysis(const QString& path) {
     Windows::analysis(Windows::Id::SD_MOTH_Analysis).AnalyseData();
     return save(Windows::get(Windows::Id::SD_MOTH_Analysis), path);
 }
+// The run report of a run given to its analysis window, as Run Report... opens it.
+bool saveReport(const QString& path, const RunRecord& run) {
+    Windows::destroyAll();
+    Catalogue::setCurrentModel(run.model);
+    const Windows::Id id = RunActions::analysisOf(run.family);
+    Windows::analysis(id).AnalyseData(run);
+    RunReportWindow* report = RunActions::showReport(id);
+    return report && save(*report, path);
+}
+
+// 10000 SAR samples around mid-scale with a normal noise of 1.6 codes RMS.
+RunRecord sarReportRun() {
+    std::mt19937 rng(10000);
+    std::normal_distribution<double> noise(2048.0, 1.6);
+    RunRecord r;
+    r.dateTime = "2026-12-18T19:14:39Z";
+    r.model = "RKT70C2";
+    r.family = RunFamily::Sar;
+    r.sar.samplingRate = "147.455999705088";
+    r.sar.conversionTime = "6.782";
+    r.samplesAsked = r.samplePasses = 10000;
+    for (int i = 0; i < 10000; ++i) {
+        const auto c = static_cast<std::int32_t>(std::lround(noise(rng)));
+        r.samples.push_back({i, c, c, 0});
+    }
+    return r;
+}
+
+// 2000 sigma-delta samples at the start-up update rate of RKT70F1 (19.79 Hz): the primary with
+// 6 codes RMS of noise and 50 Hz hum of 20 codes (seen at its alias, 9.36 Hz), the auxiliary
+// with 40 codes RMS and a slow drift.
+RunRecord sdReportRun() {
+    const double rate = 19.7874396135266;
+    std::mt19937 rng(2000);
+    std::normal_distribution<double> primaryNoise(0.0, 6.0);
+    std::normal_distribution<double> auxNoise(0.0, 40.0);
+    RunRecord r;
+    r.dateTime = "2026-12-18T20:14:39+01:00";
+    r.model = "RKT70F1";
+    r.family = RunFamily::SigmaDelta;
+    r.baud = 9600;
+    r.sd.primary = {true, 0, 0, "AIN1-AIN2", 7, "+/- 1.28V"};
+    r.sd.aux = {true, 0, 0, "Temp Sensor", 7, "+/- 1.25V"};
+    r.sd.updateRate = "19.7874396135266";
+    r.sd.clockDivider = 3;
+    r.samplesAsked = r.samplePasses = 2000;
+    for (int i = 0; i < 2000; ++i) {
+        const double hum = 20.0 * std::sin(2.0 * 3.14159265358979 * 50.0 * i / rate);
+        const auto p = static_cast<std::int32_t>(0x800000 + std::lround(primaryNoise(rng) + hum));
+        const auto a = static_cast<std::int32_t>(
+            0x400000 + std::lround(auxNoise(rng) + 30.0 * std::sin(i / 300.0)));
+        r.samples.push_back({i, p, p, a});
+    }
+    return r;
+}
 } // namespace
 
 namespace {
 const char kUsage[] =
     "usage: moth-snapshot OUTDIR [--analysis] [--sd-analysis] [--histogram] [--progress]\n"
+    "                     [--report]\n"
     "                     [--expand-digital] [MODEL ...]\n"
     "Renders the program's windows offscreen to PNG files in OUTDIR (made if missing):\n"
     "  MOTH.png                    the main window, always\n"
@@ -218,6 +280,7 @@ const char kUsage[] =
     "  --sd-analysis               also SD_MOTH_Analysis.png after a synthetic run\n"
     "  --histogram                 also the SAR histogram with its count axis\n"
     "  --progress                  also a sigma-delta run in progress\n"
+    "  --report                    also RunReport-SAR.png and RunReport-SD.png\n"
     "  --help                      this text\n";
 } // namespace
 
@@ -261,6 +324,7 @@ int main(int argc, char** argv) {
     bool expandDigital = false;
     bool histogram = false;
     bool progress = false;
+    bool report = false;
     for (int i = 2; i < argc; ++i) {
         const std::string model = argv[i];
         if (model == "--analysis") {
@@ -277,6 +341,10 @@ int main(int argc, char** argv) {
         }
         if (model == "--progress") {
             progress = true;
+            continue;
+        }
+        if (model == "--report") {
+            report = true;
             continue;
         }
         if (model == "--expand-digital") {
@@ -310,5 +378,9 @@ int main(int argc, char** argv) {
         ok = saveSarAnalysis(out + "/SAR_MOTH_Analysis-histogram.png", 10000, true) && ok;
     if (progress)
         ok = saveSdProgress(out + "/SD_MOTH-progress.png") && ok;
+    if (report) {
+        ok = saveReport(out + "/RunReport-SAR.png", sarReportRun()) && ok;
+        ok = saveReport(out + "/RunReport-SD.png", sdReportRun()) && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -1,0 +1,165 @@
+#include "analysis/RunActions.h"
+
+#include "analysis/RunReportWindow.h"
+#include "analysis/core/RunFile.h"
+#include "platform/BarChart.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/Picture.h"
+#include "platform/StripChart.h"
+#include "shell/AnalysisWindow.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+
+namespace RunActions {
+namespace {
+
+const char kRunFilter[] = "Run files (*.csv);;All files (*)";
+
+std::filesystem::path fsPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+QAction* makeAction(QWidget& owner, const QString& text, QKeySequence keys,
+                    std::function<void()> work) {
+    auto* action = new QAction(text, &owner);
+    if (!keys.isEmpty()) {
+        action->setShortcut(keys);
+        // Also while the focus is in a field of the window.
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    QObject::connect(action, &QAction::triggered, &owner, std::move(work));
+    return action;
+}
+
+struct RunMenuActions {
+    QAction* open;
+    QAction* save;
+    QAction* report;
+};
+
+RunMenuActions makeRunActions(QWidget& window, Windows::Id analysisId) {
+    QWidget* parent = &window;
+    RunMenuActions a{};
+    a.open = makeAction(window, "Open Run...", QKeySequence::Open, [parent] { openRun(parent); });
+    a.open->setObjectName("FileOpenRun");
+    a.save = makeAction(window, "Save Run As...", QKeySequence(Qt::CTRL | Qt::Key_S),
+                        [parent, analysisId] { saveRun(parent, analysisId); });
+    a.save->setObjectName("FileSaveRun");
+    a.report = makeAction(window, "Run Report...", QKeySequence(Qt::CTRL | Qt::Key_R),
+                          [analysisId] { showReport(analysisId); });
+    a.report->setObjectName("FileRunReport");
+    return a;
+}
+
+} // namespace
+
+Windows::Id analysisOf(RunFamily family) {
+    return family == RunFamily::Sar ? Windows::Id::SAR_MOTH_Analysis
+                                    : Windows::Id::SD_MOTH_Analysis;
+}
+
+void saveRun(QWidget* parent, Windows::Id analysisId) {
+    const RunRecord* run = Windows::analysis(analysisId).shownRun();
+    if (!run) {
+        MessageBox::show("There is no run to save yet. Make a run, or open a run file, first.",
+                         "MOTH");
+        return;
+    }
+    QString path =
+        FileDialog::getFileName(parent, {FileDialog::Mode::Save, "Save Run As", kRunFilter});
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += ".csv";
+    const std::string fault = writeRunFile(fsPath(path), *run);
+    if (!fault.empty())
+        MessageBox::show("The run could not be saved: " + QString::fromStdString(fault), "MOTH");
+}
+
+void openRun(QWidget* parent) {
+    const QString path =
+        FileDialog::getFileName(parent, {FileDialog::Mode::Open, "Open Run", kRunFilter});
+    if (path.isEmpty())
+        return;
+    const RunFileRead read = openRunFile(fsPath(path));
+    if (!read.ok()) {
+        MessageBox::show(
+            QString("%1 cannot be opened as a run: %2")
+                .arg(QFileInfo(path).fileName(), QString::fromStdString(read.error.text())),
+            "MOTH");
+        return;
+    }
+    const Windows::Id id = analysisOf(read.record->family);
+    Windows::show(id);
+    Windows::analysis(id).AnalyseData(*read.record);
+}
+
+RunReportWindow* reportWindow(Windows::Id analysisId) {
+    if (!Windows::exists(analysisId))
+        return nullptr;
+    return Windows::get(analysisId)
+        .findChild<RunReportWindow*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+RunReportWindow* showReport(Windows::Id analysisId) {
+    const RunRecord* run = Windows::analysis(analysisId).shownRun();
+    if (!run) {
+        MessageBox::show("There is no run to report yet. Make a run, or open a run file, first.",
+                         "MOTH");
+        return nullptr;
+    }
+    RunReportWindow* report = reportWindow(analysisId);
+    if (!report) {
+        // Kept beside its analysis window, and gone with it.
+        report = new RunReportWindow(&Windows::get(analysisId));
+    }
+    report->showRun(*run);
+    report->show();
+    report->raise();
+    report->activateWindow();
+    return report;
+}
+
+void installEvaluationMenus(QMainWindow& window, Windows::Id analysisId) {
+    const RunMenuActions a = makeRunActions(window, analysisId);
+    QMenu* file = window.findChild<QMenu*>("File");
+    QAction* exit = window.findChild<QAction*>("FileExit");
+    if (file) {
+        file->insertActions(exit, {a.open, a.save, a.report});
+        file->insertSeparator(exit);
+    }
+    for (StripChart* chart : window.findChildren<StripChart*>())
+        Picture::installMenu(*chart);
+}
+
+void installAnalysisMenus(QMainWindow& window, Windows::Id analysisId) {
+    const RunMenuActions a = makeRunActions(window, analysisId);
+    // Added to the window, so that the shortcuts work in it without a menu bar.
+    window.addActions({a.report, a.save, a.open});
+    QWidget* target = &window;
+    auto runItems = [a](QMenu& menu) { menu.addActions({a.report, a.save, a.open}); };
+    auto windowItems = [a, target, runItems](QMenu& menu) {
+        runItems(menu);
+        menu.addSeparator();
+        Picture::addActions(menu, *target);
+    };
+    window.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&window, &QWidget::customContextMenuRequested, &window,
+                     [target, windowItems](const QPoint& at) {
+                         auto* menu = new QMenu(target);
+                         menu->setAttribute(Qt::WA_DeleteOnClose);
+                         windowItems(*menu);
+                         menu->popup(target->mapToGlobal(at));
+                     });
+    for (BarChart* chart : window.findChildren<BarChart*>())
+        Picture::installMenu(*chart, runItems);
+    for (StripChart* chart : window.findChildren<StripChart*>())
+        Picture::installMenu(*chart, runItems);
+}
+
+} // namespace RunActions

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "analysis/core/RunRecord.h"
+#include "shell/Windows.h"
+
+class QMainWindow;
+class QMenu;
+class QWidget;
+class RunReportWindow;
+
+/// What the user can do with a finished run from the evaluation and analysis windows: save it
+/// as a run file, open one, show its report, and take pictures of the charts. Each window's
+/// additions are menu items (the evaluation windows' File menu, the analysis windows' context
+/// menu) and their shortcuts; the run acted on is the one the family's analysis window shows.
+namespace RunActions {
+
+/// The analysis window of a family: SAR_MOTH_Analysis or SD_MOTH_Analysis.
+Windows::Id analysisOf(RunFamily family);
+
+/// "Save Run As...": asks for a file name and writes the run the analysis window shows;
+/// a run file only when the user picked a name. Without a run, or on a failed write, a message.
+void saveRun(QWidget* parent, Windows::Id analysisId);
+
+/// "Open Run...": asks for a run file and reads it; on success shows the analysis window of the
+/// file's family and gives it the run, otherwise a message naming the faulty line and nothing
+/// else happens.
+void openRun(QWidget* parent);
+
+/// "Run Report...": shows the report of the run the analysis window shows (a message without
+/// one). Returns the report window, or null.
+RunReportWindow* showReport(Windows::Id analysisId);
+
+/// The report window of an analysis window, null before its first report.
+RunReportWindow* reportWindow(Windows::Id analysisId);
+
+/// Adds "Open Run..." (Ctrl+O), "Save Run As..." (Ctrl+S) and "Run Report..." (Ctrl+R) to the
+/// evaluation window's File menu, before Exit, and picture menus to its strip charts.
+void installEvaluationMenus(QMainWindow& window, Windows::Id analysisId);
+
+/// Gives the analysis window a context menu (right click) with "Run Report...", "Save Run
+/// As...", "Open Run..." and the pictures of the whole window, the same shortcuts, and picture
+/// menus to its histograms and replays.
+void installAnalysisMenus(QMainWindow& window, Windows::Id analysisId);
+
+} // namespace RunActions

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "analysis/core/RunReport.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class HistogramPlot;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QVBoxLayout;
+class SpectrumPlot;
+
+/// The run report "MOTH - Run Report" of one run: per converter the figures (samples received
+/// of asked, mean, standard deviation, extremes, peak-to-peak, each in codes and in volts, the
+/// effective and noise-free resolution and the 6.6 sigma a Gaussian noise would show), its
+/// histogram with the Gaussian laid over it and, for sigma-delta runs, its amplitude spectrum.
+/// Texts follow the locale. "Copy" puts the figures on the clipboard as a tab-separated table.
+class RunReportWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit RunReportWindow(QWidget* parent = nullptr);
+
+    /// Works out the report of the run and shows its figures and plots.
+    void showRun(const RunRecord& run);
+    const RunReport& report() const { return report_; }
+
+    QLabel& Summary() { return *summary_; }
+    QTableWidget& Figures() { return *figures_; }
+    QPushButton& CopyButton() { return *copy_; }
+    QPushButton& CloseButton() { return *close_; }
+    const std::vector<HistogramPlot*>& histograms() const { return histograms_; }
+    const std::vector<SpectrumPlot*>& spectra() const { return spectra_; }
+
+    /// The figures as the clipboard gets them: tab-separated, numbers with the locale's decimal
+    /// point.
+    QString tableText() const;
+    void Copy_Click();
+
+private:
+    RunReport report_;
+    QLabel* summary_ = nullptr;
+    QTableWidget* figures_ = nullptr;
+    QWidget* plots_ = nullptr;
+    QVBoxLayout* plotRows_ = nullptr;
+    QPushButton* copy_ = nullptr;
+    QPushButton* close_ = nullptr;
+    std::vector<HistogramPlot*> histograms_;
+    std::vector<SpectrumPlot*> spectra_;
+};

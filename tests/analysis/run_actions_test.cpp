@@ -1,0 +1,374 @@
+// The run commands of the evaluation and analysis windows (run files, the run report, pictures)
+// and the report window itself.
+#include "analysis/ReportPlots.h"
+#include "analysis/RunActions.h"
+#include "analysis/RunReportWindow.h"
+#include "analysis/core/RunFile.h"
+#include "analysis/core/RunReport.h"
+#include "platform/BarChart.h"
+#include "platform/FileDialog.h"
+#include "platform/StripChart.h"
+#include "run_fixtures.h"
+#include "shell/AnalysisWindow.h"
+#include "shell/Windows.h"
+#include "shell/core/Catalogue.h"
+#include "support/MessageRecorder.h"
+#include "support/ProgramFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLocale>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using Id = Windows::Id;
+using namespace run_fixtures;
+
+namespace {
+
+class RunActionsTest : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        FileDialog::setHook([this](const FileDialog::Request& r) {
+            asked.append(r);
+            return answer;
+        });
+    }
+    void TearDown() override {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        FileDialog::setHook({});
+        QLocale::setDefault(QLocale::c());
+        ProgramFixture::TearDown();
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString write(const QString& name, const QByteArray& bytes) const {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path(name);
+    }
+    static QByteArray read(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static QMainWindow& window(Id id) { return dynamic_cast<QMainWindow&>(Windows::get(id)); }
+    static QAction* action(QWidget& w, const char* name) {
+        QAction* a = w.findChild<QAction*>(name);
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    }
+    static QMenu* rightClick(QWidget& w) {
+        const QPoint at(w.width() / 2, w.height() / 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, w.mapToGlobal(at));
+        QApplication::sendEvent(&w, &event);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    static QStringList texts(const QMenu& menu) {
+        QStringList out;
+        for (const QAction* a : menu.actions())
+            out << (a->isSeparator() ? QString("-") : a->text());
+        return out;
+    }
+    static void press(QWidget& w, QKeySequence keys) {
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QTest::keySequence(&w, keys);
+    }
+
+    QTemporaryDir dir;
+    QString answer;
+    QList<FileDialog::Request> asked;
+};
+
+const RunRecord kSar = sarRun(alternating(2047, 2049, 400));
+const RunRecord kSd = sdRun(
+    "RKT70F1", 200, [](int i) { return 0x800000 + (i % 5) - 2; },
+    [](int i) { return 0x400000 + (i % 3); });
+
+TEST_F(RunActionsTest, EvaluationFileMenusHoldTheRunCommandsBeforeExit) {
+    for (const auto& [id, model] : {std::pair{Id::SAR_MOTH, "RKT70C2"}, {Id::SD_MOTH, "RKT70F1"}}) {
+        SCOPED_TRACE(model);
+        Windows::destroyAll();
+        Catalogue::setCurrentModel(model);
+        QMainWindow& w = window(id);
+        auto* file = w.findChild<QMenu*>("File");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(texts(*file),
+                  (QStringList{"Open Run...", "Save Run As...", "Run Report...", "-", "&Exit"}));
+        EXPECT_EQ(action(w, "FileOpenRun")->shortcut(), QKeySequence("Ctrl+O"));
+        EXPECT_EQ(action(w, "FileSaveRun")->shortcut(), QKeySequence("Ctrl+S"));
+        EXPECT_EQ(action(w, "FileRunReport")->shortcut(), QKeySequence("Ctrl+R"));
+        // Each strip chart has its picture menu.
+        const auto charts = w.findChildren<StripChart*>();
+        ASSERT_FALSE(charts.isEmpty());
+        for (StripChart* chart : charts)
+            EXPECT_EQ(chart->contextMenuPolicy(), Qt::CustomContextMenu);
+    }
+}
+
+TEST_F(RunActionsTest, WithoutARunNothingIsAskedNorWritten) {
+    Catalogue::setCurrentModel("RKT70C2");
+    QMainWindow& sar = window(Id::SAR_MOTH);
+    action(sar, "FileSaveRun")->trigger();
+    action(sar, "FileRunReport")->trigger();
+    EXPECT_TRUE(asked.isEmpty());
+    ASSERT_EQ(MessageRecorder::shown().size(), 2);
+    EXPECT_TRUE(MessageRecorder::shown()[0].text.startsWith("There is no run to save yet."));
+    EXPECT_TRUE(MessageRecorder::shown()[1].text.startsWith("There is no run to report yet."));
+    EXPECT_EQ(RunActions::reportWindow(Id::SAR_MOTH_Analysis), nullptr);
+}
+
+TEST_F(RunActionsTest, SaveWritesTheShownRunAsItsRunFile) {
+    Catalogue::setCurrentModel("RKT70F1");
+    Windows::analysis(Id::SD_MOTH_Analysis).AnalyseData(kSd);
+    const RunRecord shown = *Windows::analysis(Id::SD_MOTH_Analysis).shownRun();
+
+    // By the shortcut in the evaluation window; a name without suffix gets ".csv".
+    answer = path("first");
+    press(window(Id::SD_MOTH), QKeySequence("Ctrl+S"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].mode, FileDialog::Mode::Save);
+    EXPECT_EQ(read(path("first.csv")).toStdString(), runFileText(shown));
+
+    // From the analysis window's context menu.
+    answer = path("second.csv");
+    QMenu* menu = rightClick(window(Id::SD_MOTH_Analysis));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(texts(*menu),
+              (QStringList{"Run Report...", "Save Run As...", "Open Run...", "-", "Save Picture...",
+                           "Save Picture at Twice the Resolution...", "Copy Picture"}));
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(read(path("second.csv")).toStdString(), runFileText(shown));
+
+    // Cancelled: no file.
+    answer.clear();
+    action(window(Id::SD_MOTH), "FileSaveRun")->trigger();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+
+    // A failed write says so.
+    MessageRecorder::clear();
+    answer = path("no-such-folder/run.csv");
+    action(window(Id::SD_MOTH), "FileSaveRun")->trigger();
+    ASSERT_EQ(MessageRecorder::shown().size(), 1);
+    EXPECT_TRUE(MessageRecorder::shown()[0].text.startsWith("The run could not be saved: "));
+    EXPECT_FALSE(QFile::exists(answer));
+}
+
+TEST_F(RunActionsTest, OpenShowsTheFamilysAnalysisWindowWithTheFilesRun) {
+    // A sigma-delta file opened from the SAR window goes to the sigma-delta analysis.
+    Catalogue::setCurrentModel("RKT70C2");
+    answer = write("sd.csv", QByteArray::fromStdString(runFileText(kSd)));
+    press(window(Id::SAR_MOTH), QKeySequence("Ctrl+O"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].mode, FileDialog::Mode::Open);
+    // (Showing the sigma-delta windows without a board may warn about the port; nothing may be
+    // said about the file.)
+    for (const MessageBox::Shown& m : MessageRecorder::shown())
+        EXPECT_FALSE(m.text.contains("sd.csv")) << m.text.toStdString();
+    EXPECT_TRUE(Windows::get(Id::SD_MOTH_Analysis).isVisible());
+    const RunRecord* shown = Windows::analysis(Id::SD_MOTH_Analysis).shownRun();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(*shown, kSd);
+    EXPECT_FALSE(Windows::exists(Id::SAR_MOTH_Analysis) &&
+                 Windows::get(Id::SAR_MOTH_Analysis).isVisible());
+}
+
+TEST_F(RunActionsTest, ADamagedFileIsToldWithItsLineAndChangesNothing) {
+    const std::string good = runFileText(kSar);
+    std::string wrongNumber = good;
+    wrongNumber.replace(wrongNumber.rfind(",2049,"), 6, ",20x9,");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut short", QByteArray::fromStdString(good.substr(0, good.size() / 2))},
+        {"wrong number", QByteArray::fromStdString(wrongNumber)},
+        {"another program's CSV", "time,voltage\n0.0,1.25\n0.1,1.26\n"},
+        {"binary", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+    };
+    Catalogue::setCurrentModel("RKT70C2");
+    Windows::analysis(Id::SAR_MOTH_Analysis).AnalyseData(kSar);
+    Windows::get(Id::SAR_MOTH_Analysis).hide();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageRecorder::clear();
+        answer = write("damaged.csv", c.bytes);
+        action(window(Id::SAR_MOTH), "FileOpenRun")->trigger();
+        const RunFileRead expected = readRunFileText(c.bytes.toStdString());
+        ASSERT_FALSE(expected.ok());
+        ASSERT_EQ(MessageRecorder::shown().size(), 1);
+        EXPECT_EQ(MessageRecorder::shown()[0].text,
+                  "damaged.csv cannot be opened as a run: " +
+                      QString::fromStdString(expected.error.text()));
+        EXPECT_TRUE(expected.error.line > 0) << expected.error.text();
+        EXPECT_EQ(*Windows::analysis(Id::SAR_MOTH_Analysis).shownRun(), kSar);
+        EXPECT_FALSE(Windows::get(Id::SAR_MOTH_Analysis).isVisible());
+        EXPECT_FALSE(Windows::exists(Id::SD_MOTH_Analysis));
+    }
+}
+
+TEST_F(RunActionsTest, ReportOpensFromTheFileMenuTheShortcutAndTheContextMenus) {
+    Catalogue::setCurrentModel("RKT70C2");
+    Windows::analysis(Id::SAR_MOTH_Analysis).AnalyseData(kSar);
+    action(window(Id::SAR_MOTH), "FileRunReport")->trigger();
+    RunReportWindow* report = RunActions::reportWindow(Id::SAR_MOTH_Analysis);
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_EQ(report->windowTitle(), "MOTH - Run Report");
+    report->hide();
+
+    press(window(Id::SAR_MOTH_Analysis), QKeySequence("Ctrl+R"));
+    EXPECT_TRUE(report->isVisible());
+    report->hide();
+
+    // The histogram's context menu: its pictures, then the window's run commands.
+    auto& histogram = *window(Id::SAR_MOTH_Analysis).findChild<BarChart*>("Histogram");
+    QMenu* menu = rightClick(histogram);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(texts(*menu),
+              (QStringList{"Save Picture...", "Save Picture at Twice the Resolution...",
+                           "Copy Picture", "-", "Run Report...", "Save Run As...", "Open Run..."}));
+    menu->actions()[4]->trigger();
+    EXPECT_TRUE(report->isVisible());
+    // The same one window each time.
+    EXPECT_EQ(RunActions::reportWindow(Id::SAR_MOTH_Analysis), report);
+}
+
+TEST_F(RunActionsTest, ReportShowsTheFiguresInTheLocalesNumbers) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // 2047 and 2049 alternating: mean 2048, sigma 1 code, spread 2 codes; one code is
+    // 2.5 V / 4096 = 610.352 uV.
+    RunReportWindow w;
+    w.showRun(kSar);
+    const QTableWidget& t = w.Figures();
+    ASSERT_EQ(t.columnCount(), 2);
+    auto cell = [&](const char* label, int column) {
+        for (int row = 0; row < t.rowCount(); ++row)
+            if (t.verticalHeaderItem(row)->text() == label)
+                return t.item(row, column)->text();
+        ADD_FAILURE() << label;
+        return QString();
+    };
+    EXPECT_EQ(cell("Samples received", 0), "400 of 400");
+    EXPECT_EQ(cell("Mean", 0), "2.048,000");
+    EXPECT_EQ(cell("Mean", 1), "1,250000 V");
+    EXPECT_EQ(cell("Standard deviation", 0), "1,000");
+    EXPECT_EQ(cell("Standard deviation", 1), "610,352 \u00B5V");
+    EXPECT_EQ(cell("Minimum", 0), "2.047");
+    EXPECT_EQ(cell("Peak-to-peak", 0), "2");
+    EXPECT_EQ(cell("Peak-to-peak", 1), "0,001221 V"); // 1.22 mV: volts from 1 mV on
+    EXPECT_EQ(cell("Gaussian peak-to-peak (6.6 \u03C3)", 0), "6,600");
+    EXPECT_EQ(cell("Effective resolution", 0), "12,00 bits");
+    EXPECT_EQ(cell("Noise-free resolution", 0), "11,00 bits");
+    EXPECT_TRUE(w.Summary().text().contains("400 of 400 samples received"));
+
+    // Copy: the clipboard gets the tab-separated table with the locale's decimal comma.
+    QApplication::clipboard()->clear();
+    w.CopyButton().click();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              reportTableText(RunReport::of(kSar), ','));
+}
+
+TEST_F(RunActionsTest, ReportPlotsTheHistogramWithItsGaussianAndTheSpectrumPeak) {
+    // RKT70F1, both converters on, 256 samples at the run's rate; the primary carries a sine in
+    // bin 20 (plus a constant offset), so its strongest bin above 0 Hz is bin 20.
+    const double rate = 19.7874396135266;
+    const int n = 256;
+    const RunRecord run = sdRun(
+        "RKT70F1", n,
+        [&](int i) {
+            return 0x800000 + 100 +
+                   int(std::lround(400.0 * std::sin(2.0 * std::numbers::pi * 20.0 * i / n)));
+        },
+        [](int i) { return 0x400000 + (i % 7); });
+    RunReportWindow w;
+    w.showRun(run);
+    ASSERT_EQ(w.histograms().size(), 2u);
+    ASSERT_EQ(w.spectra().size(), 2u);
+    EXPECT_DOUBLE_EQ(w.spectra()[0]->peakHz(), 20.0 * rate / n);
+    EXPECT_LE(w.spectra()[0]->peakDb(), w.spectra()[0]->axisTopDb());
+    EXPECT_GT(w.spectra()[0]->peakDb(), w.spectra()[0]->axisTopDb() - 10.0);
+
+    const ChannelReport& primary = w.report().channels[0];
+    const HistogramPlot& plot = *w.histograms()[0];
+    ASSERT_EQ(int(plot.bars().size()), primary.histogram.columnsShown);
+    for (int k = 1; k <= primary.histogram.columnsShown; ++k) {
+        EXPECT_EQ(plot.bars()[std::size_t(k - 1)], primary.histogram.bin(k));
+        EXPECT_EQ(plot.gaussian()[std::size_t(k - 1)], primary.gaussian[std::size_t(k - 1)]);
+        EXPECT_GE(plot.axisTop(), plot.bars()[std::size_t(k - 1)]);
+        EXPECT_GE(plot.axisTop(), plot.gaussian()[std::size_t(k - 1)]);
+    }
+    // A SAR run has no spectrum; a second report in the same window drops the old plots.
+    w.showRun(kSar);
+    EXPECT_EQ(w.histograms().size(), 1u);
+    EXPECT_TRUE(w.spectra().empty());
+    // Before the event loop runs again: no old plot is left under the new ones.
+    EXPECT_EQ(w.findChildren<HistogramPlot*>().size(), 1);
+    EXPECT_TRUE(w.findChildren<SpectrumPlot*>().isEmpty());
+    EXPECT_EQ(w.Figures().columnCount(), 2);
+}
+
+TEST_F(RunActionsTest, AnalysisChartsAndTheReportsPlotsHavePictureMenus) {
+    Catalogue::setCurrentModel("RKT70F1");
+    QMainWindow& analysis = window(Id::SD_MOTH_Analysis);
+    int charts = 0;
+    for (QWidget* chart : analysis.findChildren<QWidget*>()) {
+        if (!qobject_cast<BarChart*>(chart) && !qobject_cast<StripChart*>(chart))
+            continue;
+        ++charts;
+        EXPECT_EQ(chart->contextMenuPolicy(), Qt::CustomContextMenu)
+            << chart->objectName().toStdString();
+    }
+    EXPECT_EQ(charts, 4); // two histograms, two replays
+
+    // A right click on a label of the window opens the window's menu, whose pictures show the
+    // whole window.
+    analysis.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&analysis));
+    auto* label = analysis.findChildren<QLabel*>().value(0);
+    ASSERT_NE(label, nullptr);
+    QMenu* windowMenu = rightClick(*label);
+    ASSERT_NE(windowMenu, nullptr);
+    ASSERT_EQ(texts(*windowMenu).value(4), "Save Picture...");
+    answer = path("window.png");
+    windowMenu->actions()[4]->trigger();
+    EXPECT_EQ(QImage(answer).size(), analysis.size() * analysis.screen()->devicePixelRatio());
+    windowMenu->close();
+    Windows::analysis(Id::SD_MOTH_Analysis).AnalyseData(kSd);
+    RunReportWindow* report = RunActions::showReport(Id::SD_MOTH_Analysis);
+    ASSERT_NE(report, nullptr);
+    QMenu* menu = rightClick(*report->spectra()[0]);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(texts(*menu),
+              (QStringList{"Save Picture...", "Save Picture at Twice the Resolution...",
+                           "Copy Picture"}));
+    answer = path("spectrum.png");
+    MessageRecorder::clear();
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(QImage(answer).size(),
+              report->spectra()[0]->size() * report->screen()->devicePixelRatio());
+}
+
+} // namespace
