@@ -2,10 +2,12 @@
 
 #include "analysis/SarAnalysisWindow.h"
 #include "analysis/SdAnalysisWindow.h"
-#include "link/DownloadProcedure.h"
+#include "link/MiscFunctions_Module.h"
 #include "platform/Program.h"
 #include "platform/SerialControl.h"
+#include "platform/Timer.h"
 #include "sar/SarWindow.h"
+#include "shell/DownloadButton.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "sigmadelta/SdWindow.h"
@@ -32,6 +34,9 @@ void install(QApplication& app) {
     Program::setCleanup(endOfProgram);
 
     MainWindow::setDownloadProcedure(DownloadProcedure::DownloadButton_Click);
+    // The runs' serial waits use the main window's line, made on first use.
+    MiscFunctions_Module::useLine([]() -> SerialControl& { return Windows::MOTH().MSComm1(); },
+                                  []() -> Timer& { return Windows::MOTH().Timer1(); });
 
     Windows::setFactory(Windows::Id::SAR_MOTH, [] { return new SarWindow; });
     Windows::setFactory(Windows::Id::SD_MOTH, [] { return new SdWindow; });
