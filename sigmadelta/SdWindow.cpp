@@ -705,8 +705,13 @@ void SdWindow::CDBits_Click() {
     // The firmware takes the command at the speed of the divider it has now;
     // the session ends at its start, the port closed once the bytes have left.
     ClockDividerSession command(*click);
-    if (!Windows::MOTH().Driver().start(command))
+    if (!Windows::MOTH().Driver().start(command)) {
+        // Another exchange holds the driver: the command goes out directly.
+        Windows::MOTH().MSComm1().setSettings(qs(click->sendSettings));
+        MiscFunctions_Module::SendBytes(
+            QByteArray(reinterpret_cast<const char*>(click->command.data()), 2));
         MiscFunctions_Module::ClosePort();
+    }
     global::SDSerialSettings = click->settingsAfterwards;
 }
 
