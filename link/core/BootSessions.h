@@ -199,3 +199,20 @@ private:
 };
 
 } // namespace BootSessions
+
+/// The exchanges under the names of the modules they belong to: identify in
+/// the reset module, erase, the file check and the write pass in the
+/// download module, the start of the firmware in the run module.
+namespace Reset_Module {
+using BootSessions::ResetDevice;
+} // namespace Reset_Module
+
+namespace Download_Module {
+using BootSessions::CheckHexFile;
+using BootSessions::DownloadCode;
+using BootSessions::EraseCode;
+} // namespace Download_Module
+
+namespace Run_Module {
+using BootSessions::RunCode;
+} // namespace Run_Module

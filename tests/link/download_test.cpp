@@ -533,7 +533,7 @@ TEST_F(Download, ARecordTooLongForAPacketIsRefusedAndNotSent) {
     attach(board);
     ASSERT_TRUE(moth().OpenCommPort());
     const std::string text = (lines.join("\r\n") + "\r\n").toStdString();
-    BootSessions::DownloadCode write(text);
+    Download_Module::DownloadCode write(text);
     bool ended = false;
     QObject::connect(&moth().Driver(), &SessionDriver::finished, [&] { ended = true; });
     ASSERT_TRUE(moth().Driver().start(write));
