@@ -46,6 +46,14 @@ void BootSession::lost(std::string_view reason, Millis now) {
         judge(false, false, reason, now);
 }
 
+void BootSession::writeRefused(std::string_view reason, Millis now) {
+    if (!awaiting_)
+        return;
+    awaiting_ = false;
+    wakeAt(std::nullopt);
+    commandEnded(BootSteps::sendFailure(step_, true, reason), {}, now);
+}
+
 void BootSession::judge(bool inTime, bool portOpen, std::string_view reason, Millis now) {
     awaiting_ = false;
     wakeAt(std::nullopt);
@@ -162,6 +170,13 @@ void DownloadSession::lost(std::string_view reason, Millis now) {
     if (!current_)
         return;
     current_->lost(reason, now);
+    pump(now);
+}
+
+void DownloadSession::writeRefused(std::string_view reason, Millis now) {
+    if (!current_)
+        return;
+    current_->writeRefused(reason, now);
     pump(now);
 }
 

@@ -28,6 +28,7 @@ public:
     void feed(std::string_view bytes, Millis now) override;
     void tick(Millis now) override;
     void lost(std::string_view reason, Millis now) override;
+    void writeRefused(std::string_view reason, Millis now) override;
 
 protected:
     /// Sends the command and starts the wait for its reply.
@@ -171,6 +172,7 @@ public:
     void feed(std::string_view bytes, Millis now) override;
     void tick(Millis now) override;
     void lost(std::string_view reason, Millis now) override;
+    void writeRefused(std::string_view reason, Millis now) override;
 
     /// Final once finished().
     const DownloadResult& result() const { return result_; }

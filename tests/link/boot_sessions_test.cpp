@@ -39,6 +39,7 @@ struct Answer {
     Millis delayMs = 1;
     bool hangUp = false;
     bool burst = false;
+    bool refuseWrite = false; // the system does not take the request
 };
 using Board = std::function<Answer(const std::string& request, int index)>;
 
@@ -93,6 +94,11 @@ LineLog run(session::Session& s, const Board& board, bool byteByByte) {
                 log.writes.push_back(r.bytes);
                 nowUs += std::int64_t(r.bytes.size()) * kCharUs;
                 const Answer a = board(r.bytes, int(log.writes.size()) - 1);
+                if (a.refuseWrite) {
+                    pending.reset();
+                    s.writeRefused("", ms());
+                    break;
+                }
                 pending = Pending{a.bytes, nowUs + a.delayMs * 1000, a.hangUp, a.burst};
                 break;
             }
@@ -273,6 +279,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The acknowledge after 500 ms is too late; it is no answer.
         DownloadCase{"LateAcknowledge", except(3, {"\x06", 600}), kThreeRecords,
                      DownloadEnd::WriteFailed, Step::Write, Cause::NoAnswer, 4},
+        // The system refuses to send: judged at once, no wait for a reply.
+        DownloadCase{"EraseNotTaken", except(1, {{}, 1, false, false, true}), kThreeRecords,
+                     DownloadEnd::EraseFailed, Step::Erase, Cause::WriteRefused, 2},
         DownloadCase{"HangUpAtTheRun", except(5, {{}, 5, true}), kThreeRecords,
                      DownloadEnd::RunFailed, Step::Run, Cause::PortClosed, 6}),
     [](const auto& info) { return std::string(info.param.name); });
