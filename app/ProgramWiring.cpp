@@ -3,10 +3,12 @@
 #include "analysis/RunActions.h"
 #include "analysis/SarAnalysisWindow.h"
 #include "analysis/SdAnalysisWindow.h"
-#include "link/DownloadProcedure.h"
+#include "link/MiscFunctions_Module.h"
 #include "platform/Program.h"
 #include "platform/SerialControl.h"
+#include "platform/Timer.h"
 #include "sar/SarWindow.h"
+#include "shell/DownloadButton.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "sigmadelta/SdWindow.h"
@@ -33,6 +35,9 @@ void install(QApplication& app) {
     Program::setCleanup(endOfProgram);
 
     MainWindow::setDownloadProcedure(DownloadProcedure::DownloadButton_Click);
+    // The runs' serial waits use the main window's line, made on first use.
+    MiscFunctions_Module::useLine([]() -> SerialControl& { return Windows::MOTH().MSComm1(); },
+                                  []() -> Timer& { return Windows::MOTH().Timer1(); });
 
     // The run commands (run files, the report, pictures) are added to each window as it is
     // made, so that the evaluation windows need not know the analysis folder.

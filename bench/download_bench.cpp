@@ -6,11 +6,11 @@
 //     while it waits for the board instead of spinning.
 #include "BenchClock.h"
 #include "app/ProgramWiring.h"
-#include "link/DownloadProcedure.h"
 #include "platform/ComboBox.h"
 #include "platform/MessageBox.h"
 #include "platform/Program.h"
 #include "platform/SerialControl.h"
+#include "shell/DownloadButton.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "support/BoardSim.h"
@@ -46,7 +46,10 @@ int main(int argc, char** argv) {
 
     const double wall0 = BenchClock::wallSeconds();
     const double cpu0 = BenchClock::cpuSeconds();
+    // The click starts the download and returns; the event loop runs it.
     moth.DownloadButton_Click();
+    while (DownloadProcedure::running())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double wall = BenchClock::wallSeconds() - wall0;
     const double cpu = BenchClock::cpuSeconds() - cpu0;
 

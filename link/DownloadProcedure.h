@@ -2,26 +2,11 @@
 
 #include <QString>
 
-/// What the main window's Download button does: identify the chip, read and
-/// check the firmware image that fits it, and only then erase the chip, write
-/// the image and start it, and open the evaluation window of the chip's kind.
-/// A failed bootloader step's message has its cause on a second line.
+/// What the runs share with the download when the port will not open.
 namespace DownloadProcedure {
 
-void DownloadButton_Click();
-
-/// The message of a failed port opening, with a second line when the system
-/// refused the device for lack of rights.
+/// The serial control's message for its last failed opening (see
+/// SerialControl::openFailureMessage).
 QString portOpenFailureMessage();
-
-/// The text shown when the chip does not answer identify (the cause follows
-/// on a line of its own).
-QString resetFailureMessage();
-
-/// The folder the firmware paths start from: a test's own folder when set;
-/// else the first of the executable's folder and the installed data folder
-/// that holds ASM (see ProgramFiles); else the executable's folder.
-QString programFolder();
-void setProgramFolderForTests(const QString& folder);
 
 } // namespace DownloadProcedure

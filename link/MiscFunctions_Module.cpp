@@ -2,8 +2,6 @@
 
 #include "platform/SerialControl.h"
 #include "platform/Timer.h"
-#include "shell/MainWindow.h"
-#include "shell/Windows.h"
 #include "shell/core/Global.h"
 
 #include <QCoreApplication>
@@ -12,11 +10,19 @@
 namespace MiscFunctions_Module {
 
 namespace {
+std::function<SerialControl&()>& portSource() {
+    static std::function<SerialControl&()> source;
+    return source;
+}
+std::function<Timer&()>& timerSource() {
+    static std::function<Timer&()> source;
+    return source;
+}
 SerialControl& port() {
-    return Windows::MOTH().MSComm1();
+    return MSComm1();
 }
 Timer& timer() {
-    return Windows::MOTH().Timer1();
+    return Timer1();
 }
 
 // Runs the window events that are pending; with mayBlock and nothing pending,
@@ -27,6 +33,19 @@ void letEventsRun(bool mayBlock) {
                                              : QEventLoop::AllEvents);
 }
 } // namespace
+
+void useLine(std::function<SerialControl&()> port, std::function<Timer&()> timer) {
+    portSource() = std::move(port);
+    timerSource() = std::move(timer);
+}
+
+SerialControl& MSComm1() {
+    return portSource()();
+}
+
+Timer& Timer1() {
+    return timerSource()();
+}
 
 bool OpenPort() {
     return port().setPortOpen(true).isEmpty();

@@ -6,9 +6,18 @@
 #include <cstdint>
 #include <functional>
 
+class SerialControl;
+class Timer;
+
 /// The serial operations every exchange with the board uses, on the main
 /// window's one serial control MSComm1 and its timer Timer1.
 namespace MiscFunctions_Module {
+
+/// Where MSComm1 and Timer1 come from: the program's wiring hands over the
+/// main window's (made on first use), so nothing here knows a window.
+void useLine(std::function<SerialControl&()> port, std::function<Timer&()> timer);
+SerialControl& MSComm1();
+Timer& Timer1();
 
 /// Opens the port with the settings in force. False on any error.
 bool OpenPort();

@@ -426,3 +426,16 @@ SerialControl::BlockEnd SerialControl::waitForBlock(int count, int quietGapMs, i
         }
     }
 }
+
+QString SerialControl::openFailureMessage() const {
+    // A device that is not there is no port held by another host: say that
+    // alone (the line names the device).
+    if ((lastOpenFailure_ == OpenFailure::NoDevice ||
+         lastOpenFailure_ == OpenFailure::DeviceGone) &&
+        !lastOpenHint_.isEmpty())
+        return lastOpenHint_;
+    QString text = QStringLiteral("Com Port Already Open by another host");
+    if (!lastOpenHint_.isEmpty())
+        text += QStringLiteral("\r\n") + lastOpenHint_;
+    return text;
+}

@@ -60,6 +60,10 @@ public:
     /// A line for the user that says why the last opening failed, naming the
     /// device's path; empty when the system gave no reason the control can tell.
     QString lastOpenHint() const { return lastOpenHint_; }
+    /// The message of the last failed opening: a device that is not there (or
+    /// has gone) is named alone; otherwise "Com Port Already Open by another
+    /// host", with the hint on a second line when there is one.
+    QString openFailureMessage() const;
     /// Why the device went away since the port was last opened; empty while
     /// it has not.
     QString lostReason() const override { return lostReason_; }
@@ -127,7 +131,6 @@ public:
     QString device() const { return device_; }
     /// The device the next opening opens: the chosen one, or else CommPort's.
     QString devicePathInUse() const { return device_.isEmpty() ? devicePath(commPort_) : device_; }
-
 
 private:
     struct LineSettings {

@@ -22,6 +22,7 @@ bool SessionDriver::start(session::Session& session) {
         return false;
     session_ = &session;
     lostPending_ = false;
+    refusedPending_ = false;
     timerExpired_ = false;
     session.start(now());
     settle();
@@ -81,7 +82,16 @@ void SessionDriver::settle() {
                 transport_.discardInput();
                 break;
             case session::Request::Kind::Write:
-                transport_.write(bytes);
+                // A write the system refuses is the session's to judge, not
+                // a reply that never comes.
+                if (!transport_.write(bytes) && !lostPending_) {
+                    if (transport_.isOpen()) {
+                        refusedPending_ = true;
+                    } else {
+                        lostPending_ = true;
+                        lostReason_ = transport_.lostReason();
+                    }
+                }
                 break;
             case session::Request::Kind::Settings:
                 transport_.setSettings(QString::fromLatin1(bytes));
@@ -90,6 +100,11 @@ void SessionDriver::settle() {
                 transport_.close();
                 break;
             }
+        }
+        if (refusedPending_) {
+            refusedPending_ = false;
+            session_->writeRefused({}, now());
+            continue;
         }
         if (!lostPending_)
             break;

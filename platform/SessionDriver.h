@@ -54,5 +54,6 @@ private:
     session::Session* session_ = nullptr;
     bool settling_ = false;
     bool lostPending_ = false;
+    bool refusedPending_ = false;
     QString lostReason_;
 };

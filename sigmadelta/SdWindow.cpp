@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Program.h"
 #include "platform/SerialControl.h"
+#include "platform/SessionDriver.h"
 #include "platform/StripChart.h"
 #include "platform/Twips.h"
 #include "sar/RegisterField.h"
@@ -709,12 +710,17 @@ void SdWindow::CDBits_Click() {
     }
     field("PLLCONSFR").setText(qs(click->pllcon));
     global::ClockDivider = int16_t(click->clockDivider);
-    // The firmware takes the command at the speed of the divider it has now.
-    Windows::MOTH().MSComm1().setSettings(qs(click->sendSettings));
-    MiscFunctions_Module::SendBytes(
-        QByteArray(reinterpret_cast<const char*>(click->command.data()), 2));
+    // The firmware takes the command at the speed of the divider it has now;
+    // the session ends at its start, the port closed once the bytes have left.
+    ClockDividerSession command(*click);
+    if (!Windows::MOTH().Driver().start(command)) {
+        // Another exchange holds the driver: the command goes out directly.
+        Windows::MOTH().MSComm1().setSettings(qs(click->sendSettings));
+        MiscFunctions_Module::SendBytes(
+            QByteArray(reinterpret_cast<const char*>(click->command.data()), 2));
+        MiscFunctions_Module::ClosePort();
+    }
     global::SDSerialSettings = click->settingsAfterwards;
-    MiscFunctions_Module::ClosePort();
 }
 
 void SdWindow::NumSamples_LostFocus() {

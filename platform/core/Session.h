@@ -53,6 +53,13 @@ public:
     /// The device went away (`reason` in the system's words). What it sent
     /// before has been fed.
     virtual void lost(std::string_view reason, Millis now) = 0;
+    /// The system did not take bytes the session asked to write although the
+    /// port is open (`reason` in the system's words, empty when it gave
+    /// none). A port that has closed comes as lost() instead.
+    virtual void writeRefused(std::string_view reason, Millis now) {
+        (void)reason;
+        (void)now;
+    }
     /// The user asked the exchange to stop (a run's Stop button). Exchanges
     /// that cannot stop half-way ignore it.
     virtual void requestStop() {}

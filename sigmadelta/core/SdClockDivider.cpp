@@ -30,3 +30,10 @@ std::optional<CdBitsClick> cdBitsClick(int listIndex, int oldClockDivider) {
     click.settingsAfterwards = serialSettingsOf(*cd);
     return click;
 }
+
+void ClockDividerSession::start(session::Millis) {
+    changeSettings(click_.sendSettings);
+    write(std::string(click_.command.begin(), click_.command.end()));
+    closePort();
+    finish();
+}

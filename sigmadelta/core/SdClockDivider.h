@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/core/Session.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 // The core clock divider CD (0 to 3) of the sigma-delta evaluation firmware,
 // chosen in the CDBits list and sent at once as a two-byte command. The
@@ -42,3 +46,19 @@ struct CdBitsClick {
 /// listens at that speed until it has taken the command. The command is sent even when
 /// the divider does not change. None for an index outside the list.
 std::optional<CdBitsClick> cdBitsClick(int listIndex, int oldClockDivider);
+
+/// The command of a CDBits click as an exchange on the open port: the port
+/// takes the speed the firmware listens at now, the two bytes go out, and the
+/// port closes once they have left (no reply is awaited). Ends at its start.
+class ClockDividerSession : public session::Session {
+public:
+    explicit ClockDividerSession(CdBitsClick click) : click_(std::move(click)) {}
+    void start(session::Millis now) override;
+    void feed(std::string_view, session::Millis) override {}
+    void tick(session::Millis) override {}
+    void lost(std::string_view, session::Millis) override {}
+    const CdBitsClick& click() const { return click_; }
+
+private:
+    CdBitsClick click_;
+};

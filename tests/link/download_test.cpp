@@ -1,11 +1,12 @@
 // The Download button from end to end, against the simulated board through the
 // real serial control.
-#include "link/DownloadProcedure.h"
-#include "link/Download_Module.h"
 #include "link/MiscFunctions_Module.h"
+#include "link/core/BootSessions.h"
 #include "platform/ComboBox.h"
 #include "platform/SerialControl.h"
+#include "platform/SessionDriver.h"
 #include "platform/Timer.h"
+#include "shell/DownloadButton.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
@@ -108,6 +109,13 @@ protected:
     }
     MainWindow& moth() { return Windows::MOTH(); }
 
+    // The click starts the download and returns; the results are there once
+    // it has ended.
+    void download() {
+        moth().DownloadButton_Click();
+        EXPECT_TRUE(waitUntil([] { return !DownloadProcedure::running(); }, 60000));
+    }
+
     void attach(BoardSim& board) {
         ASSERT_TRUE(board.ok());
         board.attachAsCom(1);
@@ -169,7 +177,7 @@ TEST_P(DownloadModel, WritesTheImageOfTheChipAndOpensItsWindow) {
     attach(board);
     // The model box plays no part: the chip's identification decides.
     moth().TarvixCombobox().setListIndex(0);
-    moth().DownloadButton_Click();
+    download();
 
     EXPECT_TRUE(MessageRecorder::shown().isEmpty()) << messages().join("\n").toStdString();
     const QString name = QString("RKT70") + c.code;
@@ -222,7 +230,7 @@ TEST_F(Download, APortThatCannotBeOpenedChangesNothingButTheMessage) {
     moth().ComSelect().setListIndex(3);
     moth().TarvixText().setText("before");
     global::ModelName = "RKT70B1";
-    moth().DownloadButton_Click();
+    download();
     // Nothing is at that path: no other host has it, so the message says that.
     EXPECT_EQ(
         messages(),
@@ -244,7 +252,7 @@ TEST_F(Download, APortHeldByAnotherHostIsReported) {
     attach(board);
     SerialControl other;
     ASSERT_TRUE(other.setPortOpen(true).isEmpty());
-    moth().DownloadButton_Click();
+    download();
     EXPECT_EQ(messages(),
               QStringList({"Warning: Com Port Already Open by another host\r\n" +
                            QString("%1 is in use by %2 (process %3), says its lock file %4.")
@@ -271,7 +279,7 @@ TEST_F(Download, AnotherProgramsLockNamesThatProgram) {
         f.write(QByteArray::number(pid) + "\nsleep\n" + QSysInfo::machineHostName().toUtf8() +
                 "\n");
     }
-    moth().DownloadButton_Click();
+    download();
     QFile::remove(lock);
     holder.kill();
     holder.waitForFinished();
@@ -303,7 +311,7 @@ TEST_F(Download, ADeviceThatWentAwaySaysSo) {
     ASSERT_TRUE(port.setPortOpen(true).isEmpty());
     port.setPortOpen(false);
     board.stop();
-    moth().DownloadButton_Click();
+    download();
     EXPECT_EQ(port.lastOpenFailure(), SerialControl::OpenFailure::DeviceGone);
     EXPECT_EQ(messages(), QStringList({"Warning: The device " + link +
                                        " has gone: it was there before and is not now (was the "
@@ -328,7 +336,7 @@ TEST_P(DownloadFailure, StopsWithTheStepsMessageAndItsCauseAndSendsNothingMore) 
     BoardSim board(c.boardArgs);
     attach(board);
     moth().TarvixText().setText("before");
-    moth().DownloadButton_Click();
+    download();
     const QStringList shown = messages();
     ASSERT_EQ(shown.size(), 1) << shown.join("\n").toStdString();
     ASSERT_TRUE(shown[0].startsWith(c.message + "\r\n")) << shown[0].toStdString();
@@ -398,7 +406,7 @@ TEST_F(Download, AFailedResetKeepsTheFormerIdentification) {
     global::ModelName = "RKT70B1";
     global::FxxModel = false;
     moth().TarvixText().setText("RKT70B1 version 1.0");
-    moth().DownloadButton_Click();
+    download();
     EXPECT_EQ(global::DeviceID, "OLDID");
     EXPECT_EQ(global::ModelName, "RKT70B1");
     EXPECT_EQ(moth().TarvixText().text(), "RKT70B1 version 1.0");
@@ -408,7 +416,7 @@ TEST_F(Download, AFailureAfterTheResetStillShowsTheIdentifiedChip) {
     useSarImage(threeRecords());
     BoardSim board({"--model", "B2", "--version", "13", "--refuse-erase"});
     attach(board);
-    moth().DownloadButton_Click();
+    download();
     EXPECT_EQ(moth().TarvixText().text(), "RKT70B2 version 1.3");
     EXPECT_EQ(global::ModelName, "RKT70B2");
 }
@@ -424,7 +432,7 @@ TEST_F(Download, ARefusedThirdRecordReadsTheFileToItsEndAndFillsTheBar) {
     int highest = 0;
     QObject::connect(&moth().ProgressBar(), &QProgressBar::valueChanged,
                      [&](int v) { highest = std::max(highest, v); });
-    moth().DownloadButton_Click();
+    download();
     EXPECT_EQ(messages(), QStringList({"Warning: Error: Could not DOWNLOAD Code.\r\nThe chip "
                                        "refused the command (it answered 07)."}));
     EXPECT_FALSE(global::DownloadOK);
@@ -448,7 +456,7 @@ TEST_F(Download, ABadChecksumShowsBothMessagesAndNothingIsErased) {
     useSarImage(lines);
     BoardSim board;
     attach(board);
-    moth().DownloadButton_Click();
+    download();
     EXPECT_EQ(messages(),
               QStringList({"Warning: Invalid Hex File", "Warning: Error Invalid Hex File."}));
     EXPECT_EQ(board.received().toHex(' '), kIdentify.toHex(' '));
@@ -470,7 +478,7 @@ TEST_P(DownloadUnknownCode, StopsBeforeTheEraseAndShowsTheCodeOneCharacterPerByt
     BoardSim board({"--model", c.boardModel});
     attach(board);
     global::FxxModel = true;
-    moth().DownloadButton_Click();
+    download();
     const QString code = c.shown;
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
     EXPECT_TRUE(MessageRecorder::shown()[0].text.contains("\"" + code + "\""));
@@ -497,7 +505,7 @@ TEST_F(Download, AMissingFirmwareFileIsNamedAndNothingIsErased) {
     DownloadProcedure::setProgramFolderForTests(folder_.path());
     BoardSim board;
     attach(board);
-    moth().DownloadButton_Click();
+    download();
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
     EXPECT_TRUE(MessageRecorder::shown()[0].text.contains("SAR_MOTH.hex"));
     EXPECT_EQ(board.received(), kIdentify);
@@ -508,7 +516,7 @@ TEST_F(Download, AFileOfOneLineSendsNoRecordAndKeepsAValidBar) {
     useSarImage({":00000001FF"});
     BoardSim board;
     attach(board);
-    moth().DownloadButton_Click();
+    download();
     EXPECT_TRUE(MessageRecorder::shown().isEmpty()) << messages().join("\n").toStdString();
     EXPECT_EQ(board.received(), kIdentify + kErase + kRun);
     EXPECT_GT(moth().ProgressBar().maximum(), moth().ProgressBar().minimum());
@@ -516,20 +524,27 @@ TEST_F(Download, AFileOfOneLineSendsNoRecordAndKeepsAValidBar) {
 }
 
 // The write pass given a text that was not checked: a record of 252 bytes,
-// which no write packet carries, counts as refused and is not sent.
+// which no write packet carries, counts as refused and is not sent; the rest
+// of the file is still read.
 TEST_F(Download, ARecordTooLongForAPacketIsRefusedAndNotSent) {
     const QString tooLong = ":FC000000" + QString(2 * 252, '0') + "04";
     const QStringList lines = {record(0x0000, 0x02), tooLong, record(0x0010, 0x40), ":00000001FF"};
     BoardSim board;
     attach(board);
     ASSERT_TRUE(moth().OpenCommPort());
-    global::DownloadOK = true;
-    EXPECT_FALSE(Download_Module::DownloadCode((lines.join("\r\n") + "\r\n").toStdString()));
-    EXPECT_FALSE(global::DownloadOK);
-    EXPECT_EQ(moth().ProgressBar().value(), 3);
-    EXPECT_TRUE(moth().ProgressBar().isHidden());
+    const std::string text = (lines.join("\r\n") + "\r\n").toStdString();
+    Download_Module::DownloadCode write(text);
+    bool ended = false;
+    QObject::connect(&moth().Driver(), &SessionDriver::finished, [&] { ended = true; });
+    ASSERT_TRUE(moth().Driver().start(write));
+    EXPECT_TRUE(waitUntil([&] { return ended; }));
+    EXPECT_FALSE(write.DownloadOK());
+    EXPECT_EQ(write.result().cause, BootSteps::Cause::Refused);
+    EXPECT_EQ(write.linesDone(), 3);
     EXPECT_TRUE(waitUntil([&] { return !board.events().isEmpty(); }));
     EXPECT_EQ(board.events(), QStringList({"9600 write 0000 16"}));
+    EXPECT_FALSE(moth().Timer1().running());
+    EXPECT_FALSE(global::TimerExpired);
     MiscFunctions_Module::ClosePort();
 }
 
@@ -546,9 +561,33 @@ TEST_F(Download, ButtonsAreDisabledWhileTheDownloadRuns) {
         sawBar |= moth().ProgressBar().isVisible();
     });
     probe.start(5);
-    moth().DownloadButton_Click();
+    download();
     EXPECT_TRUE(sawDisabled);
     EXPECT_TRUE(sawBar);
+}
+
+// The click returns at once and the window stays live; a second click while
+// the download runs starts nothing: the board sees one download.
+TEST_F(Download, ASecondClickDuringADownloadDoesNothing) {
+    useSarImage(threeRecords());
+    BoardSim board;
+    attach(board);
+    moth().DownloadButton_Click();
+    EXPECT_TRUE(DownloadProcedure::running());
+    EXPECT_FALSE(moth().DownloadButton().isEnabled());
+    EXPECT_FALSE(moth().NextButton().isEnabled());
+    // Once the erase has gone out the download is well under way.
+    EXPECT_TRUE(waitUntil([&] { return board.received().size() > kIdentify.size(); }));
+    moth().DownloadButton_Click();
+    moth().DownloadButton().click();
+    EXPECT_TRUE(waitUntil([] { return !DownloadProcedure::running(); }, 60000));
+    EXPECT_TRUE(MessageRecorder::shown().isEmpty()) << messages().join("\n").toStdString();
+    const QByteArray expected =
+        kIdentify + kErase + expectedWrites(folder_.path() + "/ASM/SAR_MOTH.hex") + kRun;
+    EXPECT_EQ(board.received().toHex(' '), expected.toHex(' '));
+    EXPECT_TRUE(Windows::exists(Windows::Id::SAR_MOTH));
+    EXPECT_FALSE(moth().Timer1().running());
+    EXPECT_FALSE(global::TimerExpired);
 }
 
 } // namespace

@@ -4,16 +4,17 @@
 // test's own, and the state a download must leave behind whatever went
 // wrong.
 
-#include "link/DownloadProcedure.h"
 #include "platform/ComboBox.h"
 #include "platform/SerialControl.h"
 #include "platform/Timer.h"
 #include "robustness/CaseEnd.h"
+#include "shell/DownloadButton.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
 #include "support/BoardSim.h"
 #include "support/ProgramFixture.h"
+#include "support/WaitUntil.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +87,8 @@ protected:
     void clickDownload() {
         MessageRecorder::clear();
         moth().DownloadButton().click();
+        // The click starts the download; its results are there once it ended.
+        EXPECT_TRUE(waitUntil([] { return !DownloadProcedure::running(); }, 60000));
     }
 
     bool evaluationWindowOpen() const {

@@ -1,6 +1,7 @@
 // The Help menu of every window, the About box, the guide the reset message
 // points to, and the tips of the evaluation windows' settings.
 #include "platform/ComboBox.h"
+#include "shell/DownloadButton.h"
 #include "shell/Help.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
@@ -18,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,7 @@ TEST_F(HelpTest, TheResetMessageHasAHelpButtonThatOpensTheDownloadingSection) {
     moth.show();
     moth.ComSelect().setListIndex(1);
     moth.DownloadButton_Click();
+    EXPECT_TRUE(waitUntil([] { return !DownloadProcedure::running(); }, 60000));
 
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
     const MessageBox::Shown& box = MessageRecorder::shown().first();

@@ -1,0 +1,255 @@
+#include "link/core/BootSessions.h"
+
+#include "link/core/BootPackets.h"
+
+#include <utility>
+
+namespace BootSessions {
+
+using BootSteps::Cause;
+using BootSteps::Step;
+using BootSteps::StepResult;
+
+namespace {
+std::string bytesOf(const std::vector<std::uint8_t>& message) {
+    return std::string(message.begin(), message.end());
+}
+} // namespace
+
+void BootSession::sendCommand(Step step, const std::vector<std::uint8_t>& message,
+                              std::size_t replyLength, Millis now) {
+    step_ = step;
+    replyLength_ = replyLength;
+    awaiting_ = true;
+    // Stale bytes (a late answer to the command before) are never taken for
+    // this command's reply.
+    discardInput();
+    write(bytesOf(message));
+    wait_.start(now, BootPackets::kReplyTimeoutMs, replyLength);
+    wakeAt(wait_.deadline());
+}
+
+void BootSession::feed(std::string_view bytes, Millis now) {
+    if (!awaiting_)
+        return;
+    if (wait_.feed(bytes) == session::ReplyWait::State::Complete)
+        judge(true, true, {}, now);
+}
+
+void BootSession::tick(Millis now) {
+    if (awaiting_ && wait_.tick(now) == session::ReplyWait::State::TimedOut)
+        judge(false, true, {}, now);
+}
+
+void BootSession::lost(std::string_view reason, Millis now) {
+    if (awaiting_)
+        judge(false, false, reason, now);
+}
+
+void BootSession::writeRefused(std::string_view reason, Millis now) {
+    if (!awaiting_)
+        return;
+    awaiting_ = false;
+    wakeAt(std::nullopt);
+    commandEnded(BootSteps::sendFailure(step_, true, reason), {}, now);
+}
+
+void BootSession::judge(bool inTime, bool portOpen, std::string_view reason, Millis now) {
+    awaiting_ = false;
+    wakeAt(std::nullopt);
+    const std::string reply = wait_.received();
+    commandEnded(BootSteps::judgeReply(step_, inTime, reply, replyLength_, portOpen, reason), reply,
+                 now);
+}
+
+void ResetDevice::start(Millis now) {
+    sendCommand(Step::Identify, BootPackets::identifyMessage(),
+                std::size_t(BootPackets::kIdentifyReplyLength), now);
+}
+
+void ResetDevice::commandEnded(const StepResult& result, const std::string& reply, Millis) {
+    result_ = result;
+    if (result) {
+        deviceId_ = reply.substr(0, BootPackets::kDeviceIdLength);
+        modelName_ = deviceId_.substr(0, 7);
+    }
+    finish();
+}
+
+AcknowledgedCommand::AcknowledgedCommand(Step step, std::vector<std::uint8_t> packet)
+    : step_(step), packet_(std::move(packet)), result_{step, Cause::None, {}, 0} {}
+
+void AcknowledgedCommand::start(Millis now) {
+    sendCommand(step_, packet_, std::size_t(BootPackets::kAcknowledgeReplyLength), now);
+}
+
+void AcknowledgedCommand::commandEnded(const StepResult& result, const std::string&, Millis) {
+    result_ = result;
+    finish();
+}
+
+EraseCode::EraseCode() : AcknowledgedCommand(Step::Erase, BootPackets::erasePacket()) {}
+
+RunCode::RunCode() : AcknowledgedCommand(Step::Run, BootPackets::runPacket()) {}
+
+DownloadCode::DownloadCode(std::string_view HexText)
+    : records_(HexFile::downloadRecords(HexText)) {}
+
+void DownloadCode::start(Millis now) {
+    next(now);
+}
+
+void DownloadCode::commandEnded(const StepResult& result, const std::string&, Millis now) {
+    result_ = result;
+    ++done_;
+    next(now);
+}
+
+void DownloadCode::next(Millis now) {
+    const int handled = int(records_.lines.size());
+    while (done_ < handled) {
+        const std::optional<HexFile::HexRecord>& record = records_.lines[std::size_t(done_)];
+        if (record && result_.ok()) {
+            // The check refuses such a record; one that came here all the
+            // same counts as refused rather than being cut or sent in pieces.
+            if (record->data.size() > BootPackets::kMaxWriteBytes) {
+                result_ = {Step::Write, Cause::Refused, {}, 0};
+            } else {
+                sendCommand(Step::Write, BootPackets::writePacket(record->address, record->data),
+                            std::size_t(BootPackets::kAcknowledgeReplyLength), now);
+                return;
+            }
+        }
+        ++done_;
+    }
+    finish();
+}
+
+std::optional<HexFile::HexFault> CheckHexFile(const HexLines::FileText& File,
+                                              std::int16_t HexSizeLimit) {
+    switch (File.status) {
+    case HexLines::ReadStatus::Read:
+        return HexFile::CheckHexFile(File.text, HexSizeLimit);
+    case HexLines::ReadStatus::TooBig:
+        return HexFile::HexFault{"Hex File too big", "Warning Hex File"};
+    case HexLines::ReadStatus::Unreadable:
+        break;
+    }
+    return HexFile::HexFault{"Invalid Hex File", "Warning"};
+}
+
+DownloadSession::DownloadSession(std::string programFolder, std::int16_t HexSizeLimit)
+    : programFolder_(std::move(programFolder)), hexSizeLimit_(HexSizeLimit) {}
+
+void DownloadSession::start(Millis now) {
+    reset_.emplace();
+    begin(*reset_, now);
+}
+
+void DownloadSession::begin(BootSession& step, Millis now) {
+    current_ = &step;
+    step.start(now);
+    pump(now);
+}
+
+void DownloadSession::feed(std::string_view bytes, Millis now) {
+    if (!current_)
+        return;
+    current_->feed(bytes, now);
+    pump(now);
+}
+
+void DownloadSession::tick(Millis now) {
+    if (!current_)
+        return;
+    current_->tick(now);
+    pump(now);
+}
+
+void DownloadSession::lost(std::string_view reason, Millis now) {
+    if (!current_)
+        return;
+    current_->lost(reason, now);
+    pump(now);
+}
+
+void DownloadSession::writeRefused(std::string_view reason, Millis now) {
+    if (!current_)
+        return;
+    current_->writeRefused(reason, now);
+    pump(now);
+}
+
+void DownloadSession::pump(Millis now) {
+    for (session::Request& r : current_->takeRequests()) {
+        switch (r.kind) {
+        case session::Request::Kind::DiscardInput:
+            discardInput();
+            break;
+        case session::Request::Kind::Write:
+            write(std::move(r.bytes));
+            break;
+        case session::Request::Kind::Settings:
+            changeSettings(std::move(r.bytes));
+            break;
+        case session::Request::Kind::Close:
+            closePort();
+            break;
+        }
+    }
+    wakeAt(current_->wakeAt());
+    if (current_->finished())
+        advance(now);
+}
+
+void DownloadSession::advance(Millis now) {
+    if (!erase_) {
+        result_.step = reset_->result();
+        if (!reset_->result())
+            return end(DownloadEnd::ResetFailed);
+        identified_ = true;
+        result_.DeviceID = reset_->DeviceID();
+        result_.chip = identifyChip(result_.DeviceID);
+        result_.ModelName = result_.chip.reply.catalogueName;
+        result_.entry = result_.chip.entry;
+        // Never erase a chip that there is no firmware for: a model code the
+        // catalogue lacks, or an image that cannot be read or fails its
+        // check, stops here.
+        if (!result_.entry)
+            return end(DownloadEnd::UnknownModel);
+        result_.firmwarePath = Catalogue::firmwarePath(programFolder_, *result_.entry);
+        file_ = HexLines::readFile(Catalogue::openablePath(result_.firmwarePath));
+        if (file_.status == HexLines::ReadStatus::Unreadable)
+            return end(DownloadEnd::FileUnreadable);
+        result_.hexFault = CheckHexFile(file_, hexSizeLimit_);
+        if (result_.hexFault)
+            return end(DownloadEnd::FileInvalid);
+        erase_.emplace();
+        return begin(*erase_, now);
+    }
+    if (!write_) {
+        result_.step = erase_->result();
+        if (!erase_->result())
+            return end(DownloadEnd::EraseFailed);
+        write_.emplace(file_.text);
+        return begin(*write_, now);
+    }
+    if (!run_) {
+        result_.step = write_->result();
+        if (!write_->result())
+            return end(DownloadEnd::WriteFailed);
+        run_.emplace();
+        return begin(*run_, now);
+    }
+    result_.step = run_->result();
+    end(run_->result() ? DownloadEnd::Done : DownloadEnd::RunFailed);
+}
+
+void DownloadSession::end(DownloadEnd how) {
+    result_.end = how;
+    current_ = nullptr;
+    closePort();
+    finish();
+}
+
+} // namespace BootSessions

@@ -1,0 +1,204 @@
+#include "shell/DownloadButton.h"
+
+#include "link/core/BootSessions.h"
+#include "link/core/BootSteps.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramFiles.h"
+#include "platform/SerialControl.h"
+#include "platform/SessionDriver.h"
+#include "shell/Help.h"
+#include "shell/MainWindow.h"
+#include "shell/Windows.h"
+#include "shell/core/Catalogue.h"
+#include "shell/core/Global.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+
+#include <algorithm>
+#include <memory>
+
+namespace DownloadProcedure {
+
+namespace {
+constexpr std::int16_t kHexSizeLimit = 8192;
+
+using BootSessions::DownloadEnd;
+
+class DownloadRun;
+QPointer<DownloadRun>& active();
+
+QString& programFolderOverride() {
+    static QString folder;
+    return folder;
+}
+
+void warn(const QString& text) {
+    MessageBox::show(text, "Warning");
+}
+
+// A step's message, and on a second line what went wrong on the line.
+QString withCause(const QString& message, const BootSteps::StepResult& result) {
+    return message + "\r\n" + QString::fromStdString(BootSteps::causeText(result));
+}
+
+// One download under way: its session, and what the main window shows of it.
+// A child of the main window, so that it goes with the window.
+class DownloadRun : public QObject {
+public:
+    DownloadRun(MainWindow& moth, std::string folder)
+        : QObject(&moth), moth_(moth), session_(std::move(folder), global::HexSizeLimit) {
+        SessionDriver& driver = moth.Driver();
+        connect(&driver, &SessionDriver::progressed, this, [this] { follow(); });
+        connect(&driver, &SessionDriver::finished, this, [this] { end(); });
+    }
+    bool start() { return moth_.Driver().start(session_); }
+
+private:
+    // The identification as soon as it came, and the bar during the writes.
+    void follow() {
+        if (!identityShown_ && session_.identified()) {
+            identityShown_ = true;
+            const BootSessions::DownloadResult& r = session_.result();
+            global::DeviceID = r.DeviceID;
+            global::ModelName = r.ModelName;
+            global::FxxModel = r.entry != nullptr && r.entry->fFamily;
+            // Control and non-ASCII bytes of the reply show as \xNN.
+            moth_.TarvixText().setText(QString::fromLatin1(r.chip.versionText));
+        }
+        if (const BootSessions::DownloadCode* write = session_.writing()) {
+            QProgressBar& bar = moth_.ProgressBar();
+            if (!barShown_) {
+                barShown_ = true;
+                // A file of fewer than two lines has nothing to send; keep the
+                // bar's range valid all the same.
+                bar.setMinimum(0);
+                bar.setMaximum(std::max(write->lineCount() - 1, 1));
+                bar.setValue(bar.minimum());
+                bar.show();
+            }
+            bar.setValue(write->linesDone());
+        }
+    }
+
+    void end() {
+        disconnect(&moth_.Driver(), nullptr, this, nullptr);
+        follow();
+        if (const BootSessions::DownloadCode* write = session_.writing()) {
+            global::DownloadOK = write->DownloadOK();
+            moth_.ProgressBar().hide();
+        }
+        const BootSessions::DownloadResult& r = session_.result();
+        switch (r.end) {
+        case DownloadEnd::Done:
+            break;
+        case DownloadEnd::ResetFailed:
+            // The message points to the downloading instructions: its Help
+            // button opens the guide there.
+            MessageBox::show(withCause(resetFailureMessage(), r.step), "Warning",
+                             MessageBox::Icon::Exclamation,
+                             [] { Help::openGuide(Help::kDownloadingSection); });
+            break;
+        case DownloadEnd::UnknownModel:
+            warn(QString::fromLatin1(r.chip.unknownModelText));
+            break;
+        case DownloadEnd::FileUnreadable:
+            warn(QString("Error: Cannot read the firmware file %1. Nothing was erased.")
+                     .arg(QDir::toNativeSeparators(
+                         QString::fromStdString(Catalogue::openablePath(r.firmwarePath)))));
+            break;
+        case DownloadEnd::FileInvalid:
+            MessageBox::show(QString::fromStdString(r.hexFault->text),
+                             QString::fromStdString(r.hexFault->title));
+            warn("Error Invalid Hex File.");
+            break;
+        case DownloadEnd::EraseFailed:
+            warn(withCause("Error: Could not ERASE code.", r.step));
+            break;
+        case DownloadEnd::WriteFailed:
+            warn(withCause("Error: Could not DOWNLOAD Code.", r.step));
+            break;
+        case DownloadEnd::RunFailed:
+            warn(withCause("Error: Could not RUN Code.", r.step));
+            break;
+        }
+        moth_.EnableButtons();
+        if (r.ok()) {
+            moth_.hide();
+            Windows::show(r.entry->window == Catalogue::EvaluationWindow::SAR_MOTH
+                              ? Windows::Id::SAR_MOTH
+                              : Windows::Id::SD_MOTH);
+        }
+        active().clear();
+        deleteLater();
+    }
+
+    MainWindow& moth_;
+    BootSessions::DownloadSession session_;
+    bool identityShown_ = false;
+    bool barShown_ = false;
+};
+
+QPointer<DownloadRun>& active() {
+    static QPointer<DownloadRun> run;
+    return run;
+}
+} // namespace
+
+QString programFolder() {
+    QString folder = programFolderOverride();
+    if (folder.isEmpty()) {
+        // Beside the executable first; an installed program keeps its images
+        // in its data folder. With neither, the messages name the first.
+        folder = ProgramFiles::folderHolding("ASM");
+        if (folder.isEmpty())
+            folder = QCoreApplication::applicationDirPath();
+    }
+    return QDir::toNativeSeparators(folder);
+}
+
+void setProgramFolderForTests(const QString& folder) {
+    programFolderOverride() = folder;
+}
+
+QString resetFailureMessage() {
+    const QString crcrlf = "\r\r\n";
+    const QString crlf = "\r\n";
+    return "Error: Could not RESET the device" + crcrlf + "Please ensure that..." + crcrlf +
+           "1. The power supply is connected" + crlf + "2. All connections are correct" + crlf +
+           "3. A program is not already running" + crlf +
+           "4. The correct value for the crystal is selected" + crlf + "5. PSEN is inserted" +
+           crcrlf + "See downloading instructions under 'Help-->Index'";
+}
+
+bool running() {
+    return !active().isNull();
+}
+
+void DownloadButton_Click() {
+    MainWindow& moth = Windows::MOTH();
+    // The buttons are disabled while a download runs; a click that comes all
+    // the same (a queued one, a shortcut) starts nothing.
+    if (running() || moth.Driver().busy())
+        return;
+    moth.DisableButtons();
+    global::DownloadOK = true;
+    if (!moth.OpenCommPort()) {
+        warn(moth.MSComm1().openFailureMessage());
+        moth.EnableButtons();
+        return;
+    }
+    global::HexSizeLimit = kHexSizeLimit;
+    auto* run = new DownloadRun(moth, programFolder().toStdString());
+    active() = run;
+    if (!run->start()) {
+        delete run;
+        moth.MSComm1().setPortOpen(false);
+        moth.EnableButtons();
+    }
+}
+
+} // namespace DownloadProcedure
