@@ -149,8 +149,8 @@ void MainWindow::setSerialDeviceSource(SerialDeviceSource source) {
 void MainWindow::refreshPortList() {
     const QList<SerialDevice> devices = deviceSource_ ? deviceSource_() : QList<SerialDevice>{};
     const bool typed = ComSelect_->ListIndex() == -1;
-    const QString typedText = ComSelect_->currentText();
-    const int current = ComSelect_->currentIndex();
+    const QString typedText = ComSelect_->Text();
+    const int current = ComSelect_->lastSelectedIndex();
     const QString chosen =
         current >= kFirstDeviceItem ? ComSelect_->itemData(current).toString() : QString();
 
@@ -169,7 +169,7 @@ void MainWindow::refreshPortList() {
     if (!chosen.isEmpty() && !chosenPresent)
         ComSelect_->addItem(chosen + " - not present", chosen);
     if (!chosen.isEmpty())
-        ComSelect_->setCurrentIndex(ComSelect_->findData(chosen));
+        ComSelect_->showItem(ComSelect_->findData(chosen));
     if (typed)
         ComSelect_->setText(typedText);
 }

@@ -297,7 +297,7 @@ TEST_F(SarRun, AltRNormalisesTheTypedCountFirst) {
     // Typed "0" becomes "1": one block request (of 100 samples); left as typed,
     // the run would request no block at all.
     EXPECT_EQ(commandsAfterConfig(board), QByteArray("RS"));
-    EXPECT_EQ(box.currentText(), "1");
+    EXPECT_EQ(box.Text(), "1");
     EXPECT_EQ(global::SampleCount, 100);
 }
 

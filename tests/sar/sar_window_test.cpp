@@ -13,6 +13,7 @@
 #include "shell/core/Global.h"
 #include "support/DesignChecks.h"
 #include "support/ProgramFixture.h"
+#include "support/UserPick.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -57,10 +58,7 @@ protected:
         return c;
     }
     // What the user's pick in a drop-down list does.
-    static void choose(ComboBox& box, int index) {
-        box.setCurrentIndex(index);
-        emit box.activated(index);
-    }
+    static void choose(ComboBox& box, int index) { userPick(box, index); }
     static QStringList items(const ComboBox& box) {
         QStringList out;
         for (int i = 0; i < box.count(); ++i)

@@ -15,6 +15,7 @@
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
 #include "support/RecordingAnalysis.h"
+#include "support/UserPick.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,8 +61,7 @@ QStringList items(const ComboBox& box) {
 
 // What the user's pick in a drop-down list does.
 void choose(ComboBox& box, int index) {
-    box.setCurrentIndex(index);
-    emit box.activated(index);
+    userPick(box, index);
 }
 
 const char* const kNoPort = "/nonexistent/moth-com1";

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/ComboBox.h"
+
+#include <QComboBox>
+
+/// What the user's pick of an item in a drop-down list does: the toolkit's
+/// box held inside shows the item and reports it activated.
+inline void userPick(ComboBox& box, int index) {
+    QComboBox* inner = box.findChild<QComboBox*>();
+    inner->setCurrentIndex(index);
+    emit inner->activated(index);
+}
