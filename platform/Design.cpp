@@ -316,8 +316,14 @@ Table::Table(QWidget* client, std::span<const Row> rows, const Maker& other) {
             setTextColour(w, *r.colour);
         if (r.background)
             setBackground(w, *r.background);
-        if (r.accessibleName)
-            w->setAccessibleName(QString::fromUtf8(r.accessibleName));
+        if (r.accessibleName) {
+            // A screen reader reads the widget that takes the focus: a list box hands it to
+            // the toolkit's box it holds, which takes the name too.
+            const QString name = QString::fromUtf8(r.accessibleName);
+            w->setAccessibleName(name);
+            if (QWidget* proxy = w->focusProxy())
+                proxy->setAccessibleName(name);
+        }
         if (r.disabled)
             w->setEnabled(false);
         if (r.hidden)
