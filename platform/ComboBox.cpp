@@ -81,10 +81,6 @@ bool ComboBox::isEditable() const {
     return box_->isEditable();
 }
 
-QLineEdit* ComboBox::lineEdit() const {
-    return box_->lineEdit();
-}
-
 int ComboBox::count() const {
     return box_->count();
 }

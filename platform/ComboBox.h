@@ -6,7 +6,6 @@
 #include <QWidget>
 
 class QComboBox;
-class QLineEdit;
 
 /// A list box that behaves as the windows expect: Click is raised when the user
 /// picks an item and also when the program selects one, and in an editable box
@@ -35,8 +34,6 @@ public:
     /// Editable boxes only: the text, with no item selected.
     void setText(const QString& text);
     bool isEditable() const;
-    /// Editable boxes: the field the text is typed into; nullptr otherwise.
-    QLineEdit* lineEdit() const;
 
     int count() const;
     QString itemText(int i) const;

@@ -1,5 +1,6 @@
 #include "platform/ComboBox.h"
 
+#include "support/UserPick.h"
 #include "support/WaitUntil.h"
 
 #include <QApplication>
@@ -33,8 +34,8 @@ protected:
     void typeIntoBox(const QString& text) {
         box->setFocus();
         ASSERT_TRUE(waitUntil([&] { return box->hasFocus(); }));
-        box->lineEdit()->selectAll();
-        QTest::keyClicks(box->lineEdit(), text);
+        typingField(*box)->selectAll();
+        QTest::keyClicks(typingField(*box), text);
         other->setFocus();
         ASSERT_TRUE(waitUntil([&] { return other->hasFocus(); }));
     }

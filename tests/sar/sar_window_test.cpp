@@ -725,7 +725,7 @@ TEST_F(SarWindowTest, LeavingTheSampleCountNormalisesIt) {
         {"20000", "10000"}, {"0", "1"}, {"0042", "42"}, {"12abc", "12"},
         {"1e3", "1000"},    {"", "1"},  {"-5", "-5"},   {"7000", "7000"},
     };
-    QLineEdit* edit = w.NumSamples().lineEdit();
+    QLineEdit* edit = typingField(w.NumSamples());
     ASSERT_NE(edit, nullptr);
     for (const Case& c : cases) {
         w.NumSamples().setFocus();

@@ -329,8 +329,8 @@ TEST(ComboBoxTyping, TypedTextThatEqualsAnItemLeavesNoItemSelected) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     box->setFocus();
     ASSERT_TRUE(waitUntil([&] { return box->hasFocus(); }));
-    box->lineEdit()->selectAll();
-    QTest::keyClicks(box->lineEdit(), "COM 2");
+    typingField(*box)->selectAll();
+    QTest::keyClicks(typingField(*box), "COM 2");
     other->setFocus();
     ASSERT_TRUE(waitUntil([&] { return other->hasFocus(); }));
     QCoreApplication::processEvents();

@@ -819,9 +819,9 @@ protected:
     void typeAndLeave(SdWindow& w, ComboBox& box, const char* typed) {
         box.setFocus();
         ASSERT_TRUE(waitUntil([&] { return box.hasFocus(); }));
-        box.lineEdit()->selectAll();
-        QTest::keyClick(box.lineEdit(), Qt::Key_Delete);
-        QTest::keyClicks(box.lineEdit(), typed);
+        typingField(box)->selectAll();
+        QTest::keyClick(typingField(box), Qt::Key_Delete);
+        QTest::keyClicks(typingField(box), typed);
         ASSERT_EQ(box.Text(), typed);
         w.RunButton().setFocus();
         ASSERT_TRUE(waitUntil([&] { return !box.hasFocus(); }));
@@ -895,9 +895,9 @@ TEST_P(SdWindowAltRTest, CorrectsTheTypedBoxBeforeTheRunReadsIt) {
     ComboBox& box = *child<ComboBox>(w, c.box);
     box.setFocus();
     ASSERT_TRUE(waitUntil([&] { return box.hasFocus(); }));
-    box.lineEdit()->selectAll();
-    QTest::keyClick(box.lineEdit(), Qt::Key_Delete);
-    QTest::keyClicks(box.lineEdit(), c.typed);
+    typingField(box)->selectAll();
+    QTest::keyClick(typingField(box), Qt::Key_Delete);
+    QTest::keyClicks(typingField(box), c.typed);
     const qsizetype before = board.received().size();
     QTest::keyClick(&w, Qt::Key_R, Qt::AltModifier);
     ASSERT_TRUE(waitUntil([&] { return board.received().endsWith('S'); }));
