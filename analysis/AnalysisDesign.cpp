@@ -1,86 +1,72 @@
 #include "analysis/AnalysisDesign.h"
 
-#include "platform/BarChart.h"
 #include "platform/Design.h"
-#include "platform/ScaleLabel.h"
-#include "platform/StripChart.h"
 
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPalette>
-#include <QPushButton>
+#include <QWidget>
 
 #include <stdexcept>
+#include <vector>
 
 const QColor AnalysisDesign::kRed(255, 0, 0);
 const QColor AnalysisDesign::kBlue(0, 0, 255);
 
 namespace {
 
-void applyLook(QWidget* w, AnalysisDesign::Look look) {
-    if (look == AnalysisDesign::Look::Plain)
-        return;
-    w->setFont(Design::font("Arial", 8.25, true));
-    Design::setTextColour(w, look == AnalysisDesign::Look::BlueBold ? AnalysisDesign::kBlue
-                                                                    : AnalysisDesign::kRed);
+Design::Row rowOf(const AnalysisDesign::Control& c) {
+    using Kind = AnalysisDesign::Kind;
+    using Look = AnalysisDesign::Look;
+    using RowKind = Design::Row::Kind;
+    Design::Row r{.kind = RowKind::Label, .name = c.name, .parent = c.frame};
+    r.text = QString::fromUtf8(c.text);
+    r.left = c.left;
+    r.top = c.top;
+    r.width = c.width;
+    r.height = c.height;
+    r.align = c.align;
+    r.buddy = c.buddy;
+    switch (c.kind) {
+    case Kind::Frame:
+        r.kind = RowKind::GroupBox;
+        break;
+    case Kind::Label:
+        r.kind = c.look == Look::Scale ? RowKind::ScaleLabel : RowKind::Label;
+        break;
+    case Kind::Field:
+        r.kind = RowKind::Result;
+        break;
+    case Kind::Histogram:
+        r.kind = RowKind::BarChart;
+        break;
+    case Kind::Graph:
+        r.kind = RowKind::StripChart;
+        r.text = QStringLiteral("Replay of the samples");
+        break;
+    case Kind::Button:
+        r.kind = RowKind::Button;
+        break;
+    }
+    // Bold red or blue marks the figures that matter most.
+    if (c.look != Look::Plain) {
+        r.font = Design::font("Arial", 8.25, true);
+        r.colour = c.look == Look::BlueBold ? AnalysisDesign::kBlue : AnalysisDesign::kRed;
+    }
+    return r;
 }
 
 } // namespace
 
 AnalysisDesign::AnalysisDesign(QWidget* client, std::span<const Control> controls) {
+    std::vector<Design::Row> rows;
+    rows.reserve(controls.size());
+    for (const Control& c : controls)
+        rows.push_back(rowOf(c));
+    const Design::Table table(client, rows);
+    for (const Control& c : controls)
+        made_[c.name] = table.find(c.name);
+    // Every label gives the field it names its caption as accessible name.
     for (const Control& c : controls) {
-        QWidget* parent = c.frame ? get(c.frame) : client;
-        QWidget* w = nullptr;
-        switch (c.kind) {
-        case Kind::Frame:
-            w = new QGroupBox(c.text, parent);
-            break;
-        case Kind::Label: {
-            auto* label =
-                c.look == Look::Scale ? new ScaleLabel(c.text, parent) : new QLabel(c.text, parent);
-            label->setAlignment(c.align);
-            w = label;
-            break;
-        }
-        case Kind::Field: {
-            // The fields show results: selectable and copyable, not for typing into.
-            auto* field = new QLineEdit(parent);
-            field->setReadOnly(true);
-            field->setAlignment(c.align);
-            QPalette p = field->palette();
-            p.setColor(QPalette::Base, Qt::white);
-            field->setPalette(p);
-            w = field;
-            break;
-        }
-        case Kind::Histogram: {
-            auto* chart = new BarChart(parent);
-            chart->setTitle(c.text);
-            chart->setAccessibleName(c.text);
-            w = chart;
-            break;
-        }
-        case Kind::Graph: {
-            auto* graph = new StripChart(parent);
-            graph->setAccessibleName("Replay of the samples");
-            w = graph;
-            break;
-        }
-        case Kind::Button:
-            w = new QPushButton(c.text, parent);
-            break;
-        }
-        Design::place(w, c.name, c.left, c.top, c.width, c.height);
-        applyLook(w, c.look);
-        made_[c.name] = w;
-    }
-    // Every label names its field, for the keyboard and for screen readers.
-    for (const Control& c : controls) {
-        if (c.buddy) {
-            as<QLabel>(c.name)->setBuddy(get(c.buddy));
+        if (c.buddy)
             get(c.buddy)->setAccessibleName(c.text);
-        }
     }
 }
 

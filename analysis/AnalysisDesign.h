@@ -13,8 +13,8 @@ class QWidget;
 
 /// The controls of a noise-analysis window as one declarative table: each row names a control,
 /// its kind, the frame it sits in, its caption, its place in twips and its look. Both analysis
-/// windows build themselves from such a table, so a control's name, caption and place are
-/// written in exactly one spot.
+/// windows build themselves from such a table, through the design table every window goes
+/// through (Design::Table), so a control's name, caption and place are written in one spot.
 class AnalysisDesign {
 public:
     enum class Kind { Frame, Label, Field, Histogram, Graph, Button };

@@ -1,6 +1,7 @@
 #include "analysis/HistogramPresenter.h"
 
 #include "platform/BarChart.h"
+#include "platform/ScaleLabel.h"
 #include "platform/StripChart.h"
 
 #include <QLabel>
@@ -15,6 +16,10 @@ HistogramPresenter::HistogramPresenter(BarChart& histogram, QLineEdit& minCodeFi
     : histogram_(histogram), minCodeField_(minCodeField), midCodeField_(midCodeField),
       maxCodeField_(maxCodeField), graph_(graph), graphMaxLabel_(graphMaxLabel),
       graphMidLabel_(graphMidLabel), graphMinLabel_(graphMinLabel) {}
+
+ScaleLabelSet HistogramPresenter::labels() const {
+    return {graphMaxLabel_, graphMidLabel_, graphMinLabel_};
+}
 
 void HistogramPresenter::showHistogram(const CodeHistogram& h) {
     histogram_.setRowData(h.bins);
@@ -37,9 +42,7 @@ template <typename Code>
 void HistogramPresenter::replaySamples(const ReplaySource& live, std::span<const Code> samples) {
     graph_.setMax(live.chart.Max());
     graph_.setMin(live.chart.Min());
-    graphMaxLabel_.setText(live.maxLabel.text());
-    graphMidLabel_.setText(live.midLabel.text());
-    graphMinLabel_.setText(live.minLabel.text());
+    labels().copyFrom(live.maxLabel, live.midLabel, live.minLabel);
     graph_.Clear();
     const int count = int(samples.size());
     graph_.setPointsPerTrace(count);
@@ -58,9 +61,7 @@ void HistogramPresenter::replay(const ReplaySource& live, std::span<const std::i
 
 void HistogramPresenter::showSwitchedOff() {
     graph_.Clear();
-    graphMaxLabel_.setText(QString());
-    graphMidLabel_.setText(QString());
-    graphMinLabel_.setText(QString());
+    labels().clear();
     histogram_.setRowData(std::array<std::int16_t, CodeHistogram::BinCount>{});
     minCodeField_.setText(QString());
     midCodeField_.setText(QString());

@@ -8,6 +8,7 @@
 class BarChart;
 class QLabel;
 class QLineEdit;
+struct ScaleLabelSet;
 class StripChart;
 
 /// The live strip chart of an acquisition window and its three scale labels (top, middle,
@@ -45,6 +46,7 @@ public:
     void showSwitchedOff();
 
 private:
+    ScaleLabelSet labels() const;
     template <typename Code>
     void replaySamples(const ReplaySource& live, std::span<const Code> samples);
 

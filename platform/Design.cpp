@@ -1,6 +1,19 @@
 #include "platform/Design.h"
 
+#include "platform/BarChart.h"
+#include "platform/ComboBox.h"
+#include "platform/DisplayField.h"
+#include "platform/Frame.h"
+#include "platform/ScaleLabel.h"
+#include "platform/StripChart.h"
 #include "platform/Twips.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 
 #include <QEvent>
 #include <QLayout>
@@ -125,6 +138,85 @@ void ScreenFit::fit(const QRect& available) {
     }
 }
 
+QWidget* makeControl(const Design::Row& r, QWidget* parent, const Design::Table::Maker& other) {
+    using Kind = Design::Row::Kind;
+    switch (r.kind) {
+    case Kind::Frame: {
+        auto* f = new Frame(r.text, parent);
+        if (r.colour)
+            f->setCaptionColour(*r.colour);
+        return f;
+    }
+    case Kind::GroupBox:
+        return new QGroupBox(r.text, parent);
+    case Kind::Label:
+    case Kind::Picture: {
+        auto* l = new QLabel(r.text, parent);
+        l->setAlignment(r.align);
+        return l;
+    }
+    case Kind::ScaleLabel: {
+        auto* l = new ScaleLabel(r.text, parent);
+        l->setAlignment(r.align);
+        return l;
+    }
+    case Kind::CheckBox: {
+        auto* b = new QCheckBox(r.text, parent);
+        b->setChecked(r.checked);
+        return b;
+    }
+    case Kind::List:
+    case Kind::EditList: {
+        auto* box = new ComboBox(r.kind == Kind::EditList, parent);
+        box->addItems(r.items);
+        return box;
+    }
+    case Kind::Text:
+    case Kind::Display:
+    case Kind::ReadOnly: {
+        // A result can be wider than its field (a sampling frequency of 15 significant digits
+        // in a field for 7): it shows its leading digits and an ellipsis.
+        auto* e = r.kind == Kind::Display ? new DisplayField(r.text, parent)
+                                          : new QLineEdit(r.text, parent);
+        e->setEnabled(r.kind != Kind::Display);
+        e->setReadOnly(r.kind == Kind::ReadOnly);
+        if (r.maxLength > 0)
+            e->setMaxLength(r.maxLength);
+        return e;
+    }
+    case Kind::Result: {
+        // Results: selectable and copyable, not for typing into.
+        auto* field = new QLineEdit(parent);
+        field->setReadOnly(true);
+        field->setAlignment(r.align);
+        QPalette p = field->palette();
+        p.setColor(QPalette::Base, Qt::white);
+        field->setPalette(p);
+        return field;
+    }
+    case Kind::Button:
+        return new QPushButton(r.text, parent);
+    case Kind::StripChart: {
+        auto* chart = new StripChart(parent);
+        chart->setAccessibleName(r.text);
+        return chart;
+    }
+    case Kind::BarChart: {
+        auto* chart = new BarChart(parent);
+        chart->setTitle(r.text);
+        chart->setAccessibleName(r.text);
+        return chart;
+    }
+    case Kind::ProgressBar:
+        return new QProgressBar(parent);
+    case Kind::Other:
+        if (other)
+            return other(r, parent);
+        break;
+    }
+    qFatal("the design has no maker for the control %s", r.name);
+}
+
 ScreenFit* screenFitOf(QMainWindow* window) {
     return window ? window->findChild<ScreenFit*>("screenFit", Qt::FindDirectChildrenOnly)
                   : nullptr;
@@ -205,6 +297,58 @@ void holdInClientArea(QWidget* control) {
         window->adjustSize();
     if (window->isVisible())
         fit->fitToOwnScreen();
+}
+
+} // namespace Design
+
+namespace Design {
+
+Table::Table(QWidget* client, std::span<const Row> rows, const Maker& other) {
+    for (const Row& r : rows) {
+        QWidget* parent = r.parent && *r.parent ? find(r.parent) : client;
+        if (!parent)
+            qFatal("%s: the group %s comes later in the design", r.name, r.parent);
+        QWidget* w = makeControl(r, parent, other);
+        place(w, r.name, r.left, r.top, r.width, r.height);
+        if (r.font)
+            w->setFont(*r.font);
+        if (r.colour && r.kind != Row::Kind::Frame)
+            setTextColour(w, *r.colour);
+        if (r.background)
+            setBackground(w, *r.background);
+        if (r.accessibleName) {
+            // A screen reader reads the widget that takes the focus: a list box hands it to
+            // the toolkit's box it holds, which takes the name too.
+            const QString name = QString::fromUtf8(r.accessibleName);
+            w->setAccessibleName(name);
+            if (QWidget* proxy = w->focusProxy())
+                proxy->setAccessibleName(name);
+        }
+        if (r.disabled)
+            w->setEnabled(false);
+        if (r.hidden)
+            w->hide();
+        made_.insert(w->objectName(), w);
+    }
+    // A label names its control for screen readers (which read the label as
+    // the control's name) and hands it the focus.
+    for (const Row& r : rows) {
+        if ((r.kind != Row::Kind::Label && r.kind != Row::Kind::ScaleLabel) || !r.buddy)
+            continue;
+        QWidget* control = find(r.buddy);
+        if (!control)
+            qFatal("the label %s names %s, which the design does not hold", r.name, r.buddy);
+        static_cast<QLabel*>(find(r.name))->setBuddy(control);
+        labelsOf_.insert(QString::fromLatin1(r.buddy), find(r.name));
+    }
+}
+
+QWidget* Table::find(const char* name) const {
+    return made_.value(QString::fromLatin1(name));
+}
+
+QList<QWidget*> Table::labelsOf(const char* name) const {
+    return labelsOf_.values(QString::fromLatin1(name));
 }
 
 } // namespace Design

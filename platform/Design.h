@@ -2,7 +2,14 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <Qt>
+
+#include <functional>
+#include <optional>
+#include <span>
 
 class QMainWindow;
 class QWidget;
@@ -44,5 +51,75 @@ void fitToScreen(QMainWindow* window, const QRect& available);
 void holdInClientArea(QWidget* control);
 /// Window, button and field backgrounds.
 void setBackground(QWidget* w, const QColor& colour);
+
+/// One control of a window's design table.
+struct Row {
+    enum class Kind {
+        Frame,       // captioned group that reports clicks and can collapse; colour: its caption's
+        GroupBox,    // plain captioned group
+        Label,       // caption; names its buddy control
+        ScaleLabel,  // a strip chart's scale label
+        CheckBox,    // check box with its caption
+        List,        // drop-down list
+        EditList,    // list the user may also type into
+        Text,        // text field the user types into
+        Display,     // display-only text field (disabled), keeping its whole text
+        ReadOnly,    // text field the program writes and the user may select from
+        Result,      // read-only white result field
+        Button,      // push button
+        StripChart,  // strip chart; text: its accessible name
+        BarChart,    // bar chart titled (and named) with its text
+        Picture,     // picture or plain label the window fills in itself
+        ProgressBar, // progress bar
+        Other,       // made by the window's own maker
+    };
+
+    Kind kind;
+    const char* name;
+    /// The group the control sits in; nullptr or "" for the client area.
+    const char* parent = nullptr;
+    /// Caption or design text.
+    QString text = {};
+    /// Twips from the top left corner of the client area or of the group.
+    int left = 0, top = 0, width = 0, height = 0;
+    std::optional<QFont> font = {};
+    /// Text colour of the enabled control (a frame's caption colour).
+    std::optional<QColor> colour = {};
+    std::optional<QColor> background = {};
+    QStringList items = {};
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    /// Labels: the control they name.
+    const char* buddy = nullptr;
+    const char* accessibleName = nullptr;
+    bool disabled = false;
+    bool checked = false;
+    bool hidden = false;
+    /// Text fields (and the window's own fields): the most characters they take (0: the
+    /// toolkit's own limit).
+    int maxLength = 0;
+    /// Other: a number the window's maker reads (a register field's width, say).
+    int variant = 0;
+};
+
+/// Builds a window's controls from its design table, in order (groups before
+/// what they hold; a later row lies above an earlier one where they overlap),
+/// names and places each, gives it its font, colours and state, and makes
+/// each label the buddy of the control it names. Every window builds itself
+/// through this, so a control's name, text and place are written in one spot.
+class Table {
+public:
+    using Maker = std::function<QWidget*(const Row&, QWidget* parent)>;
+
+    Table(QWidget* client, std::span<const Row> rows, const Maker& other = {});
+
+    /// The control of that name, or nullptr when the table holds none.
+    QWidget* find(const char* name) const;
+    /// The labels that name the control of that name.
+    QList<QWidget*> labelsOf(const char* name) const;
+
+private:
+    QHash<QString, QWidget*> made_;
+    QMultiHash<QString, QWidget*> labelsOf_;
+};
 
 } // namespace Design

@@ -8,7 +8,12 @@ FocusOutFilter::FocusOutFilter(QObject* parent, std::function<void()> lostFocus)
     : QObject(parent), lostFocus_(std::move(lostFocus)) {}
 
 void FocusOutFilter::install(QWidget* control, std::function<void()> lostFocus) {
-    control->installEventFilter(new FocusOutFilter(control, std::move(lostFocus)));
+    // A control that hands its focus on (a list box holding the toolkit's) loses it where it
+    // went.
+    QWidget* holder = control;
+    while (holder->focusProxy())
+        holder = holder->focusProxy();
+    holder->installEventFilter(new FocusOutFilter(control, std::move(lostFocus)));
 }
 
 void FocusOutFilter::detachAll(QWidget* window) {

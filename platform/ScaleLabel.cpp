@@ -136,3 +136,23 @@ void ScaleLabel::paintEvent(QPaintEvent*) {
     style()->drawItemText(&painter, area, int(alignment()), palette(), isEnabled(), text(),
                           foregroundRole());
 }
+
+void ScaleLabelSet::write(const std::string& maxText, const std::string& midText,
+                          const std::string& minText) const {
+    max.setText(QString::fromStdString(maxText));
+    mid.setText(QString::fromStdString(midText));
+    min.setText(QString::fromStdString(minText));
+}
+
+void ScaleLabelSet::copyFrom(const QLabel& maxFrom, const QLabel& midFrom,
+                             const QLabel& minFrom) const {
+    max.setText(maxFrom.text());
+    mid.setText(midFrom.text());
+    min.setText(minFrom.text());
+}
+
+void ScaleLabelSet::clear() const {
+    max.setText(QString());
+    mid.setText(QString());
+    min.setText(QString());
+}

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QRect>
 
+#include <string>
+
 /// A strip chart's scale label, whose text is never cut. A text that fits stays in the place the
 /// window gave the label. A wider one (a code of 0 makes the lowest scale value -1, written
 /// FFFFFFFF) widens the label, first to the left, keeping its right edge, as far as the next
@@ -42,4 +44,19 @@ private:
     QRect applied_;
     bool adjusting_ = false;
     bool fitPending_ = false;
+};
+
+/// The three scale labels beside a strip chart, top to bottom. Every window writes its charts'
+/// scale texts through this, so a live chart, its replay and a switched-off channel show them
+/// alike.
+struct ScaleLabelSet {
+    QLabel& max;
+    QLabel& mid;
+    QLabel& min;
+
+    void write(const std::string& maxText, const std::string& midText,
+               const std::string& minText) const;
+    /// Shows what another chart's labels show (a replay of a live run).
+    void copyFrom(const QLabel& maxFrom, const QLabel& midFrom, const QLabel& minFrom) const;
+    void clear() const;
 };

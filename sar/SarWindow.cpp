@@ -5,6 +5,7 @@
 #include "platform/FocusOutFilter.h"
 #include "platform/Frame.h"
 #include "platform/Program.h"
+#include "platform/ScaleLabel.h"
 #include "platform/SerialControl.h"
 #include "platform/StripChart.h"
 #include "platform/Twips.h"
@@ -542,9 +543,7 @@ void SarWindow::UpdateADCFrame() {
 
 void SarWindow::updateScaleLabels() {
     const ScaleLabelTexts t = scaleLabelTexts(Graph_->Max(), Graph_->Min());
-    GraphMaxLabel_->setText(QString::fromStdString(t.max));
-    GraphMidLabel_->setText(QString::fromStdString(t.mid));
-    GraphMinLabel_->setText(QString::fromStdString(t.min));
+    ScaleLabelSet{*GraphMaxLabel_, *GraphMidLabel_, *GraphMinLabel_}.write(t.max, t.mid, t.min);
 }
 
 void SarWindow::closeEvent(QCloseEvent* event) {

@@ -25,78 +25,95 @@ namespace {
 const QColor kRed(255, 0, 0);
 
 using Kind = WindowDesign::Kind;
+using RowKind = Design::Row::Kind;
 
-QWidget* makeControl(const WindowDesign::Control& c, QWidget* parent) {
-    const QString text = QString::fromUtf8(c.text);
+// A register field's width, carried in the design row to the window's own maker.
+RegisterField::Width registerWidth(Kind kind) {
+    switch (kind) {
+    case Kind::Reg16:
+        return RegisterField::Width::Bits16;
+    case Kind::Reg8:
+        return RegisterField::Width::Bits8;
+    case Kind::Reg1:
+        return RegisterField::Width::Bits1;
+    default:
+        return RegisterField::Width::DisplayOnly;
+    }
+}
+
+Design::Row rowOf(const WindowDesign::Control& c) {
+    Design::Row r{.kind = RowKind::Other, .name = c.name, .parent = c.parent};
+    r.text = QString::fromUtf8(c.text);
+    r.left = c.left;
+    r.top = c.top;
+    r.width = c.width;
+    r.height = c.height;
+    r.items = c.items;
+    r.buddy = c.buddy;
+    r.disabled = c.flags & WindowDesign::Disabled;
+    r.checked = c.flags & WindowDesign::Checked;
+    r.hidden = c.flags & WindowDesign::Hidden;
     switch (c.kind) {
     case Kind::RedFrame:
-    case Kind::Frame: {
-        auto* f = new Frame(text, parent);
-        if (c.kind == Kind::RedFrame)
-            f->setCaptionColour(kRed);
-        return f;
-    }
-    case Kind::Label: {
-        auto* l = new QLabel(text, parent);
-        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        return l;
-    }
-    case Kind::ScaleLabel: {
-        auto* l = new ScaleLabel(text, parent);
-        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        l->setFont(Design::font("Arial", 11.25, true));
-        Design::setTextColour(l, kRed);
-        return l;
-    }
-    case Kind::CheckBox: {
-        auto* b = new QCheckBox(text, parent);
-        b->setChecked(c.flags & WindowDesign::Checked);
-        return b;
-    }
+        r.kind = RowKind::Frame;
+        r.colour = kRed;
+        break;
+    case Kind::Frame:
+        r.kind = RowKind::Frame;
+        break;
+    case Kind::Label:
+        r.kind = RowKind::Label;
+        break;
+    case Kind::ScaleLabel:
+        r.kind = RowKind::ScaleLabel;
+        r.font = Design::font("Arial", 11.25, true);
+        r.colour = kRed;
+        break;
+    case Kind::CheckBox:
+        r.kind = RowKind::CheckBox;
+        break;
     case Kind::List:
-    case Kind::EditList: {
-        auto* box = new ComboBox(c.kind == Kind::EditList, parent);
-        box->addItems(c.items);
-        return box;
-    }
+        r.kind = RowKind::List;
+        break;
+    case Kind::EditList:
+        r.kind = RowKind::EditList;
+        break;
     case Kind::Text:
+        r.kind = RowKind::Text;
+        break;
     case Kind::Display:
-    case Kind::ReadOnly: {
-        // A result can be wider than its field (a sampling frequency of 15 significant digits
-        // in a field for 7): it shows its leading digits and an ellipsis.
-        auto* e =
-            c.kind == Kind::Display ? new DisplayField(text, parent) : new QLineEdit(text, parent);
-        e->setEnabled(c.kind != Kind::Display);
-        e->setReadOnly(c.kind == Kind::ReadOnly);
-        return e;
-    }
+        r.kind = RowKind::Display;
+        break;
+    case Kind::ReadOnly:
+        r.kind = RowKind::ReadOnly;
+        break;
     case Kind::Reg16:
     case Kind::Reg8:
     case Kind::Reg1:
-    case Kind::RegShow: {
-        const RegisterField::Width width = c.kind == Kind::Reg16  ? RegisterField::Width::Bits16
-                                           : c.kind == Kind::Reg8 ? RegisterField::Width::Bits8
-                                           : c.kind == Kind::Reg1
-                                               ? RegisterField::Width::Bits1
-                                               : RegisterField::Width::DisplayOnly;
-        auto* f = new RegisterField(width, parent);
-        if (c.flags & WindowDesign::ThreeChars)
-            f->setMaxLength(3);
-        f->setDesignText(text);
-        return f;
+    case Kind::RegShow:
+        r.kind = RowKind::Other;
+        r.variant = int(registerWidth(c.kind));
+        r.maxLength = c.flags & WindowDesign::ThreeChars ? 3 : 0;
+        break;
+    case Kind::Button:
+        r.kind = RowKind::Button;
+        r.font = Design::font("Arial", 12, true);
+        break;
+    case Kind::Chart:
+        r.kind = RowKind::StripChart;
+        r.text = QStringLiteral("Samples");
+        break;
     }
-    case Kind::Button: {
-        auto* b = new QPushButton(text, parent);
-        b->setFont(Design::font("Arial", 12, true));
-        return b;
-    }
-    case Kind::Chart: {
-        auto* chart = new StripChart(parent);
-        chart->setAccessibleName("Samples");
-        return chart;
-    }
-    }
-    return nullptr;
+    return r;
+}
+
+// The register fields, the one kind of control of these windows the toolkit's adapters lack.
+QWidget* makeRegisterField(const Design::Row& r, QWidget* parent) {
+    auto* f = new RegisterField(RegisterField::Width(r.variant), parent);
+    if (r.maxLength > 0)
+        f->setMaxLength(r.maxLength);
+    f->setDesignText(r.text);
+    return f;
 }
 
 } // namespace
@@ -107,29 +124,14 @@ WindowDesign::WindowDesign(QMainWindow* window, int clientWidthTwips, int client
     client_->setFont(Design::font("Arial", 8.25));
     Design::setBackground(window, Design::kLightGrey);
 
-    made_.insert(QString(), client_);
+    std::vector<Design::Row> rows;
+    rows.reserve(controls.size());
+    for (const Control& c : controls)
+        rows.push_back(rowOf(c));
+    table_ = std::make_unique<Design::Table>(client_, rows, makeRegisterField);
     for (const Control& c : controls) {
-        QWidget* parent = made_.value(QString::fromLatin1(c.parent));
-        if (!parent)
-            qFatal("%s: the group %s comes later in the design", c.name, c.parent);
-        QWidget* w = makeControl(c, parent);
-        Design::place(w, c.name, c.left, c.top, c.width, c.height);
-        if (c.flags & Disabled)
-            w->setEnabled(false);
-        if (c.flags & Hidden)
-            w->hide();
-        made_.insert(w->objectName(), w);
-        if (auto* field = qobject_cast<RegisterField*>(w))
-            fields_.insert(w->objectName(), field);
-    }
-    made_.remove(QString());
-    // A label names its control for screen readers (which read the label as
-    // the control's name) and hands it the focus.
-    for (const Control& c : controls) {
-        if (c.kind == Kind::Label && c.buddy) {
-            static_cast<QLabel*>(get(c.name))->setBuddy(get(c.buddy));
-            labelsOf_.insert(QString::fromLatin1(c.buddy), get(c.name));
-        }
+        if (auto* field = qobject_cast<RegisterField*>(get(c.name)))
+            fields_.insert(field->objectName(), field);
     }
 
     for (const Menu& m : menus) {
@@ -143,17 +145,19 @@ WindowDesign::WindowDesign(QMainWindow* window, int clientWidthTwips, int client
     }
 }
 
+WindowDesign::~WindowDesign() = default;
+
 void WindowDesign::setTips(std::span<const Tip> tips) const {
     for (const Tip& t : tips) {
         const QString text = QString::fromUtf8(t.text);
         get(t.name)->setToolTip(text);
-        for (QWidget* label : labelsOf_.values(QString::fromLatin1(t.name)))
+        for (QWidget* label : table_->labelsOf(t.name))
             label->setToolTip(text);
     }
 }
 
 QWidget* WindowDesign::get(const char* name) const {
-    QWidget* w = made_.value(QString::fromLatin1(name));
+    QWidget* w = table_->find(name);
     if (!w)
         qFatal("the window's design has no control %s", name);
     return w;

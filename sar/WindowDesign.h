@@ -4,18 +4,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <span>
 #include <vector>
 
 class QMainWindow;
 class QWidget;
 class RegisterField;
+namespace Design {
+class Table;
+}
 
 /// The controls of an evaluation window as one declarative table: each row
 /// names a control, its kind, the group it sits in, its caption or design
 /// text, its list items and its place in twips. Both evaluation windows build
-/// themselves from such a table, so a control's name, text and place are
-/// written in exactly one spot.
+/// themselves from such a table, through the design table every window goes
+/// through (Design::Table), adding the register fields and the menus.
 class WindowDesign {
 public:
     enum class Kind {
@@ -79,6 +83,7 @@ public:
     /// above an earlier one where they overlap) and the menus.
     WindowDesign(QMainWindow* window, int clientWidthTwips, int clientHeightTwips,
                  std::span<const Control> controls, std::span<const Menu> menus);
+    ~WindowDesign();
 
     QWidget* client() const { return client_; }
     /// Gives the named controls their tips; a name the table does not hold
@@ -102,7 +107,6 @@ public:
 
 private:
     QWidget* client_ = nullptr;
-    QHash<QString, QWidget*> made_;
+    std::unique_ptr<Design::Table> table_;
     QHash<QString, RegisterField*> fields_;
-    QMultiHash<QString, QWidget*> labelsOf_; // by the name of the control they name
 };

@@ -49,74 +49,129 @@ MainWindow::~MainWindow() = default;
 void MainWindow::buildControls() {
     QWidget* client = Design::clientArea(this, 9300, 4665);
 
-    Picture1_ = new QLabel(client);
-    Design::place(Picture1_, "Picture1", 720, 120, 2775, 975);
+    using Kind = Design::Row::Kind;
+    QStringList models;
+    for (const std::string& name : Catalogue::modelList())
+        models << QString::fromStdString(name);
+    const Design::Row rows[] = {
+        {.kind = Kind::Picture,
+         .name = "Picture1",
+         .left = 720,
+         .top = 120,
+         .width = 2775,
+         .height = 975,
+         .align = Qt::AlignLeft | Qt::AlignTop,
+         .accessibleName = "MOTH logo"},
+        {.kind = Kind::Label,
+         .name = "Label7",
+         .text = "Tarvix",
+         .left = 3960,
+         .top = 240,
+         .width = 4215,
+         .height = 735,
+         .font = Design::font("Arial", 27.75, true),
+         .colour = kBlue},
+        // Code 0xD2 of the Symbol character set is the registered-trademark sign.
+        {.kind = Kind::Label,
+         .name = "Label9",
+         .text = QString(QChar(0x00AE)),
+         .left = 8160,
+         .top = 120,
+         .width = 375,
+         .height = 495,
+         .font = Design::font("Symbol", 20.25, true),
+         .colour = kBlue,
+         .accessibleName = "registered trademark"},
+        {.kind = Kind::Label,
+         .name = "Label8",
+         .text = "Mixed-signal Operations Test Harness (MOTH) v6.04",
+         .left = 960,
+         .top = 1200,
+         .width = 7095,
+         .height = 975,
+         .font = Design::font("Arial", 20.25, true),
+         .colour = kBlue,
+         .align = Qt::AlignHCenter | Qt::AlignTop},
+        {.kind = Kind::ProgressBar,
+         .name = "ProgressBar",
+         .left = 360,
+         .top = 2280,
+         .width = 4935,
+         .height = 375,
+         .accessibleName = "Download progress",
+         .hidden = true},
+        {.kind = Kind::ReadOnly,
+         .name = "TarvixText",
+         .left = 5760,
+         .top = 2160,
+         .width = 3135,
+         .height = 495,
+         .font = Design::font("Arial", 15.75, false, true),
+         .colour = kDarkBlue,
+         .background = Design::kLightGrey,
+         .accessibleName = "Identified chip"},
+        {.kind = Kind::Button,
+         .name = "DownloadButton",
+         .text = "&Download",
+         .left = 1200,
+         .top = 2880,
+         .width = 2535,
+         .height = 735,
+         .font = Design::font("Arial", 12, true),
+         .background = Design::kLightGrey},
+        {.kind = Kind::Button,
+         .name = "NextButton",
+         .text = "&Next",
+         .left = 5400,
+         .top = 2880,
+         .width = 2535,
+         .height = 735,
+         .font = Design::font("Arial", 12, true),
+         .background = Design::kLightGrey},
+        {.kind = Kind::EditList,
+         .name = "ComSelect",
+         .left = 1200,
+         .top = 3960,
+         .width = 2535,
+         .height = 330,
+         .font = Design::font("Arial", 8.25),
+         .items = {"Select COM Port ", "COM 1", "COM 2", "COM 3"},
+         .accessibleName = "COM port"},
+        {.kind = Kind::EditList,
+         .name = "TarvixCombobox",
+         .left = 5400,
+         .top = 3960,
+         .width = 2535,
+         .height = 330,
+         .font = Design::font("Arial", 8.25),
+         .items = models,
+         .accessibleName = "Chip model"},
+    };
+    const Design::Table design(client, rows);
+
+    Picture1_ = static_cast<QLabel*>(design.find("Picture1"));
     Picture1_->setPixmap(mothLogo());
-    Picture1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Picture1_->setAccessibleName("MOTH logo");
+    static_cast<QLabel*>(design.find("Label8"))->setWordWrap(true);
 
-    auto* label7 = new QLabel("Tarvix", client);
-    Design::place(label7, "Label7", 3960, 240, 4215, 735);
-    label7->setFont(Design::font("Arial", 27.75, true));
-    Design::setTextColour(label7, kBlue);
-
-    // Code 0xD2 of the Symbol character set is the registered-trademark sign.
-    auto* label9 = new QLabel(QString(QChar(0x00AE)), client);
-    Design::place(label9, "Label9", 8160, 120, 375, 495);
-    label9->setFont(Design::font("Symbol", 20.25, true));
-    Design::setTextColour(label9, kBlue);
-    label9->setAccessibleName("registered trademark");
-
-    auto* label8 = new QLabel("Mixed-signal Operations Test Harness (MOTH) v6.04", client);
-    Design::place(label8, "Label8", 960, 1200, 7095, 975);
-    label8->setFont(Design::font("Arial", 20.25, true));
-    label8->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label8->setWordWrap(true);
-    Design::setTextColour(label8, kBlue);
-
-    ProgressBar_ = new QProgressBar(client);
-    Design::place(ProgressBar_, "ProgressBar", 360, 2280, 4935, 375);
+    ProgressBar_ = static_cast<QProgressBar*>(design.find("ProgressBar"));
     ProgressBar_->setTextVisible(false);
-    ProgressBar_->setAccessibleName("Download progress");
-    ProgressBar_->hide();
 
-    TarvixText_ = new QLineEdit(client);
-    Design::place(TarvixText_, "TarvixText", 5760, 2160, 3135, 495);
-    TarvixText_->setFont(Design::font("Arial", 15.75, false, true));
-    TarvixText_->setReadOnly(true);
-    TarvixText_->setAccessibleName("Identified chip");
-    Design::setBackground(TarvixText_, Design::kLightGrey);
-    Design::setTextColour(TarvixText_, kDarkBlue);
+    TarvixText_ = static_cast<QLineEdit*>(design.find("TarvixText"));
 
-    DownloadButton_ = new QPushButton("&Download", client);
-    Design::place(DownloadButton_, "DownloadButton", 1200, 2880, 2535, 735);
-    DownloadButton_->setFont(Design::font("Arial", 12, true));
-    Design::setBackground(DownloadButton_, Design::kLightGrey);
+    DownloadButton_ = static_cast<QPushButton*>(design.find("DownloadButton"));
     connect(DownloadButton_, &QPushButton::clicked, this, &MainWindow::DownloadButton_Click);
 
-    NextButton_ = new QPushButton("&Next", client);
-    Design::place(NextButton_, "NextButton", 5400, 2880, 2535, 735);
-    NextButton_->setFont(Design::font("Arial", 12, true));
-    Design::setBackground(NextButton_, Design::kLightGrey);
+    NextButton_ = static_cast<QPushButton*>(design.find("NextButton"));
     connect(NextButton_, &QPushButton::clicked, this, &MainWindow::NextButton_Click);
 
-    ComSelect_ = new ComboBox(true, client);
-    Design::place(ComSelect_, "ComSelect", 1200, 3960, 2535, 330);
-    ComSelect_->setFont(Design::font("Arial", 8.25));
-    ComSelect_->addItems({"Select COM Port ", "COM 1", "COM 2", "COM 3"});
-    ComSelect_->setAccessibleName("COM port");
+    ComSelect_ = static_cast<ComboBox*>(design.find("ComSelect"));
     connect(ComSelect_, &ComboBox::Click, this, &MainWindow::ComSelect_Click);
     // The devices are listed when the list opens, so it shows those plugged in at that moment;
     // until then it holds the design's items only.
     connect(ComSelect_, &ComboBox::PopupAboutToShow, this, &MainWindow::refreshPortList);
 
-    TarvixCombobox_ = new ComboBox(true, client);
-    Design::place(TarvixCombobox_, "TarvixCombobox", 5400, 3960, 2535, 330);
-    TarvixCombobox_->setFont(Design::font("Arial", 8.25));
-    for (const std::string& name : Catalogue::modelList())
-        TarvixCombobox_->addItem(QString::fromStdString(name));
+    TarvixCombobox_ = static_cast<ComboBox*>(design.find("TarvixCombobox"));
     TarvixCombobox_->setText("Tarvix Select");
-    TarvixCombobox_->setAccessibleName("Chip model");
 
     setTabOrder(DownloadButton_, NextButton_);
     setTabOrder(NextButton_, ComSelect_);
@@ -149,8 +204,8 @@ void MainWindow::setSerialDeviceSource(SerialDeviceSource source) {
 void MainWindow::refreshPortList() {
     const QList<SerialDevice> devices = deviceSource_ ? deviceSource_() : QList<SerialDevice>{};
     const bool typed = ComSelect_->ListIndex() == -1;
-    const QString typedText = ComSelect_->currentText();
-    const int current = ComSelect_->currentIndex();
+    const QString typedText = ComSelect_->Text();
+    const int current = ComSelect_->lastSelectedIndex();
     const QString chosen =
         current >= kFirstDeviceItem ? ComSelect_->itemData(current).toString() : QString();
 
@@ -169,7 +224,7 @@ void MainWindow::refreshPortList() {
     if (!chosen.isEmpty() && !chosenPresent)
         ComSelect_->addItem(chosen + " - not present", chosen);
     if (!chosen.isEmpty())
-        ComSelect_->setCurrentIndex(ComSelect_->findData(chosen));
+        ComSelect_->showItem(ComSelect_->findData(chosen));
     if (typed)
         ComSelect_->setText(typedText);
 }

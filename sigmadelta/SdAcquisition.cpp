@@ -4,6 +4,7 @@
 #include "link/MiscFunctions_Module.h"
 #include "platform/ComboBox.h"
 #include "platform/MessageBox.h"
+#include "platform/ScaleLabel.h"
 #include "platform/SerialControl.h"
 #include "platform/StripChart.h"
 #include "sar/DigitalRegisterTexts.h"
@@ -73,9 +74,7 @@ SdSettings settingsOf(SdWindow& w) {
 }
 
 void setLabels(QLabel& max, QLabel& mid, QLabel& min, const ScaleLabelTexts& t) {
-    max.setText(QString::fromStdString(t.max));
-    mid.setText(QString::fromStdString(t.mid));
-    min.setText(QString::fromStdString(t.min));
+    ScaleLabelSet{max, mid, min}.write(t.max, t.mid, t.min);
 }
 
 void apply(const SdScaleUpdate& u, StripChart& chart, QLabel& max, QLabel& mid, QLabel& min) {

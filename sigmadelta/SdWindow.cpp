@@ -8,6 +8,7 @@
 #include "platform/Frame.h"
 #include "platform/MessageBox.h"
 #include "platform/Program.h"
+#include "platform/ScaleLabel.h"
 #include "platform/SerialControl.h"
 #include "platform/SessionDriver.h"
 #include "platform/StripChart.h"
@@ -531,7 +532,7 @@ void SdWindow::Form_Load() {
     // went back to the divider the board still has.
     global::SDWindowLoading = false;
     CDBits_->setListIndex(0);
-    global::ClockDivider = int16_t(clockDividerOfItem(CDBits_->currentIndex()).value_or(0));
+    global::ClockDivider = int16_t(clockDividerOfItem(CDBits_->ListIndex()).value_or(0));
 
     // The model's own lists, the hardware it lacks, and its divider.
     if (!model.primaryChannelItems.empty())
@@ -553,7 +554,7 @@ void SdWindow::Form_Load() {
     if (model.startClockDivider != 0) {
         field("PLLCONSFR").setText(qs(pllconText(model.startClockDivider)));
         CDBits_->setListIndex(cdBitsIndexOf(model.startClockDivider));
-        global::ClockDivider = int16_t(clockDividerOfItem(CDBits_->currentIndex()).value_or(0));
+        global::ClockDivider = int16_t(clockDividerOfItem(CDBits_->ListIndex()).value_or(0));
     }
 
     layOutCharts(false);
@@ -699,7 +700,7 @@ void SdWindow::CDBits_Click() {
     if (!MiscFunctions_Module::OpenPort()) {
         // Nothing reached the board, so it keeps its divider and its speed:
         // the list, PLLCON and the settings stay with the old divider.
-        CDBits_->setCurrentIndex(cdBitsIndexOf(old));
+        CDBits_->showItem(cdBitsIndexOf(old));
         field("PLLCONSFR").setText(qs(pllconText(old)));
         global::SDSerialSettings = serialSettingsOf(old);
         // The start-up may try twice (CD 0, then CD 3); one warning is enough.
@@ -768,15 +769,13 @@ void SdWindow::FileExit_Click() {
 }
 
 void SdWindow::setScaleLabels(const ScaleLabelTexts& texts) {
-    GraphMaxLabel_->setText(qs(texts.max));
-    GraphMidLabel_->setText(qs(texts.mid));
-    GraphMinLabel_->setText(qs(texts.min));
+    ScaleLabelSet{*GraphMaxLabel_, *GraphMidLabel_, *GraphMinLabel_}.write(texts.max, texts.mid,
+                                                                           texts.min);
 }
 
 void SdWindow::setAuxScaleLabels(const ScaleLabelTexts& texts) {
-    AuxGraphMaxLabel_->setText(qs(texts.max));
-    AuxGraphMidLabel_->setText(qs(texts.mid));
-    AuxGraphMinLabel_->setText(qs(texts.min));
+    ScaleLabelSet{*AuxGraphMaxLabel_, *AuxGraphMidLabel_, *AuxGraphMinLabel_}.write(
+        texts.max, texts.mid, texts.min);
 }
 
 void SdWindow::closeEvent(QCloseEvent* event) {

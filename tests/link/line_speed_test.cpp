@@ -17,6 +17,7 @@
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
 #include "support/RecordingAnalysis.h"
+#include "support/UserPick.h"
 #include "support/WaitUntil.h"
 
 #include <QAction>
@@ -135,8 +136,7 @@ TEST_F(LineSpeed, ADividerPickedLaterArrivesAtThePreviousSpeed) {
     auto& w = dynamic_cast<SdWindow&>(Windows::get(Windows::Id::SD_MOTH));
     w.show();
     for (int index : {1, 0, 1}) {
-        w.CDBits().setCurrentIndex(index);
-        emit w.CDBits().activated(index);
+        userPick(w.CDBits(), index);
     }
     w.NumSamples().setText("3");
     w.RunButton_Click();

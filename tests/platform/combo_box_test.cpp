@@ -1,7 +1,9 @@
 #include "platform/ComboBox.h"
 
+#include "support/UserPick.h"
 #include "support/WaitUntil.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -32,8 +34,8 @@ protected:
     void typeIntoBox(const QString& text) {
         box->setFocus();
         ASSERT_TRUE(waitUntil([&] { return box->hasFocus(); }));
-        box->lineEdit()->selectAll();
-        QTest::keyClicks(box->lineEdit(), text);
+        typingField(*box)->selectAll();
+        QTest::keyClicks(typingField(*box), text);
         other->setFocus();
         ASSERT_TRUE(waitUntil([&] { return other->hasFocus(); }));
     }
@@ -69,7 +71,8 @@ TEST_F(ComboBoxTest, UserPickWithTheKeyboardRaisesClick) {
     box->setListIndex(0);
     box->setFocus();
     ASSERT_TRUE(waitUntil([&] { return box->hasFocus(); }));
-    QTest::keyClick(box, Qt::Key_Down);
+    // The key goes where the focus is: the toolkit's box the list box holds.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(indexAtClick, 1);
     EXPECT_EQ(textAtClick, "1000");
@@ -89,6 +92,23 @@ TEST_F(ComboBoxTest, ProgramSelectionAfterTypingShowsTheItem) {
     EXPECT_EQ(indexAtClick, 1);
     EXPECT_EQ(textAtClick, "1000");
     EXPECT_EQ(box->Text(), "1000");
+}
+
+// Rebuilding a list puts the selected item back without a Click; the item under typed text is
+// remembered apart from the selection, which stays none.
+TEST_F(ComboBoxTest, ShowingAnItemIsNoSelectionEvent) {
+    makeBox(true);
+    box->setListIndex(2);
+    typeIntoBox("7");
+    EXPECT_EQ(box->ListIndex(), -1);
+    EXPECT_EQ(box->lastSelectedIndex(), 2);
+    box->showItem(1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(box->ListIndex(), 1);
+    EXPECT_EQ(box->Text(), "1000");
+    box->setText("55");
+    EXPECT_EQ(box->lastSelectedIndex(), -1);
+    EXPECT_EQ(clicks, 1);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
 #include "support/RecordingAnalysis.h"
+#include "support/UserPick.h"
 #include "support/WaitUntil.h"
 
 #include <QApplication>
@@ -290,14 +291,14 @@ TEST_F(SarRun, AltRNormalisesTheTypedCountFirst) {
     ComboBox& box = w.NumSamples();
     box.setFocus();
     ASSERT_TRUE(waitUntil([&] { return box.hasFocus(); }));
-    box.lineEdit()->selectAll();
-    QTest::keyClick(box.lineEdit(), Qt::Key_Delete);
-    QTest::keyClicks(box.lineEdit(), "0");
+    typingField(box)->selectAll();
+    QTest::keyClick(typingField(box), Qt::Key_Delete);
+    QTest::keyClicks(typingField(box), "0");
     QTest::keyClick(&w, Qt::Key_R, Qt::AltModifier);
     // Typed "0" becomes "1": one block request (of 100 samples); left as typed,
     // the run would request no block at all.
     EXPECT_EQ(commandsAfterConfig(board), QByteArray("RS"));
-    EXPECT_EQ(box.currentText(), "1");
+    EXPECT_EQ(box.Text(), "1");
     EXPECT_EQ(global::SampleCount, 100);
 }
 

@@ -13,6 +13,7 @@
 #include "shell/core/Global.h"
 #include "support/DesignChecks.h"
 #include "support/ProgramFixture.h"
+#include "support/UserPick.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -57,10 +58,7 @@ protected:
         return c;
     }
     // What the user's pick in a drop-down list does.
-    static void choose(ComboBox& box, int index) {
-        box.setCurrentIndex(index);
-        emit box.activated(index);
-    }
+    static void choose(ComboBox& box, int index) { userPick(box, index); }
     static QStringList items(const ComboBox& box) {
         QStringList out;
         for (int i = 0; i < box.count(); ++i)
@@ -728,7 +726,7 @@ TEST_F(SarWindowTest, LeavingTheSampleCountNormalisesIt) {
         {"20000", "10000"}, {"0", "1"}, {"0042", "42"}, {"12abc", "12"},
         {"1e3", "1000"},    {"", "1"},  {"-5", "-5"},   {"7000", "7000"},
     };
-    QLineEdit* edit = w.NumSamples().lineEdit();
+    QLineEdit* edit = typingField(w.NumSamples());
     ASSERT_NE(edit, nullptr);
     for (const Case& c : cases) {
         w.NumSamples().setFocus();

@@ -10,6 +10,7 @@
 #include "support/DesignChecks.h"
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
+#include "support/UserPick.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -50,10 +51,7 @@ protected:
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    void choose(ComboBox& box, int index) {
-        box.setCurrentIndex(index);
-        emit box.activated(index);
-    }
+    void choose(ComboBox& box, int index) { userPick(box, index); }
 };
 
 TEST_F(MainWindowTest, ControlsStandWhereTheDesignPutsThem) {
@@ -331,8 +329,8 @@ TEST(ComboBoxTyping, TypedTextThatEqualsAnItemLeavesNoItemSelected) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     box->setFocus();
     ASSERT_TRUE(waitUntil([&] { return box->hasFocus(); }));
-    box->lineEdit()->selectAll();
-    QTest::keyClicks(box->lineEdit(), "COM 2");
+    typingField(*box)->selectAll();
+    QTest::keyClicks(typingField(*box), "COM 2");
     other->setFocus();
     ASSERT_TRUE(waitUntil([&] { return other->hasFocus(); }));
     QCoreApplication::processEvents();

@@ -15,6 +15,7 @@
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
 #include "support/RecordingAnalysis.h"
+#include "support/UserPick.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,8 +61,7 @@ QStringList items(const ComboBox& box) {
 
 // What the user's pick in a drop-down list does.
 void choose(ComboBox& box, int index) {
-    box.setCurrentIndex(index);
-    emit box.activated(index);
+    userPick(box, index);
 }
 
 const char* const kNoPort = "/nonexistent/moth-com1";
@@ -823,9 +823,9 @@ protected:
     void typeAndLeave(SdWindow& w, ComboBox& box, const char* typed) {
         box.setFocus();
         ASSERT_TRUE(waitUntil([&] { return box.hasFocus(); }));
-        box.lineEdit()->selectAll();
-        QTest::keyClick(box.lineEdit(), Qt::Key_Delete);
-        QTest::keyClicks(box.lineEdit(), typed);
+        typingField(box)->selectAll();
+        QTest::keyClick(typingField(box), Qt::Key_Delete);
+        QTest::keyClicks(typingField(box), typed);
         ASSERT_EQ(box.Text(), typed);
         w.RunButton().setFocus();
         ASSERT_TRUE(waitUntil([&] { return !box.hasFocus(); }));
@@ -899,9 +899,9 @@ TEST_P(SdWindowAltRTest, CorrectsTheTypedBoxBeforeTheRunReadsIt) {
     ComboBox& box = *child<ComboBox>(w, c.box);
     box.setFocus();
     ASSERT_TRUE(waitUntil([&] { return box.hasFocus(); }));
-    box.lineEdit()->selectAll();
-    QTest::keyClick(box.lineEdit(), Qt::Key_Delete);
-    QTest::keyClicks(box.lineEdit(), c.typed);
+    typingField(box)->selectAll();
+    QTest::keyClick(typingField(box), Qt::Key_Delete);
+    QTest::keyClicks(typingField(box), c.typed);
     const qsizetype before = board.received().size();
     QTest::keyClick(&w, Qt::Key_R, Qt::AltModifier);
     ASSERT_TRUE(waitUntil([&] { return board.received().endsWith('S'); }));
