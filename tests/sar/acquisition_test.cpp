@@ -14,6 +14,7 @@
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
 #include "support/RecordingAnalysis.h"
+#include "support/SarRunWait.h"
 #include "support/WaitUntil.h"
 
 #include <QApplication>
@@ -89,6 +90,7 @@ TEST_F(SarRun, StartUpMessageOfRKT70C2ThenBlocksThenStop) {
     });
     sinceRun.start();
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
 
     const QByteArray config = QByteArray::fromHex(
         "43 90 00 00 04 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 FF 01 01 FF FF");
@@ -119,6 +121,7 @@ TEST_F(SarRun, SampleCountRoundsUpToWholeBlocks) {
     SarWindow& w = open(board);
     setSamples(w, "150");
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     EXPECT_EQ(commandsAfterConfig(board), QByteArray(2, 'R') + 'S');
     EXPECT_EQ(global::SampleCount, 200);
     expectIdleAfterRun(w);
@@ -136,6 +139,7 @@ TEST_F(SarRun, ChartCountsTheSamplesAsBlocksCome) {
             seen << w.Graph().progressText();
     });
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     EXPECT_EQ(seen, QStringList({"", "100 / 300", "200 / 300"}));
     EXPECT_EQ(w.Graph().progressText(), "300 / 300");
     expectIdleAfterRun(w);
@@ -146,6 +150,7 @@ TEST_F(SarRun, ConstantCodesSetTheScaleAndLabels) {
     SarWindow& w = open(board);
     setSamples(w, "1000");
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     EXPECT_EQ(global::SarMaxCode, 2048);
     EXPECT_EQ(global::SarMinCode, 2048);
     EXPECT_DOUBLE_EQ(w.Graph().Max(), 2049);
@@ -169,6 +174,7 @@ TEST_F(SarRun, StopWhileBlockThreeIsAwaitedEndsAfterBlockFour) {
         }
     });
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     EXPECT_TRUE(clicked);
     EXPECT_EQ(global::SampleCount, 400);
     EXPECT_EQ(commandsAfterConfig(board), QByteArray(4, 'R') + 'S');
@@ -183,6 +189,7 @@ TEST_F(SarRun, ARecordWithoutItsStartMarkKeepsTheOldElement) {
     SarWindow& w = open(board);
     setSamples(w, "100");
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     EXPECT_EQ(global::SampleCount, 100);
     for (int i = 1; i <= 100; ++i)
         EXPECT_EQ(global::SarSamples[size_t(i)], i == 5 ? kSentinel : 300) << i;
@@ -194,6 +201,7 @@ TEST_F(SarRun, ABlockOf501BytesIsCountedButNotStored) {
     SarWindow& w = open(board);
     setSamples(w, "300");
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     EXPECT_EQ(global::SampleCount, 300);
     EXPECT_EQ(commandsAfterConfig(board), QByteArray(3, 'R') + 'S');
     for (int i = 1; i <= 300; ++i)
@@ -205,6 +213,7 @@ TEST_F(SarRun, ANegativeCountSendsTheConfigurationAndStopOnly) {
     SarWindow& w = open(board);
     setSamples(w, "-5");
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     EXPECT_EQ(commandsAfterConfig(board), "S");
     EXPECT_EQ(board.received().at(0), 'C');
     EXPECT_EQ(board.received().at(26), 'S');
@@ -219,6 +228,7 @@ TEST_F(SarRun, ASilentBoardEndsTheRunWithAMessage) {
     QElapsedTimer t;
     t.start();
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_EQ(global::SampleCount, 200);
     EXPECT_EQ(commandsAfterConfig(board), QByteArray(3, 'R') + 'S');
@@ -234,6 +244,7 @@ TEST_F(SarRun, AHangUpMidRunEndsTheRunWithAMessage) {
     QElapsedTimer t;
     t.start();
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_EQ(global::SampleCount, 300);
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
@@ -248,6 +259,7 @@ TEST_F(SarRun, APortThatCannotBeOpenedSendsNothing) {
     SerialControl other;
     ASSERT_TRUE(other.setPortOpen(true).isEmpty());
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
     // The second line names the device and the program that holds it.
     const QStringList lines = MessageRecorder::shown()[0].text.split("\r\n");
@@ -266,11 +278,13 @@ TEST_F(SarRun, ALaterShorterRunLeavesTheOlderSamplesBehind) {
     SarWindow& w = open(board);
     setSamples(w, "400");
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     ASSERT_EQ(global::SampleCount, 400);
     for (int i = 1; i <= 400; ++i)
         global::SarSamples[size_t(i)] = 1;
     setSamples(w, "200");
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     EXPECT_EQ(global::SampleCount, 200);
     EXPECT_EQ(global::SarSamples[200], 500);
     EXPECT_EQ(global::SarSamples[201], 1);
@@ -294,6 +308,7 @@ TEST_F(SarRun, AltRNormalisesTheTypedCountFirst) {
     QTest::keyClick(box.lineEdit(), Qt::Key_Delete);
     QTest::keyClicks(box.lineEdit(), "0");
     QTest::keyClick(&w, Qt::Key_R, Qt::AltModifier);
+    ASSERT_TRUE(waitForSarRun());
     // Typed "0" becomes "1": one block request (of 100 samples); left as typed,
     // the run would request no block at all.
     EXPECT_EQ(commandsAfterConfig(board), QByteArray("RS"));
@@ -323,6 +338,7 @@ TEST(SarRunClose, ClosingTheWindowDuringARunEndsTheProgram) {
             w.NumSamples().setText("10000");
             QTimer::singleShot(300, &w, [&w] { w.close(); });
             w.RunButton_Click();
+            waitForSarRun();
             // Only reached if closing the window let the run go on to its end.
             std::_Exit(5);
         },
