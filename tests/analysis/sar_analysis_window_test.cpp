@@ -305,6 +305,20 @@ TEST_F(SarAnalysisWindowTest, OnlyReceivedSamplesAreAnalysed) {
     EXPECT_EQ(w.Graph().point(0, 298), 2049); // sample 400
 }
 
+// A run that carries no chart of its own (one read from a file) replays over its extremes
+// widened by a code, labelled as the live chart would be.
+TEST_F(SarAnalysisWindowTest, ARunWithoutItsChartReplaysOverItsExtremes) {
+    storeRun(expand({{2047, 10}, {2050, 5}, {2049, 1}}));
+    analyse();
+    SarAnalysisWindow& w = window();
+    EXPECT_EQ(w.Graph().Max(), 2051.0);
+    EXPECT_EQ(w.Graph().Min(), 2046.0);
+    EXPECT_EQ(w.GraphMaxLabel().text(), "803");
+    EXPECT_EQ(w.GraphMidLabel().text(), "800"); // 2048.5 rounded half-even
+    EXPECT_EQ(w.GraphMinLabel().text(), "7FE");
+    EXPECT_EQ(w.Graph().pointCount(0), 16);
+}
+
 struct FieldCase {
     const char* field;
     const char* label;

@@ -346,3 +346,44 @@ TEST(SarRunClose, ClosingTheWindowDuringARunEndsTheProgram) {
 }
 
 } // namespace
+
+namespace {
+
+// The analysis gets the run as a value that holds what the program-wide results hold: the
+// samples that came at their positions (not the one whose record lost its start mark), the
+// passes, the line speed, the settings of the window and the live chart as the run left it.
+TEST_F(SarRun, TheRunValueHoldsTheSamplesSettingsAndChartOfTheRun) {
+    BoardSim board(
+        {"--start", "firmware", "--level", "0=300", "--noise", "0", "--missing-mark", "1:4"});
+    SarWindow& w = open(board);
+    setSamples(w, "150");
+    w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
+    ASSERT_NE(analysis, nullptr);
+    ASSERT_TRUE(analysis->run);
+    const RunRecord& run = *analysis->run;
+    EXPECT_EQ(run.model, "RKT70C2");
+    EXPECT_EQ(run.family, RunFamily::Sar);
+    EXPECT_EQ(run.baud, 57600);
+    EXPECT_EQ(run.samplesAsked, 150);
+    EXPECT_EQ(run.samplePasses, global::SampleCount);
+    EXPECT_TRUE(isRunDateTime(run.dateTime)) << run.dateTime;
+    EXPECT_EQ(runRecordFault(run), "");
+    ASSERT_EQ(run.samples.size(), 199u);
+    for (const RunSample& s : run.samples) {
+        ASSERT_NE(s.index, 4);
+        ASSERT_TRUE(global::SarReceived[std::size_t(s.index) + 1]) << s.index;
+        ASSERT_EQ(s.primary, global::SarSamples[std::size_t(s.index) + 1]) << s.index;
+    }
+    EXPECT_FALSE(global::SarReceived[5]);
+    SarRunSettings settings = run.sar;
+    settings.chart.reset();
+    EXPECT_EQ(settings, SarAcquisition::runSettingsOf(w));
+    EXPECT_EQ(settings.channel, w.ADCChan().Text().toStdString());
+    ASSERT_TRUE(run.sar.chart);
+    EXPECT_EQ(run.sar.chart->max, w.Graph().Max());
+    EXPECT_EQ(run.sar.chart->min, w.Graph().Min());
+    EXPECT_EQ(run.sar.chart->midLabel, w.GraphMidLabel().text().toStdString());
+}
+
+} // namespace
