@@ -11,7 +11,7 @@
 #include "sar/SarWindow.h"
 #include "sar/WindowDesign.h"
 #include "sar/core/NumSamplesText.h"
-#include "sar/core/SarRunSession.h"
+#include "sar/run/SarRunSession.h"
 #include "shell/AnalysisWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
@@ -91,6 +91,7 @@ struct Run {
     std::unique_ptr<SarRunSession> session;
     QMetaObject::Connection progressed;
     QMetaObject::Connection finished;
+    QMetaObject::Connection driverGone;
     bool blocksBegun = false;
     int samplesShown = 0;
     bool showQueued = false;
@@ -154,6 +155,7 @@ void finishRun() {
     std::unique_ptr<Run> r = std::move(current);
     QObject::disconnect(r->progressed);
     QObject::disconnect(r->finished);
+    QObject::disconnect(r->driverGone);
     showProgress(*r);
     SerialControl& port = Windows::MOTH().MSComm1();
     port.setFarewell({});
@@ -228,6 +230,8 @@ void run(SarWindow& w) {
     // The end of the run is taken from the event loop too, once the step that ended it is over.
     current->finished = QObject::connect(
         &driver, &SessionDriver::finished, &driver, [] { finishRun(); }, Qt::QueuedConnection);
+    // A main window torn down in the middle of a run (the program's end) takes the run with it.
+    current->driverGone = QObject::connect(&driver, &QObject::destroyed, [] { current.reset(); });
     driver.start(*current->session);
 }
 

@@ -1,4 +1,4 @@
-#include "sar/core/SarRunSession.h"
+#include "sar/run/SarRunSession.h"
 
 #include <algorithm>
 #include <limits>
