@@ -51,6 +51,25 @@ void HistogramPresenter::replaySamples(const ReplaySource& live, std::span<const
         graph_.AddPoint(0, double(code));
 }
 
+template <typename Code>
+void HistogramPresenter::replaySamples(const RunChartScale& live, std::span<const Code> samples) {
+    graph_.setMax(live.max);
+    graph_.setMin(live.min);
+    graphMaxLabel_.setText(QString::fromStdString(live.maxLabel));
+    graphMidLabel_.setText(QString::fromStdString(live.midLabel));
+    graphMinLabel_.setText(QString::fromStdString(live.minLabel));
+    graph_.Clear();
+    const int count = int(samples.size());
+    graph_.setPointsPerTrace(count);
+    graph_.setPointsPerScreen(count);
+    for (const Code code : samples)
+        graph_.AddPoint(0, double(code));
+}
+
+void HistogramPresenter::replay(const RunChartScale& live, std::span<const std::int16_t> samples) {
+    replaySamples(live, samples);
+}
+
 void HistogramPresenter::replay(const ReplaySource& live, std::span<const std::int16_t> samples) {
     replaySamples(live, samples);
 }

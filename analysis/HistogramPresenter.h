@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/core/CodeHistogram.h"
+#include "analysis/core/RunRecord.h"
 
 #include <cstdint>
 #include <span>
@@ -40,6 +41,8 @@ public:
     /// to trace 0. `samples` are the run's codes only (see RunSamples).
     void replay(const ReplaySource& live, std::span<const std::int16_t> samples);
     void replay(const ReplaySource& live, std::span<const std::int32_t> samples);
+    /// The same with the live chart's scale and labels as a run recorded them.
+    void replay(const RunChartScale& live, std::span<const std::int16_t> samples);
 
     /// A converter that was switched off for the run: empty replay and labels, 50 zero bins
     /// with the number of columns shown left as it was, empty code texts.
@@ -49,6 +52,8 @@ private:
     ScaleLabelSet labels() const;
     template <typename Code>
     void replaySamples(const ReplaySource& live, std::span<const Code> samples);
+    template <typename Code>
+    void replaySamples(const RunChartScale& live, std::span<const Code> samples);
 
     BarChart& histogram_;
     QLineEdit& minCodeField_;

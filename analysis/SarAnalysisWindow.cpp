@@ -3,25 +3,24 @@
 #include "analysis/AnalysisDesign.h"
 #include "analysis/HistogramPresenter.h"
 #include "analysis/core/CodeHistogram.h"
-#include "analysis/core/RunSamples.h"
 #include "platform/BarChart.h"
 #include "platform/ComboBox.h"
 #include "platform/Design.h"
 #include "platform/StripChart.h"
 #include "platform/Twips.h"
-#include "sar/SarWindow.h"
-#include "shell/Windows.h"
 #include "shell/core/Global.h"
 #include "shell/core/NumberText.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPalette>
 #include <QPushButton>
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,43 +162,73 @@ void SarAnalysisWindow::buildControls() {
     ReturnButton_->setFocus();
 }
 
+namespace {
+
+// Setting texts of a run hold numbers with '.'; the window shows the platform's separator.
+QString shownSetting(const std::string& text) {
+    const QString point = QLocale().decimalPoint();
+    QString t = QString::fromStdString(text);
+    if (point.size() == 1 && point.at(0).unicode() < 0x80)
+        t.replace('.', point.at(0));
+    return t;
+}
+
+// The live chart's scale and labels for a run that does not carry them (one read from a file):
+// the run's extremes widened by one code, as the acquisition sets them, with their hex labels.
+RunChartScale chartOfExtremes(const CodeRange& r) {
+    RunChartScale c;
+    c.max = r.max + 1;
+    c.min = r.min - 1;
+    c.maxLabel = hexText(r.max + 1);
+    c.minLabel = hexText(r.min - 1);
+    c.midLabel = hexText(roundHalfEvenToInteger((c.max + c.min) / 2.0));
+    return c;
+}
+
+} // namespace
+
 void SarAnalysisWindow::AnalyseData() {
-    // The SAR window carries the settings of the run and the live chart. Should something other
-    // than it stand in its place, the run's own figures are still shown.
-    auto* sar = dynamic_cast<SarWindow*>(&Windows::get(Windows::Id::SAR_MOTH));
+    if (shownRun_)
+        AnalyseData(RunRecord(*shownRun_));
+}
 
-    if (sar) {
-        ADCChan_->setText(sar->ADCChan().Text());
-        ADCRef_->setText(sar->ADCRef().Text());
-        ConvTime_->setText(sar->ConvTime().Text());
-        AcqTime_->setText(sar->AcqTime().Text());
-        VrefTextbox_->setText(sar->VrefTextbox().text());
-        MasterClockTextbox_->setText(sar->MasterClockTextbox().text());
-        SampFreqTextbox_->setText(sar->SampFreqTextbox().text());
-        ConversionTimeTextbox_->setText(sar->ConversionTimeTextbox().text());
-    }
+void SarAnalysisWindow::AnalyseData(const RunRecord& run) {
+    shownRun_ = run;
+    const SarRunSettings& settings = shownRun_->sar;
+    ADCChan_->setText(shownSetting(settings.channel));
+    ADCRef_->setText(shownSetting(settings.reference));
+    ConvTime_->setText(shownSetting(settings.conversionClock));
+    AcqTime_->setText(shownSetting(settings.acquisitionTime));
+    VrefTextbox_->setText(shownSetting(settings.vref));
+    MasterClockTextbox_->setText(shownSetting(settings.masterClock));
+    SampFreqTextbox_->setText(shownSetting(settings.samplingRate));
+    ConversionTimeTextbox_->setText(shownSetting(settings.conversionTime));
 
-    // Only the samples this run received: where a block or a record was lost the array still
-    // holds an earlier run's codes.
-    const std::vector<std::int16_t> received =
-        RunSamples::sarReceived(global::SarSamples, global::SarReceived, global::SampleCount);
+    // Only the samples this run received, in the order of their positions.
+    std::vector<std::int16_t> received;
+    received.reserve(run.samples.size());
+    for (const RunSample& s : run.samples)
+        received.push_back(std::int16_t(s.primary));
     const std::span<const std::int16_t> samples(received);
-    const CodeHistogram h = CodeHistogram::build(HistogramUse::SarChannel, samples,
-                                                 global::SarMinCode, global::SarMaxCode);
+    // Without samples the extremes stay at the start values of a run, Max 0 below Min 1000 hex.
+    const std::optional<CodeRange> range = codeRange(run, RunChannel::Sar);
+    const std::int16_t maxCode = range ? std::int16_t(range->max) : std::int16_t(0);
+    const std::int16_t minCode = range ? std::int16_t(range->min) : std::int16_t(4096);
+    const CodeHistogram h =
+        CodeHistogram::build(HistogramUse::SarChannel, samples, minCode, maxCode);
     presenter_->showHistogram(h);
 
     if (h.empty) {
-        // A run without samples leaves the extremes at the start values of a run (Max 0,
-        // Min 1000 hex). They are no codes of the run, so no code and no spread is shown; no
-        // code occurred, so every occurrence count is 0.
+        // No code of the run, so no code and no spread is shown; no code occurred, so every
+        // occurrence count is 0.
         MaxCodeTextBox_->clear();
         MinCodeTextbox_->clear();
         CodeDistributionTextbox_->clear();
     } else {
-        MaxCodeTextBox_->setText(QString::fromStdString(hexText(global::SarMaxCode)));
-        MinCodeTextbox_->setText(QString::fromStdString(hexText(global::SarMinCode)));
+        MaxCodeTextBox_->setText(QString::fromStdString(hexText(maxCode)));
+        MinCodeTextbox_->setText(QString::fromStdString(hexText(minCode)));
         // 16-bit arithmetic, as the codes are held; 12-bit codes cannot overflow it.
-        const auto spread = std::int16_t(global::SarMaxCode - global::SarMinCode);
+        const auto spread = std::int16_t(maxCode - minCode);
         CodeDistributionTextbox_->setText(QString::number(spread));
     }
     NumberMinCode_->setText(QString::number(h.bin(1)));
@@ -207,20 +236,14 @@ void SarAnalysisWindow::AnalyseData() {
     // The last column shown: Max - Min + 1 per code, 50 binned.
     NumberMaxCode_->setText(QString::number(h.columnsShown > 0 ? h.bin(h.columnsShown) : 0));
 
-    if (sar) {
-        presenter_->replay(
-            {sar->Graph(), sar->GraphMaxLabel(), sar->GraphMidLabel(), sar->GraphMinLabel()},
-            samples);
-    }
+    if (settings.chart)
+        presenter_->replay(*settings.chart, samples);
+    else if (range)
+        presenter_->replay(chartOfExtremes(*range), samples);
+    else
+        presenter_->replay(RunChartScale{0x801, 0x7FF, "", "", ""}, samples);
 }
 
 void SarAnalysisWindow::ReturnButton_Click() {
     hide();
-}
-
-void SarAnalysisWindow::AnalyseData(const RunRecord& run) {
-    // The figures still come from the program-wide results, which hold the
-    // same run at its end.
-    shownRun_ = run;
-    AnalyseData();
 }

@@ -4,8 +4,8 @@
 
 #include "shell/AnalysisWindow.h"
 
-#include <optional>
 #include <QMainWindow>
+#include <optional>
 
 #include <memory>
 
@@ -18,9 +18,10 @@ class QPushButton;
 class StripChart;
 
 /// The SAR noise-analysis window SAR_MOTH_Analysis. The SAR run shows it when it ends and calls
-/// AnalyseData, which fills it from the run's results and from the SAR window's controls: the
-/// settings of the run, the extreme codes with their spread and occurrence counts, the code
-/// histogram and a replay of every sample. ReturnButton hides it; it is never destroyed.
+/// AnalyseData with the run, which fills it from that value alone: the settings of the run, the
+/// extreme codes with their spread and occurrence counts, the code histogram and a replay of
+/// every sample with the live chart's scale and labels as the run left them. ReturnButton hides
+/// it; it is never destroyed.
 class SarAnalysisWindow : public QMainWindow, public AnalysisWindow {
     Q_OBJECT
 public:
@@ -28,12 +29,13 @@ public:
     SarAnalysisWindow();
     ~SarAnalysisWindow() override;
 
+    /// Fills the window again from the run it shows (nothing before the first run).
     void AnalyseData() override;
     void AnalyseData(const RunRecord& run) override;
     const RunRecord* shownRun() const override { return shownRun_ ? &*shownRun_ : nullptr; }
     void ReturnButton_Click();
 
-    // Frame "ADC": the settings of the run, copied from the SAR window.
+    // Frame "ADC": the settings of the run.
     QLineEdit& ADCChan() { return *ADCChan_; }
     QLineEdit& ADCRef() { return *ADCRef_; }
     QLineEdit& ConvTime() { return *ConvTime_; }

@@ -8,6 +8,7 @@
 #include "platform/ComboBox.h"
 #include "platform/MessageBox.h"
 #include "platform/Program.h"
+#include "sar/SarAcquisition.h"
 #include "sar/SarWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
     const double wall0 = BenchClock::wallSeconds();
     const double cpu0 = BenchClock::cpuSeconds();
     w.RunButton_Click();
+    // The run goes on in the event loop until its end.
+    while (SarAcquisition::running())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double wall = BenchClock::wallSeconds() - wall0;
     const double cpu = BenchClock::cpuSeconds() - cpu0;
 

@@ -374,59 +374,6 @@ void SerialControl::onError(QSerialPort::SerialPortError error) {
         emit lostDevice(lostReason_);
     }
 }
-
-SerialControl::BlockEnd SerialControl::waitForBlock(int count, int quietGapMs, int silenceMs,
-                                                    int repaintEveryMs,
-                                                    const std::function<void()>& repaint) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastArrival = -1; // ms on the clock when the count last grew; -1 before any byte
-    qint64 nextRepaint = repaintEveryMs;
-    qint64 had = port_.isOpen() ? port_.bytesAvailable() : 0;
-    if (had > 0)
-        lastArrival = 0;
-    for (;;) {
-        if (!port_.isOpen())
-            return BlockEnd::PortGone;
-        if (had >= count)
-            return BlockEnd::Filled;
-        const qint64 end = lastArrival < 0 ? silenceMs : lastArrival + quietGapMs;
-        const qint64 now = clock.elapsed();
-        if (now >= end) {
-            // Woken late (a busy machine) is no quiet line: what the system
-            // already holds is taken in before the wait gives up.
-            fetchPending();
-            if (!port_.isOpen())
-                return BlockEnd::PortGone;
-            if (port_.bytesAvailable() == had)
-                return lastArrival < 0 ? BlockEnd::Silent : BlockEnd::QuietGap;
-        } else {
-            // waitForReadyRead sleeps in the system until bytes come or the
-            // time is up; no window event runs meanwhile.
-            const qint64 wake = repaint ? std::min(end, nextRepaint) : end;
-            if (!port_.waitForReadyRead(int(std::max<qint64>(wake - now, 0))) && port_.isOpen()) {
-                if (port_.error() == QSerialPort::TimeoutError)
-                    port_.clearError();
-                else if (clock.elapsed() < wake)
-                    // Refused at once for another reason: sleep the time out
-                    // rather than ask again in a tight loop.
-                    QThread::msleep(static_cast<unsigned long>(wake - clock.elapsed()));
-            }
-        }
-        if (!port_.isOpen())
-            return BlockEnd::PortGone;
-        const qint64 have = port_.bytesAvailable();
-        if (have != had) {
-            had = have;
-            lastArrival = clock.elapsed();
-        }
-        if (repaint && clock.elapsed() >= nextRepaint) {
-            repaint();
-            nextRepaint = clock.elapsed() + repaintEveryMs;
-        }
-    }
-}
-
 QString SerialControl::openFailureMessage() const {
     // A device that is not there is no port held by another host: say that
     // alone (the line names the device).

@@ -111,20 +111,6 @@ public:
     QByteArray readAll() override { return Input(); }
     void discardInput() override;
 
-    /// How a wait for a block of replies ended.
-    enum class BlockEnd {
-        Filled,   // at least count bytes are waiting
-        QuietGap, // some came, then the line was quiet for quietGapMs
-        Silent,   // nothing came within silenceMs
-        PortGone, // the port closed (its device went away)
-    };
-    /// Waits on the port itself, sleeping, until count bytes wait, or the line
-    /// has been quiet for quietGapMs after its last byte once one has come, or
-    /// silenceMs pass without any byte. Every repaintEveryMs of waiting it calls
-    /// repaint, and runs no other window events.
-    BlockEnd waitForBlock(int count, int quietGapMs, int silenceMs, int repaintEveryMs,
-                          const std::function<void()>& repaint);
-
     /// A device chosen by its path (a USB serial adapter, say) in place of the one CommPort
     /// stands for, from the next opening of the port on; the empty text goes back to CommPort's.
     void setDevice(const QString& path) { device_ = path; }

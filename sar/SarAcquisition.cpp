@@ -1,55 +1,46 @@
 #include "sar/SarAcquisition.h"
 
 #include "link/DownloadProcedure.h"
-#include "link/MiscFunctions_Module.h"
 #include "platform/ComboBox.h"
 #include "platform/MessageBox.h"
 #include "platform/SerialControl.h"
+#include "platform/SessionDriver.h"
 #include "platform/StripChart.h"
 #include "sar/DigitalRegisterTexts.h"
 #include "sar/RegisterField.h"
 #include "sar/SarWindow.h"
+#include "sar/WindowDesign.h"
 #include "sar/core/NumSamplesText.h"
-#include "sar/core/SarBlockDecoder.h"
-#include "sar/core/SarConfig.h"
-#include "sar/core/SarRunResults.h"
+#include "sar/run/SarRunSession.h"
 #include "shell/AnalysisWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
-#include <QStringList>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 
 namespace SarAcquisition {
 
 namespace {
 
-// The firmware's commands: configuration 'C' (26 bytes), block request 'R',
-// stop 'S'.
-constexpr char kBlockRequest = 0x52;
-constexpr char kStop = 0x53;
-// The firmware needs a moment to take the configuration over.
-constexpr std::int16_t kConfigurationPauseMs = 100;
-// The sample arrays hold 10000 samples, whatever the box says.
-constexpr long long kMaxSamples = 10000;
-// A block of 500 characters takes 87 ms at 57600 baud and 521 ms at 9600;
-// a board that has sent nothing for this long has stopped answering.
-constexpr int kBlockTimeoutMs = 2000;
-// A block whose characters stop coming for this long is over, however short:
-// longer than the 16 ms for which a USB serial adapter holds received bytes
-// back, so a block handed on in pieces is not cut.
-constexpr int kQuietGapMs = 50;
-// While a slow block is awaited the window is repainted this often (a block
-// at 57600 baud is in well before the first repaint is due).
-constexpr int kRepaintEveryMs = 150;
-
 std::string text(const QString& s) {
     return s.toStdString();
+}
+
+// A number in a setting text is kept with '.', whatever the window showed.
+std::string settingText(const QString& s) {
+    std::string t = s.toStdString();
+    std::replace(t.begin(), t.end(), WindowDesign::decimalPoint(), '.');
+    return t;
 }
 
 SarSettings settingsOf(SarWindow& w) {
@@ -70,109 +61,192 @@ SarSettings settingsOf(SarWindow& w) {
     return s;
 }
 
-void storeBlock(SarWindow& w, SarRunResults& results, const QByteArray& block) {
-    const std::string_view s(block.constData(), size_t(block.size()));
-    results.countBlock(SarRunResults::Block::Decoded);
-    for (const SarRecord& r : decodeSarBlock(s, global::SampleCount)) {
-        const SarRunResults::Update u = results.apply(r);
-        if (!u.stored)
-            continue;
-        if (u.maxMoved)
-            w.Graph().setMax(global::SarMaxCode + 1);
-        if (u.minMoved)
-            w.Graph().setMin(global::SarMinCode - 1);
-        if (u.maxMoved || u.minMoved)
-            w.updateScaleLabels();
-        w.Graph().AddPoint(0, r.code);
+} // namespace
+
+SarRunSettings runSettingsOf(SarWindow& w) {
+    SarRunSettings a;
+    a.channel = settingText(w.ADCChan().Text());
+    a.reference = settingText(w.ADCRef().Text());
+    a.referenceIndex = std::max(0, w.ADCRef().ListIndex());
+    a.conversionClock = settingText(w.ConvTime().Text());
+    a.acquisitionTime = settingText(w.AcqTime().Text());
+    a.vref = settingText(w.VrefTextbox().text());
+    a.masterClock = settingText(w.MasterClockTextbox().text());
+    a.samplingRate = settingText(w.SampFreqTextbox().text());
+    a.conversionTime = settingText(w.ConversionTimeTextbox().text());
+    return a;
+}
+
+namespace {
+
+int baudOf(const QString& settings) {
+    bool ok = false;
+    const int baud = settings.section(',', 0, 0).trimmed().toInt(&ok);
+    return ok ? baud : 0;
+}
+
+// The one run under way, and what of it the window has shown so far.
+struct Run {
+    QPointer<SarWindow> window;
+    std::unique_ptr<SarRunSession> session;
+    QMetaObject::Connection progressed;
+    QMetaObject::Connection finished;
+    QMetaObject::Connection driverGone;
+    bool blocksBegun = false;
+    int samplesShown = 0;
+    bool showQueued = false;
+    int id = 0;
+};
+std::unique_ptr<Run> current;
+int runsStarted = 0;
+
+// The live chart follows the session: each stored sample, and the sample count of each block.
+void showProgress(Run& r) {
+    SarWindow* w = r.window;
+    SarRunSession& s = *r.session;
+    if (!w)
+        return;
+    if (!r.blocksBegun && s.phase() != SarRunSession::Phase::Configuring) {
+        // The firmware has taken the configuration: from now on the run can be stopped.
+        r.blocksBegun = true;
+        w->RunButton().hide();
+        w->StopButton().show();
+        w->Graph().Clear();
+        global::StopRequested = false;
+        global::SampleCount = 0;
     }
+    for (const SarRunPoint& p : s.takePoints()) {
+        if (p.maxMoved)
+            w->Graph().setMax(p.code + 1);
+        if (p.minMoved)
+            w->Graph().setMin(p.code - 1);
+        if (p.maxMoved || p.minMoved)
+            w->updateScaleLabels();
+        w->Graph().AddPoint(0, p.code);
+    }
+    if (s.sampleCount() != r.samplesShown) {
+        r.samplesShown = s.sampleCount();
+        // The count of the live chart and of the run progress.
+        global::SampleCount = std::int16_t(r.samplesShown);
+        w->Graph().setPointsPerTrace(r.samplesShown);
+        w->Graph().setPointsPerScreen(r.samplesShown);
+        w->showRunProgress(r.samplesShown, s.samplesToFetch());
+    }
+}
+
+// The program-wide results of the last SAR run, all written here from the run value: the
+// samples it received go to their places, the others keep what they held and only their marks
+// say so.
+void storeResults(const SarRunOutcome& o) {
+    global::SarReceived.fill(false);
+    for (const RunSample& s : o.run.samples) {
+        const auto at = std::size_t(s.index) + 1;
+        if (at < global::SarSamples.size()) {
+            global::SarSamples[at] = std::int16_t(s.primary);
+            global::SarReceived[at] = true;
+        }
+    }
+    global::SarMaxCode = o.maxCode;
+    global::SarMinCode = o.minCode;
+    global::SampleCount = std::int16_t(o.run.samplePasses);
+}
+
+void finishRun() {
+    std::unique_ptr<Run> r = std::move(current);
+    QObject::disconnect(r->progressed);
+    QObject::disconnect(r->finished);
+    QObject::disconnect(r->driverGone);
+    showProgress(*r);
+    SerialControl& port = Windows::MOTH().MSComm1();
+    port.setFarewell({});
+
+    SarRunOutcome o = r->session->outcome();
+    o.run.dateTime =
+        runDateTimeText(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()),
+                        QDateTime::currentDateTime().offsetFromUtc() / 60);
+    if (SarWindow* w = r->window) {
+        o.run.sar.chart =
+            RunChartScale{w->Graph().Max(), w->Graph().Min(), text(w->GraphMaxLabel().text()),
+                          text(w->GraphMidLabel().text()), text(w->GraphMinLabel().text())};
+        w->RunButton().show();
+        w->StopButton().hide();
+    }
+    storeResults(o);
+
+    Windows::show(Windows::Id::SAR_MOTH_Analysis);
+    Windows::analysis(Windows::Id::SAR_MOTH_Analysis).AnalyseData(o.run);
+    port.setPortOpen(false);
+
+    if (!o.message.empty())
+        MessageBox::show(QString::fromStdString(o.message), "Warning");
 }
 
 } // namespace
 
 void run(SarWindow& w) {
-    using namespace MiscFunctions_Module;
     SerialControl& port = Windows::MOTH().MSComm1();
-
-    if (!OpenPort()) {
+    SessionDriver& driver = Windows::MOTH().Driver();
+    if (current || driver.busy()) {
+        w.RunButton().show();
+        return;
+    }
+    if (!port.setPortOpen(true).isEmpty()) {
         w.RunButton().show();
         MessageBox::show(DownloadProcedure::portOpenFailureMessage(), "Warning");
         return;
     }
     // Should the program end during the run, the board is told to stop.
-    port.setFarewell(QByteArray(1, kStop));
-    // The hex fields are read as they stand now.
-    const SarConfigMessage message = sarConfigMessage(settingsOf(w));
-    DiscardInput();
-    SendBytes(QByteArray(reinterpret_cast<const char*>(message.data()), qsizetype(message.size())));
-    Pause(kConfigurationPauseMs);
+    port.setFarewell(QByteArray(1, SarRunSession::kStop));
 
-    w.RunButton().hide();
-    w.StopButton().show();
+    SarRunSetup setup;
+    // The hex fields and the sample count are read as they stand now.
+    setup.settings = settingsOf(w);
+    setup.analysis = runSettingsOf(w);
+    setup.model = global::ModelName;
+    setup.baud = baudOf(port.Settings());
+    setup.samplesAsked = numSamplesOfRun(w.NumSamples().Text().toStdString());
 
-    const long long n = std::min(numSamplesOfRun(w.NumSamples().Text().toStdString()), kMaxSamples);
-    SarRunResults results(global::SarSamples, global::SarReceived, global::SarMaxCode,
-                          global::SarMinCode);
-    results.startRun();
-    w.Graph().Clear();
-    global::StopRequested = false;
-    global::SampleCount = 0;
+    current = std::make_unique<Run>();
+    current->window = &w;
+    current->session = std::make_unique<SarRunSession>(std::move(setup));
+    current->id = ++runsStarted;
+    Run* r = current.get();
+    // The chart is brought up to date once the step that moved it is over, from the event loop:
+    // what came in one go is drawn in one go.
+    current->progressed = QObject::connect(&driver, &SessionDriver::progressed, [r, &driver] {
+        if (r->showQueued)
+            return;
+        r->showQueued = true;
+        QMetaObject::invokeMethod(
+            &driver,
+            [id = r->id] {
+                if (current && current->id == id) {
+                    current->showQueued = false;
+                    showProgress(*current);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    // The end of the run is taken from the event loop too, once the step that ended it is over.
+    current->finished = QObject::connect(
+        &driver, &SessionDriver::finished, &driver, [] { finishRun(); }, Qt::QueuedConnection);
+    // A main window torn down in the middle of a run (the program's end) takes the run with it.
+    current->driverGone = QObject::connect(&driver, &QObject::destroyed, [] { current.reset(); });
+    driver.start(*current->session);
+}
 
-    bool silent = false;
-    while (!global::StopRequested && global::SampleCount < n) {
-        DiscardInput();
-        SendBytes(QByteArray(1, kBlockRequest));
-        // The one point per block at which a click (Stop, or any other) is
-        // handled.
-        QCoreApplication::processEvents();
-        // The block takes most of a tenth of a second: wait on the port itself,
-        // with no window events but the repaints of a slow block, until it is
-        // all there or the line goes quiet.
-        const SerialControl::BlockEnd end = port.waitForBlock(
-            kSarBlockChars, kQuietGapMs, kBlockTimeoutMs, kRepaintEveryMs, [&w] { w.repaint(); });
-        if (end == SerialControl::BlockEnd::Silent || end == SerialControl::BlockEnd::PortGone) {
-            silent = true;
-            break;
-        }
-        if (end == SerialControl::BlockEnd::QuietGap)
-            results.countBlock(SarRunResults::Block::Incomplete);
-        else if (port.InBufferCount() == kSarBlockChars)
-            storeBlock(w, results, port.Input());
-        else
-            results.countBlock(SarRunResults::Block::TooLong);
-        // A shorter or longer block is not read; the next request's discard
-        // drops it.
-        global::SampleCount = std::int16_t(global::SampleCount + kSarBlockRecords);
-        w.Graph().setPointsPerTrace(global::SampleCount);
-        w.Graph().setPointsPerScreen(global::SampleCount);
-        w.showRunProgress(global::SampleCount, n);
-    }
+void stop() {
+    global::StopRequested = true;
+    if (current)
+        Windows::MOTH().Driver().requestStop();
+}
 
-    DiscardInput();
-    SendBytes(QByteArray(1, kStop));
-    port.setFarewell({});
-    w.RunButton().show();
-    w.StopButton().hide();
+bool running() {
+    return current != nullptr;
+}
 
-    Windows::show(Windows::Id::SAR_MOTH_Analysis);
-    Windows::analysis(Windows::Id::SAR_MOTH_Analysis).AnalyseData();
-    ClosePort();
-
-    // One message for all that went wrong: why the run stopped early, then
-    // which of its samples did not come (the analysis shows only those that
-    // did).
-    QStringList said;
-    if (silent) {
-        const QString lost = lostConnectionText();
-        const QString why =
-            lost.isEmpty()
-                ? QString("The board sent no samples for %1 s.").arg(kBlockTimeoutMs / 1000)
-                : lost;
-        said << acquisitionStoppedMessage(why, global::SampleCount);
-    }
-    if (const std::string loss = sarLossText(results.tally()); !loss.empty())
-        said << QString::fromStdString(loss);
-    if (!said.isEmpty())
-        MessageBox::show(said.join('\n'), "Warning");
+int blockCharsIn() {
+    return current ? int(current->session->blockCharsIn()) : 0;
 }
 
 } // namespace SarAcquisition

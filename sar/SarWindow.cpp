@@ -513,7 +513,7 @@ void SarWindow::RunButton_Click() {
 }
 
 void SarWindow::StopButton_Click() {
-    global::StopRequested = true;
+    SarAcquisition::stop();
 }
 
 void SarWindow::FileExit_Click() {

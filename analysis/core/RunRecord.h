@@ -26,6 +26,17 @@ enum class RunFamily { Sar, SigmaDelta };
 /// A converter channel of a run: the one SAR converter, or one of the two sigma-delta converters.
 enum class RunChannel { Sar, Primary, Auxiliary };
 
+/// A live strip chart as a run left it: its scale and the texts of its three scale labels (top,
+/// middle, bottom), which the replay of the analysis takes over.
+struct RunChartScale {
+    double max = 0.0;
+    double min = 0.0;
+    std::string maxLabel;
+    std::string midLabel;
+    std::string minLabel;
+    bool operator==(const RunChartScale&) const = default;
+};
+
 /// What the SAR analysis reads of the evaluation window, as the window's texts.
 struct SarRunSettings {
     std::string channel = "ADC0";             ///< ADCChan
@@ -37,6 +48,9 @@ struct SarRunSettings {
     std::string masterClock = "11.0592";      ///< MasterClockTextbox, MHz
     std::string samplingRate;                 ///< SampFreqTextbox, kHz
     std::string conversionTime;               ///< ConversionTimeTextbox, microseconds
+    /// The live chart at the end of the run; empty for a run read from a file, whose replay
+    /// then spans its extremes.
+    std::optional<RunChartScale> chart;
     bool operator==(const SarRunSettings&) const = default;
 };
 

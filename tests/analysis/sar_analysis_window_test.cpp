@@ -2,6 +2,7 @@
 #include "platform/BarChart.h"
 #include "platform/ComboBox.h"
 #include "platform/StripChart.h"
+#include "sar/SarAcquisition.h"
 #include "sar/SarWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
@@ -49,33 +50,32 @@ protected:
         return dynamic_cast<SarAnalysisWindow&>(Windows::get(Windows::Id::SAR_MOTH_Analysis));
     }
 
-    // Leaves a run the way the SAR acquisition does: codes from index 1, marked received, the
-    // count and the extremes. Index 0 and the element after the run hold the extremes too, as
-    // leftovers, so that reading one index too far either way changes the counts.
+    // A finished run as the SAR acquisition hands it over: the samples that came, each at its
+    // position, the passes, the settings and the live chart as the run left it.
+    RunRecord run_;
+
     void storeRun(const std::vector<std::int16_t>& codes) {
-        std::copy(codes.begin(), codes.end(), global::SarSamples.begin() + 1);
-        global::SarReceived.fill(false);
-        std::fill_n(global::SarReceived.begin() + 1, codes.size(), true);
-        global::SampleCount = std::int16_t(codes.size());
-        global::SarMaxCode = *std::max_element(codes.begin(), codes.end());
-        global::SarMinCode = *std::min_element(codes.begin(), codes.end());
-        global::SarSamples[0] = global::SarMinCode;
-        global::SarSamples[codes.size() + 1] = global::SarMaxCode;
+        run_ = RunRecord{};
+        run_.model = global::ModelName;
+        run_.samplePasses = int(codes.size());
+        for (std::size_t i = 0; i < codes.size(); ++i)
+            run_.samples.push_back({std::int32_t(i), codes[i], codes[i], 0});
+    }
+    // Takes the sample at position `index` out of the run, as a block or a record that did not
+    // come.
+    void lose(std::int32_t index) {
+        std::erase_if(run_.samples, [index](const RunSample& s) { return s.index == index; });
     }
 
     void setLiveScale(double max, double min, const char* top, const char* mid,
                       const char* bottom) {
-        sar().Graph().setMax(max);
-        sar().Graph().setMin(min);
-        sar().GraphMaxLabel().setText(top);
-        sar().GraphMidLabel().setText(mid);
-        sar().GraphMinLabel().setText(bottom);
+        run_.sar.chart = RunChartScale{max, min, top, mid, bottom};
     }
 
     // What the acquisition does at its end.
     void analyse() {
         Windows::show(Windows::Id::SAR_MOTH_Analysis);
-        window().AnalyseData();
+        window().AnalyseData(run_);
     }
 };
 
@@ -205,6 +205,8 @@ TEST_F(SarAnalysisWindowTest, SettingsOfTheRunAreCopiedFromTheSarWindow) {
     s.SampFreqTextbox().setText("77.7");
     s.ConversionTimeTextbox().setText("9.99");
     storeRun(expand({{1000, 100}}));
+    // What the Run click copies of the window into the run.
+    run_.sar = SarAcquisition::runSettingsOf(s);
     analyse();
 
     SarAnalysisWindow& w = window();
@@ -255,9 +257,7 @@ TEST_F(SarAnalysisWindowTest, RunWithoutSamples) {
     storeRun(expand({{2046, 10}, {2047, 200}, {2048, 500}, {2049, 250}, {2050, 40}}));
     analyse();
 
-    global::SampleCount = 0;
-    global::SarMaxCode = 0;
-    global::SarMinCode = 4096;
+    storeRun({});
     setLiveScale(2049, 2047, "801", "800", "7FF");
     analyse();
 
@@ -276,19 +276,17 @@ TEST_F(SarAnalysisWindowTest, RunWithoutSamples) {
     EXPECT_EQ(w.GraphMinLabel().text(), "7FF");
 }
 
-// Elements of a run whose record or block was lost still hold an earlier run's codes (here far
-// outside the run's extremes, and the run's own codes at either end). The histogram, the
-// occurrence counts and the replay take only the samples the run marked received.
+// A run whose records or blocks were lost lacks those positions (here a block of codes far
+// outside the others, and a code at one end). The histogram, the occurrence counts and the
+// replay take only the samples the run received.
 TEST_F(SarAnalysisWindowTest, OnlyReceivedSamplesAreAnalysed) {
     std::vector<std::int16_t> codes = expand({{2047, 100}, {2048, 200}, {2049, 100}});
     for (std::size_t i = 150; i < 250; ++i)
         codes[i] = 3000; // an older run's block
     storeRun(codes);
-    for (std::size_t j = 151; j <= 250; ++j)
-        global::SarReceived[j] = false;
-    global::SarReceived[1] = false; // a refused record, holding a code of the run's range
-    global::SarMaxCode = 2049;
-    global::SarMinCode = 2047;
+    for (std::int32_t j = 150; j < 250; ++j)
+        lose(j);
+    lose(0); // a refused record, holding a code of the run's range
     setLiveScale(2050, 2046, "802", "800", "7FE");
     analyse();
 
@@ -305,6 +303,20 @@ TEST_F(SarAnalysisWindowTest, OnlyReceivedSamplesAreAnalysed) {
     EXPECT_EQ(w.Graph().point(0, 148), 2048); // sample 150, the last before the lost block
     EXPECT_EQ(w.Graph().point(0, 149), 2048); // sample 251, the first after it
     EXPECT_EQ(w.Graph().point(0, 298), 2049); // sample 400
+}
+
+// A run that carries no chart of its own (one read from a file) replays over its extremes
+// widened by a code, labelled as the live chart would be.
+TEST_F(SarAnalysisWindowTest, ARunWithoutItsChartReplaysOverItsExtremes) {
+    storeRun(expand({{2047, 10}, {2050, 5}, {2049, 1}}));
+    analyse();
+    SarAnalysisWindow& w = window();
+    EXPECT_EQ(w.Graph().Max(), 2051.0);
+    EXPECT_EQ(w.Graph().Min(), 2046.0);
+    EXPECT_EQ(w.GraphMaxLabel().text(), "803");
+    EXPECT_EQ(w.GraphMidLabel().text(), "800"); // 2048.5 rounded half-even
+    EXPECT_EQ(w.GraphMinLabel().text(), "7FE");
+    EXPECT_EQ(w.Graph().pointCount(0), 16);
 }
 
 struct FieldCase {

@@ -10,6 +10,7 @@
 #include "support/BoardSim.h"
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
+#include "support/SarRunWait.h"
 
 #include <QLineEdit>
 
@@ -46,6 +47,7 @@ protected:
         w.ADCChan().setListIndex(3);
         w.NumSamples().setText(samples);
         w.RunButton_Click();
+        EXPECT_TRUE(waitForSarRun());
         EXPECT_TRUE(MessageRecorder::shown().isEmpty());
         return dynamic_cast<SarAnalysisWindow&>(Windows::get(Windows::Id::SAR_MOTH_Analysis));
     }
@@ -115,6 +117,7 @@ TEST_F(SarRunAnalysis, ShowsExactlyTheGoodRecordsTheBoardSent) {
     w.ADCChan().setListIndex(3);
     w.NumSamples().setText("600");
     w.RunButton_Click();
+    EXPECT_TRUE(waitForSarRun());
 
     const QByteArray sent = board.sent();
     const qsizetype sizes[] = {500, 500, 500, 300, 500, 500};

@@ -18,6 +18,7 @@
 #include "support/ProgramFixture.h"
 #include "support/RecordingAnalysis.h"
 #include "support/UserPick.h"
+#include "support/SarRunWait.h"
 #include "support/WaitUntil.h"
 
 #include <QAction>
@@ -174,6 +175,7 @@ TEST_F(LineSpeed, TheSarRunsConfigurationAndStopArriveAtItsSpeed) {
     w.show();
     w.NumSamples().setText("200");
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     EXPECT_EQ(line(eventsAfterTheStop(board)),
               line({"57600 config", "57600 block", "57600 block", "57600 stop"}));
     EXPECT_EQ(global::SampleCount, 200);
@@ -207,6 +209,8 @@ TEST_F(LineSpeed, ASecondRunClickDuringTheConfigurationPauseIsIgnored) {
             run.click();
         });
         run.click();
+        if (sar)
+            ASSERT_TRUE(waitForSarRun());
         EXPECT_TRUE(hiddenAtSecondClick);
         EXPECT_TRUE(MessageRecorder::shown().isEmpty());
         EXPECT_TRUE(waitUntil([&] { return board.received().endsWith('S'); }, 3000));
@@ -274,10 +278,12 @@ void PrintTo(const EndCase& c, std::ostream* os) {
         else
             exit->trigger();
     });
-    if (c.sar)
+    if (c.sar) {
         dynamic_cast<SarWindow&>(w).RunButton_Click();
-    else
+        waitForSarRun();
+    } else {
         dynamic_cast<SdWindow&>(w).RunButton_Click();
+    }
     std::_Exit(5);
 }
 

@@ -17,6 +17,7 @@
 #include "shell/core/Global.h"
 #include "support/BoardSim.h"
 #include "support/ProgramFixture.h"
+#include "support/SarRunWait.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -266,6 +267,7 @@ protected:
     void runAgain() {
         MessageRecorder::clear();
         window().RunButton().click();
+        ASSERT_TRUE(waitForSarRun());
     }
     void expectRunEnded() {
         SarWindow& w = window();
@@ -391,17 +393,17 @@ TEST_F(SarFixture, AFloodOfJunkLeavesNoOlderSampleInTheAnalysis) {
     expectRunEnded();
 }
 
-// A slow block keeps the window painted while it comes, but no click is
-// handled before the block is in: a Stop made while block 2 trickles in acts
-// after the request of block 3, as for a block of normal speed.
-TEST_F(SarFixture, ASlowBlockIsPaintedWhileItComesAndTakesNoClick) {
+// A slow block keeps the window painted while it comes, and a Stop made while
+// block 2 trickles in acts after the request of block 3, as for a block of
+// normal speed.
+TEST_F(SarFixture, ASlowBlockIsPaintedWhileItComesAndStopWaitsForTheNextRequest) {
     BoardSim board(kBoard + QStringList{"--trickle-reply", "2:3"});
     SarWindow& w = window();
     struct PaintWatch : QObject {
         QList<int> waitingAtPaint;
         bool eventFilter(QObject*, QEvent* e) override {
             if (e->type() == QEvent::Paint && global::SampleCount == 100)
-                waitingAtPaint << Windows::MOTH().MSComm1().InBufferCount();
+                waitingAtPaint << SarAcquisition::blockCharsIn();
             return false;
         }
     } watch;

@@ -15,6 +15,7 @@
 #include "support/ProgramFixture.h"
 #include "support/RecordingAnalysis.h"
 #include "support/UserPick.h"
+#include "support/SarRunWait.h"
 #include "support/WaitUntil.h"
 
 #include <QApplication>
@@ -90,6 +91,7 @@ TEST_F(SarRun, StartUpMessageOfRKT70C2ThenBlocksThenStop) {
     });
     sinceRun.start();
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
 
     const QByteArray config = QByteArray::fromHex(
         "43 90 00 00 04 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 FF 01 01 FF FF");
@@ -120,6 +122,7 @@ TEST_F(SarRun, SampleCountRoundsUpToWholeBlocks) {
     SarWindow& w = open(board);
     setSamples(w, "150");
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     EXPECT_EQ(commandsAfterConfig(board), QByteArray(2, 'R') + 'S');
     EXPECT_EQ(global::SampleCount, 200);
     expectIdleAfterRun(w);
@@ -137,6 +140,7 @@ TEST_F(SarRun, ChartCountsTheSamplesAsBlocksCome) {
             seen << w.Graph().progressText();
     });
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     EXPECT_EQ(seen, QStringList({"", "100 / 300", "200 / 300"}));
     EXPECT_EQ(w.Graph().progressText(), "300 / 300");
     expectIdleAfterRun(w);
@@ -147,6 +151,7 @@ TEST_F(SarRun, ConstantCodesSetTheScaleAndLabels) {
     SarWindow& w = open(board);
     setSamples(w, "1000");
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     EXPECT_EQ(global::SarMaxCode, 2048);
     EXPECT_EQ(global::SarMinCode, 2048);
     EXPECT_DOUBLE_EQ(w.Graph().Max(), 2049);
@@ -170,6 +175,7 @@ TEST_F(SarRun, StopWhileBlockThreeIsAwaitedEndsAfterBlockFour) {
         }
     });
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     EXPECT_TRUE(clicked);
     EXPECT_EQ(global::SampleCount, 400);
     EXPECT_EQ(commandsAfterConfig(board), QByteArray(4, 'R') + 'S');
@@ -184,6 +190,7 @@ TEST_F(SarRun, ARecordWithoutItsStartMarkKeepsTheOldElement) {
     SarWindow& w = open(board);
     setSamples(w, "100");
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     EXPECT_EQ(global::SampleCount, 100);
     for (int i = 1; i <= 100; ++i)
         EXPECT_EQ(global::SarSamples[size_t(i)], i == 5 ? kSentinel : 300) << i;
@@ -195,6 +202,7 @@ TEST_F(SarRun, ABlockOf501BytesIsCountedButNotStored) {
     SarWindow& w = open(board);
     setSamples(w, "300");
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     EXPECT_EQ(global::SampleCount, 300);
     EXPECT_EQ(commandsAfterConfig(board), QByteArray(3, 'R') + 'S');
     for (int i = 1; i <= 300; ++i)
@@ -206,6 +214,7 @@ TEST_F(SarRun, ANegativeCountSendsTheConfigurationAndStopOnly) {
     SarWindow& w = open(board);
     setSamples(w, "-5");
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     EXPECT_EQ(commandsAfterConfig(board), "S");
     EXPECT_EQ(board.received().at(0), 'C');
     EXPECT_EQ(board.received().at(26), 'S');
@@ -220,6 +229,7 @@ TEST_F(SarRun, ASilentBoardEndsTheRunWithAMessage) {
     QElapsedTimer t;
     t.start();
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_EQ(global::SampleCount, 200);
     EXPECT_EQ(commandsAfterConfig(board), QByteArray(3, 'R') + 'S');
@@ -235,6 +245,7 @@ TEST_F(SarRun, AHangUpMidRunEndsTheRunWithAMessage) {
     QElapsedTimer t;
     t.start();
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_EQ(global::SampleCount, 300);
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
@@ -249,6 +260,7 @@ TEST_F(SarRun, APortThatCannotBeOpenedSendsNothing) {
     SerialControl other;
     ASSERT_TRUE(other.setPortOpen(true).isEmpty());
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
     // The second line names the device and the program that holds it.
     const QStringList lines = MessageRecorder::shown()[0].text.split("\r\n");
@@ -267,11 +279,13 @@ TEST_F(SarRun, ALaterShorterRunLeavesTheOlderSamplesBehind) {
     SarWindow& w = open(board);
     setSamples(w, "400");
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     ASSERT_EQ(global::SampleCount, 400);
     for (int i = 1; i <= 400; ++i)
         global::SarSamples[size_t(i)] = 1;
     setSamples(w, "200");
     w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
     EXPECT_EQ(global::SampleCount, 200);
     EXPECT_EQ(global::SarSamples[200], 500);
     EXPECT_EQ(global::SarSamples[201], 1);
@@ -295,6 +309,7 @@ TEST_F(SarRun, AltRNormalisesTheTypedCountFirst) {
     QTest::keyClick(typingField(box), Qt::Key_Delete);
     QTest::keyClicks(typingField(box), "0");
     QTest::keyClick(&w, Qt::Key_R, Qt::AltModifier);
+    ASSERT_TRUE(waitForSarRun());
     // Typed "0" becomes "1": one block request (of 100 samples); left as typed,
     // the run would request no block at all.
     EXPECT_EQ(commandsAfterConfig(board), QByteArray("RS"));
@@ -324,10 +339,52 @@ TEST(SarRunClose, ClosingTheWindowDuringARunEndsTheProgram) {
             w.NumSamples().setText("10000");
             QTimer::singleShot(300, &w, [&w] { w.close(); });
             w.RunButton_Click();
+            waitForSarRun();
             // Only reached if closing the window let the run go on to its end.
             std::_Exit(5);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+
+namespace {
+
+// The analysis gets the run as a value that holds what the program-wide results hold: the
+// samples that came at their positions (not the one whose record lost its start mark), the
+// passes, the line speed, the settings of the window and the live chart as the run left it.
+TEST_F(SarRun, TheRunValueHoldsTheSamplesSettingsAndChartOfTheRun) {
+    BoardSim board(
+        {"--start", "firmware", "--level", "0=300", "--noise", "0", "--missing-mark", "1:4"});
+    SarWindow& w = open(board);
+    setSamples(w, "150");
+    w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
+    ASSERT_NE(analysis, nullptr);
+    ASSERT_TRUE(analysis->run);
+    const RunRecord& run = *analysis->run;
+    EXPECT_EQ(run.model, "RKT70C2");
+    EXPECT_EQ(run.family, RunFamily::Sar);
+    EXPECT_EQ(run.baud, 57600);
+    EXPECT_EQ(run.samplesAsked, 150);
+    EXPECT_EQ(run.samplePasses, global::SampleCount);
+    EXPECT_TRUE(isRunDateTime(run.dateTime)) << run.dateTime;
+    EXPECT_EQ(runRecordFault(run), "");
+    ASSERT_EQ(run.samples.size(), 199u);
+    for (const RunSample& s : run.samples) {
+        ASSERT_NE(s.index, 4);
+        ASSERT_TRUE(global::SarReceived[std::size_t(s.index) + 1]) << s.index;
+        ASSERT_EQ(s.primary, global::SarSamples[std::size_t(s.index) + 1]) << s.index;
+    }
+    EXPECT_FALSE(global::SarReceived[5]);
+    SarRunSettings settings = run.sar;
+    settings.chart.reset();
+    EXPECT_EQ(settings, SarAcquisition::runSettingsOf(w));
+    EXPECT_EQ(settings.channel, w.ADCChan().Text().toStdString());
+    ASSERT_TRUE(run.sar.chart);
+    EXPECT_EQ(run.sar.chart->max, w.Graph().Max());
+    EXPECT_EQ(run.sar.chart->min, w.Graph().Min());
+    EXPECT_EQ(run.sar.chart->midLabel, w.GraphMidLabel().text().toStdString());
 }
 
 } // namespace

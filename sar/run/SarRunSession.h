@@ -1,0 +1,134 @@
+#pragma once
+
+#include "analysis/core/RunRecord.h"
+#include "platform/core/Session.h"
+#include "sar/core/SarBlockDecoder.h"
+#include "sar/core/SarConfig.h"
+#include "sar/core/SarRunResults.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// What a SAR run is started with, read from the window when Run is clicked.
+struct SarRunSetup {
+    /// The switches, list positions and register texts the configuration message is made of.
+    SarSettings settings;
+    /// What the analysis reads of the window (its texts, and the chart's scale as the run ends is
+    /// added by the window at the end).
+    SarRunSettings analysis;
+    std::string model;
+    int baud = 57600;
+    /// The sample count of the box (numSamplesOfRun); the run takes whole blocks up to the
+    /// 10000 samples the arrays hold.
+    long long samplesAsked = 0;
+};
+
+/// How a SAR run ended.
+enum class SarRunEnd {
+    Complete,   ///< every block asked for was fetched
+    Stopped,    ///< the user's Stop, at a block boundary
+    Silent,     ///< no character for 2 s after a block request
+    LostDevice, ///< the port went away
+};
+
+/// A finished SAR run as a value.
+struct SarRunOutcome {
+    /// The run: model, line speed, the settings, the samples that came with their positions
+    /// (index i is sample i + 1 of the program-wide arrays), the passes (SampleCount). The
+    /// date and the chart's scale are the window's to add.
+    RunRecord run;
+    SarRunEnd end = SarRunEnd::Complete;
+    /// The extremes of the samples that came; kStartMax and kStartMin when none came.
+    std::int16_t maxCode = SarRunResults::kStartMax;
+    std::int16_t minCode = SarRunResults::kStartMin;
+    SarRunTally tally;
+    /// The system's words for a lost device; empty otherwise.
+    std::string lostReason;
+    /// On the session's clock: the run's start, the first block request (after the configuration
+    /// pause) and the end.
+    session::Millis startedAt = 0;
+    session::Millis firstRequestAt = 0;
+    session::Millis endedAt = 0;
+    /// The one warning the run ends with (why it stopped early, then which samples did not
+    /// come), lines joined by '\n'; empty when nothing went wrong.
+    std::string message;
+};
+
+/// One sample stored during the run, in the order they came, for the live chart: when it moved
+/// an extreme the chart's scale follows it (maximum code + 1, minimum code - 1).
+struct SarRunPoint {
+    int index = 0; ///< 1 .. 10000, as in the program-wide arrays
+    std::int16_t code = 0;
+    bool maxMoved = false;
+    bool minMoved = false;
+};
+
+/// The SAR run as a session: the 26-byte configuration message, 100 ms for the firmware to take
+/// it over, then per block: discard, request 'R', and wait until 500 characters are in (decoded),
+/// more than 500 are in at once (too long, skipped), the line has been quiet for 50 ms after a
+/// first character (incomplete, skipped) or 2 s passed without one (the board is silent: the run
+/// ends). A Stop is seen when the next block is requested, so the block awaited when it came and
+/// the one after it are still fetched. At the end: discard and the stop command 'S'. The port is
+/// left open.
+class SarRunSession : public session::Session {
+public:
+    static constexpr int kConfigurationPauseMs = 100;
+    static constexpr int kBlockTimeoutMs = 2000;
+    /// Longer than the 16 ms for which a USB serial adapter holds received bytes back, so a block
+    /// handed on in pieces is not cut.
+    static constexpr int kQuietGapMs = 50;
+    static constexpr long long kMaxSamples = 10000;
+    static constexpr char kBlockRequest = 'R';
+    static constexpr char kStop = 'S';
+
+    enum class Phase { Configuring, Blocks, Done };
+
+    explicit SarRunSession(SarRunSetup setup);
+
+    void start(session::Millis now) override;
+    void feed(std::string_view bytes, session::Millis now) override;
+    void tick(session::Millis now) override;
+    void lost(std::string_view reason, session::Millis now) override;
+    void requestStop() override { stopAsked_ = true; }
+
+    Phase phase() const { return phase_; }
+    /// Samples the run has gone through so far (SampleCount), 100 per block fetched.
+    int sampleCount() const { return sampleCount_; }
+    /// The samples the blocks will cover, the count asked for rounded up to whole blocks.
+    long long samplesToFetch() const { return samplesToFetch_; }
+    /// Characters of the awaited block that are in so far.
+    std::size_t blockCharsIn() const { return block_.size(); }
+    /// The samples stored since the last call, in order.
+    std::vector<SarRunPoint> takePoints();
+    /// Valid once finished().
+    const SarRunOutcome& outcome() const { return outcome_; }
+
+private:
+    void requestBlock(session::Millis now);
+    void endBlock(session::Millis now);
+    void decodeBlock();
+    void end(SarRunEnd how, session::Millis now);
+
+    SarRunSetup setup_;
+    long long limit_ = 0;
+    long long samplesToFetch_ = 0;
+    Phase phase_ = Phase::Configuring;
+    int sampleCount_ = 0;
+    bool stopAsked_ = false;
+    bool stopSeen_ = false;
+    std::string block_;
+    session::Millis requestedAt_ = 0;
+    session::Millis lastArrival_ = -1;
+    std::array<std::int16_t, 10001> samples_{};
+    std::array<bool, 10001> received_{};
+    std::int16_t maxCode_ = SarRunResults::kStartMax;
+    std::int16_t minCode_ = SarRunResults::kStartMin;
+    SarRunResults results_;
+    std::vector<SarRunPoint> points_;
+    SarRunOutcome outcome_;
+};
+
+/// "<why> The acquisition stopped after <samples> samples."
+std::string sarStoppedText(const std::string& why, int samples);
