@@ -277,7 +277,8 @@ TEST(RunReportFigures, AgreesWithTheSarAnalysisWindow) {
         received.push_back(static_cast<std::int16_t>(s.primary));
     const auto [lo, hi] = std::minmax_element(received.begin(), received.end());
     const CodeHistogram window = CodeHistogram::build(HistogramUse::SarChannel, received, *lo, *hi);
-    const ChannelReport& c = RunReport::of(run).channels.at(0);
+    const RunReport report = RunReport::of(run);
+    const ChannelReport& c = report.channels.at(0);
     EXPECT_FALSE(c.histogram.perCode);
     EXPECT_EQ(c.histogram.bins, window.bins);
     EXPECT_EQ(c.histogram.peakCount, window.peakCount);
@@ -290,7 +291,8 @@ TEST(RunReportFigures, AgreesWithTheSarAnalysisWindow) {
 // (log2(FS / peak-to-peak volts)), held to N = 16.
 TEST(RunReportFigures, SixteenBitCodesCountTheirSpreadInTheirOwnCodes) {
     const RunRecord r = sdRun("RKT70D1", 4, [](int i) { return (0x8000 + 8 * (i % 2)) << 8; });
-    const ChannelReport& p = RunReport::of(r).channels.at(0);
+    const RunReport report = RunReport::of(r);
+    const ChannelReport& p = report.channels.at(0);
     EXPECT_EQ(p.ppCodes, 8);
     EXPECT_NEAR(p.ppVolts, 8 * 2.56 / 65536, 1e-15);
     EXPECT_NEAR(p.noiseFreeBits, 13.0, 1e-12);
