@@ -34,12 +34,12 @@ void HistogramPresenter::showHistogram(const CodeHistogram& h) {
 }
 
 template <typename Code>
-void HistogramPresenter::replaySamples(const ReplaySource& live, std::span<const Code> samples) {
-    graph_.setMax(live.chart.Max());
-    graph_.setMin(live.chart.Min());
-    graphMaxLabel_.setText(live.maxLabel.text());
-    graphMidLabel_.setText(live.midLabel.text());
-    graphMinLabel_.setText(live.minLabel.text());
+void HistogramPresenter::replaySamples(const ReplayScale& scale, std::span<const Code> samples) {
+    graph_.setMax(scale.max);
+    graph_.setMin(scale.min);
+    graphMaxLabel_.setText(scale.maxLabel);
+    graphMidLabel_.setText(scale.midLabel);
+    graphMinLabel_.setText(scale.minLabel);
     graph_.Clear();
     const int count = int(samples.size());
     graph_.setPointsPerTrace(count);
@@ -48,12 +48,23 @@ void HistogramPresenter::replaySamples(const ReplaySource& live, std::span<const
         graph_.AddPoint(0, double(code));
 }
 
+namespace {
+ReplayScale scaleOf(const ReplaySource& live) {
+    return {live.chart.Max(), live.chart.Min(), live.maxLabel.text(), live.midLabel.text(),
+            live.minLabel.text()};
+}
+} // namespace
+
 void HistogramPresenter::replay(const ReplaySource& live, std::span<const std::int16_t> samples) {
-    replaySamples(live, samples);
+    replaySamples(scaleOf(live), samples);
 }
 
 void HistogramPresenter::replay(const ReplaySource& live, std::span<const std::int32_t> samples) {
-    replaySamples(live, samples);
+    replaySamples(scaleOf(live), samples);
+}
+
+void HistogramPresenter::replay(const ReplayScale& scale, std::span<const std::int32_t> samples) {
+    replaySamples(scale, samples);
 }
 
 void HistogramPresenter::showSwitchedOff() {

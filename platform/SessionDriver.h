@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class Timer;
 class Transport;
 
@@ -54,5 +56,7 @@ private:
     session::Session* session_ = nullptr;
     bool settling_ = false;
     bool lostPending_ = false;
+    /// The wake-up time the timer is armed for.
+    std::optional<session::Millis> armedFor_;
     QString lostReason_;
 };

@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Program.h"
 #include "platform/SerialControl.h"
+#include "platform/SessionDriver.h"
 #include "platform/StripChart.h"
 #include "platform/Twips.h"
 #include "sar/RegisterField.h"
@@ -747,6 +748,8 @@ void SdWindow::RunButton_Click() {
 
 void SdWindow::StopButton_Click() {
     global::StopRequested = true;
+    // The run ends once the packet it waits for has come or timed out.
+    Windows::MOTH().Driver().requestStop();
 }
 
 void SdWindow::FileExit_Click() {

@@ -17,6 +17,7 @@
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
 #include "support/RecordingAnalysis.h"
+#include "support/SdRunWait.h"
 #include "support/WaitUntil.h"
 
 #include <QAction>
@@ -99,7 +100,7 @@ TEST_P(SdLineSpeed, StartUpDividersAndTheRunArriveAtTheirSpeed) {
     auto& w = dynamic_cast<SdWindow&>(Windows::get(Windows::Id::SD_MOTH));
     w.show();
     w.NumSamples().setText("5");
-    w.RunButton_Click();
+    EXPECT_TRUE(clickRunAndWait(w));
     EXPECT_EQ(line(eventsAfterTheStop(board)), line(c.events));
     EXPECT_EQ(global::SampleCount, 5);
     EXPECT_TRUE(MessageRecorder::shown().isEmpty());
@@ -139,7 +140,7 @@ TEST_F(LineSpeed, ADividerPickedLaterArrivesAtThePreviousSpeed) {
         emit w.CDBits().activated(index);
     }
     w.NumSamples().setText("3");
-    w.RunButton_Click();
+    EXPECT_TRUE(clickRunAndWait(w));
     EXPECT_EQ(line(eventsAfterTheStop(board)),
               line({"57600 clock-divider 0", "57600 clock-divider 3", "9600 clock-divider 0",
                     "57600 clock-divider 3", "9600 sd-config", "9600 sd-run", "9600 sd-stop"}));
@@ -207,6 +208,8 @@ TEST_F(LineSpeed, ASecondRunClickDuringTheConfigurationPauseIsIgnored) {
             run.click();
         });
         run.click();
+        // The sigma-delta run goes on from the event loop.
+        EXPECT_TRUE(waitUntil([] { return !SdAcquisition::running(); }, 10000));
         EXPECT_TRUE(hiddenAtSecondClick);
         EXPECT_TRUE(MessageRecorder::shown().isEmpty());
         EXPECT_TRUE(waitUntil([&] { return board.received().endsWith('S'); }, 3000));
@@ -278,6 +281,8 @@ void PrintTo(const EndCase& c, std::ostream* os) {
         dynamic_cast<SarWindow&>(w).RunButton_Click();
     else
         dynamic_cast<SdWindow&>(w).RunButton_Click();
+    // The sigma-delta run goes on from the event loop until the program ends.
+    waitUntil([] { return false; }, 30000);
     std::_Exit(5);
 }
 

@@ -29,6 +29,7 @@
 #include "shell/core/Catalogue.h"
 #include "shell/core/Global.h"
 #include "shell/core/RunProgress.h"
+#include "sigmadelta/SdAcquisition.h"
 #include "sigmadelta/SdWindow.h"
 #include "sigmadelta/core/SdScale.h"
 
@@ -200,7 +201,8 @@ bool saveSdAnalysis(const QString& path) {
               sd.AuxGraphMaxLabel(), sd.AuxGraphMidLabel(), sd.AuxGraphMinLabel());
     }
     Windows::show(Windows::Id::SD_MOTH_Analysis);
-    Windows::analysis(Windows::Id::SD_MOTH_Analysis).AnalyseData();
+    Windows::analysis(Windows::Id::SD_MOTH_Analysis)
+        .AnalyseData(SdAcquisition::runRecordOfResults(sd));
     return save(Windows::get(Windows::Id::SD_MOTH_Analysis), path);
 }
 } // namespace
