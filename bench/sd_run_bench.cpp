@@ -65,8 +65,9 @@ int main(int argc, char** argv) {
     const double cpu0 = BenchClock::cpuSeconds();
     w.RunButton_Click();
     // The run goes on from the event loop; the analysis window ends it.
+    // (the form with a time limit would not sleep between events).
     while (SdAcquisition::running())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double wall = BenchClock::wallSeconds() - wall0;
     const double cpu = BenchClock::cpuSeconds() - cpu0;
 
