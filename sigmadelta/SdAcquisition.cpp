@@ -145,12 +145,18 @@ struct ActiveRun {
     bool runningShown = false;
     QMetaObject::Connection progressed;
     QMetaObject::Connection finished;
+    QMetaObject::Connection windowGone;
+    QMetaObject::Connection driverGone;
 };
 
 std::unique_ptr<ActiveRun> active;
 
 // The passes since the last progress: the live charts and the run progress.
 void showPasses(ActiveRun& a) {
+    if (!a.window) {
+        a.session->takePasses();
+        return;
+    }
     SdWindow& w = *a.window;
     if (!a.runningShown && a.session->running()) {
         a.runningShown = true;
@@ -202,14 +208,21 @@ void finish() {
     std::unique_ptr<ActiveRun> a = std::move(active);
     QObject::disconnect(a->progressed);
     QObject::disconnect(a->finished);
+    QObject::disconnect(a->windowGone);
+    QObject::disconnect(a->driverGone);
     showPasses(*a);
-    SdWindow& w = *a->window;
     const SdRunSetup& setup = a->session->setup();
     const SdRunResult& result = a->session->result();
     storeResults(setup, result);
 
     SerialControl& port = Windows::MOTH().MSComm1();
     port.setFarewell({});
+    if (!a->window) {
+        // The window went away during the run: nothing is left to show.
+        MiscFunctions_Module::ClosePort();
+        return;
+    }
+    SdWindow& w = *a->window;
     w.setRunning(false);
 
     RunRecord record = recordHead(w, a->settings);
@@ -327,6 +340,16 @@ void run(SdWindow& w) {
     active->finished = QObject::connect(&driver, &SessionDriver::finished, [] {
         if (active)
             finish();
+    });
+    // A window closed during the run gets no more of it; a driver that goes
+    // (the main window ends) takes the session with it.
+    active->windowGone = QObject::connect(&w, &QObject::destroyed, [run = active.get()] {
+        if (active.get() == run)
+            run->window = nullptr;
+    });
+    active->driverGone = QObject::connect(&driver, &QObject::destroyed, [run = active.get()] {
+        if (active.get() == run)
+            active.reset();
     });
     driver.start(*active->session);
 }

@@ -3,7 +3,6 @@
 #include "analysis/core/RunRecord.h"
 
 class SdWindow;
-struct SdRunResult;
 
 /// The sigma-delta run behind the window's Run button, as glue between the
 /// window and the run session (sigmadelta/core/SdRunSession) on the main
