@@ -115,6 +115,46 @@ TEST_F(SdRun, D2StartUpSettingsGiveTheDELayoutAndPackets) {
     expectIdleAfterRun(w);
 }
 
+// The run value the analysis is given: the model and line, the settings of the window at Run,
+// every sample with its pass and the live charts as the run left them, agreeing with the
+// program-wide results written at the end.
+TEST_F(SdRun, TheRunValueHoldsWhatTheRunDid) {
+    BoardSim board(
+        {"--start", "firmware-sd", "--model", "D2", "--sd-level", "0x812345", "--sd-noise", "0"});
+    SdWindow& w = open(board, "RKT70D2", false);
+    w.AuxillaryADCButton().setChecked(true);
+    w.NumSamples().setText("5");
+    EXPECT_TRUE(clickRunAndWait(w));
+    ASSERT_NE(analysis, nullptr);
+    ASSERT_TRUE(analysis->run);
+    const RunRecord& r = *analysis->run;
+    EXPECT_EQ(r.model, "RKT70D2");
+    EXPECT_EQ(r.family, RunFamily::SigmaDelta);
+    EXPECT_EQ(r.baud, 57600);
+    EXPECT_TRUE(isRunDateTime(r.dateTime)) << r.dateTime;
+    EXPECT_EQ(r.samplesAsked, 5);
+    EXPECT_EQ(r.samplePasses, 5);
+    EXPECT_TRUE(r.sd.primary.on);
+    EXPECT_TRUE(r.sd.aux.on);
+    EXPECT_EQ(r.sd.sf, w.SF().Text().toStdString());
+    EXPECT_EQ(r.sd.primary.inputRange, w.PrimaryInputRange().Text().toStdString());
+    ASSERT_EQ(r.samples.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(r.samples[size_t(i)].index, i);
+        EXPECT_EQ(r.samples[size_t(i)].primary, global::PrimarySamples[size_t(i)]);
+        EXPECT_EQ(r.samples[size_t(i)].primary24, global::PrimarySamples24[size_t(i)]);
+        EXPECT_EQ(r.samples[size_t(i)].aux, global::AuxSamples[size_t(i)]);
+        EXPECT_TRUE(global::SdReceived[size_t(i)]);
+    }
+    EXPECT_EQ(runRecordFault(r), "");
+    ASSERT_TRUE(r.livePrimary && r.liveAux);
+    EXPECT_EQ(r.livePrimary->maxCode, global::PrimaryMaxCode);
+    EXPECT_EQ(r.liveAux->minCode, global::AuxMinCode);
+    EXPECT_DOUBLE_EQ(r.livePrimary->scaleMax, w.Graph().Max());
+    EXPECT_EQ(r.livePrimary->midLabel, w.GraphMidLabel().text().toStdString());
+    EXPECT_EQ(r.liveAux->maxLabel, w.AuxGraphMaxLabel().text().toStdString());
+}
+
 // A Run straight after the start-up sends the start-up settings of the
 // model's entry in the model table: the window sets itself up from them, so
 // the message the configuration tests check is the one a fresh window sends.
