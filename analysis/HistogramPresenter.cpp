@@ -39,10 +39,11 @@ void HistogramPresenter::showHistogram(const CodeHistogram& h) {
 }
 
 template <typename Code>
-void HistogramPresenter::replaySamples(const ReplaySource& live, std::span<const Code> samples) {
-    graph_.setMax(live.chart.Max());
-    graph_.setMin(live.chart.Min());
-    labels().copyFrom(live.maxLabel, live.midLabel, live.minLabel);
+void HistogramPresenter::replaySamples(const ReplayScale& scale, std::span<const Code> samples) {
+    graph_.setMax(scale.max);
+    graph_.setMin(scale.min);
+    labels().write(scale.maxLabel.toStdString(), scale.midLabel.toStdString(),
+                   scale.minLabel.toStdString());
     graph_.Clear();
     const int count = int(samples.size());
     graph_.setPointsPerTrace(count);
@@ -51,31 +52,30 @@ void HistogramPresenter::replaySamples(const ReplaySource& live, std::span<const
         graph_.AddPoint(0, double(code));
 }
 
-template <typename Code>
-void HistogramPresenter::replaySamples(const RunChartScale& live, std::span<const Code> samples) {
-    graph_.setMax(live.max);
-    graph_.setMin(live.min);
-    graphMaxLabel_.setText(QString::fromStdString(live.maxLabel));
-    graphMidLabel_.setText(QString::fromStdString(live.midLabel));
-    graphMinLabel_.setText(QString::fromStdString(live.minLabel));
-    graph_.Clear();
-    const int count = int(samples.size());
-    graph_.setPointsPerTrace(count);
-    graph_.setPointsPerScreen(count);
-    for (const Code code : samples)
-        graph_.AddPoint(0, double(code));
+namespace {
+ReplayScale scaleOf(const ReplaySource& live) {
+    return {live.chart.Max(), live.chart.Min(), live.maxLabel.text(), live.midLabel.text(),
+            live.minLabel.text()};
 }
+} // namespace
 
 void HistogramPresenter::replay(const RunChartScale& live, std::span<const std::int16_t> samples) {
-    replaySamples(live, samples);
+    replaySamples(ReplayScale{live.max, live.min, QString::fromStdString(live.maxLabel),
+                              QString::fromStdString(live.midLabel),
+                              QString::fromStdString(live.minLabel)},
+                  samples);
 }
 
 void HistogramPresenter::replay(const ReplaySource& live, std::span<const std::int16_t> samples) {
-    replaySamples(live, samples);
+    replaySamples(scaleOf(live), samples);
 }
 
 void HistogramPresenter::replay(const ReplaySource& live, std::span<const std::int32_t> samples) {
-    replaySamples(live, samples);
+    replaySamples(scaleOf(live), samples);
+}
+
+void HistogramPresenter::replay(const ReplayScale& scale, std::span<const std::int32_t> samples) {
+    replaySamples(scale, samples);
 }
 
 void HistogramPresenter::showSwitchedOff() {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include <QString>
+
 class BarChart;
 class QLabel;
 class QLineEdit;
@@ -19,6 +21,15 @@ struct ReplaySource {
     const QLabel& maxLabel;
     const QLabel& midLabel;
     const QLabel& minLabel;
+};
+
+/// A replay's scale and label captions given as values.
+struct ReplayScale {
+    double max = 0.0;
+    double min = 0.0;
+    QString maxLabel;
+    QString midLabel;
+    QString minLabel;
 };
 
 /// Draws one converter channel of an analysis window: the code histogram with the minimum,
@@ -43,6 +54,8 @@ public:
     void replay(const ReplaySource& live, std::span<const std::int32_t> samples);
     /// The same with the live chart's scale and labels as a run recorded them.
     void replay(const RunChartScale& live, std::span<const std::int16_t> samples);
+    /// The same with the scale and captions as values.
+    void replay(const ReplayScale& scale, std::span<const std::int32_t> samples);
 
     /// A converter that was switched off for the run: empty replay and labels, 50 zero bins
     /// with the number of columns shown left as it was, empty code texts.
@@ -51,9 +64,7 @@ public:
 private:
     ScaleLabelSet labels() const;
     template <typename Code>
-    void replaySamples(const ReplaySource& live, std::span<const Code> samples);
-    template <typename Code>
-    void replaySamples(const RunChartScale& live, std::span<const Code> samples);
+    void replaySamples(const ReplayScale& scale, std::span<const Code> samples);
 
     BarChart& histogram_;
     QLineEdit& minCodeField_;

@@ -5,22 +5,22 @@
 #include "analysis/core/CodeHistogram.h"
 #include "analysis/core/SdNoiseFigures.h"
 #include "platform/BarChart.h"
-#include "platform/ComboBox.h"
 #include "platform/Design.h"
 #include "platform/StripChart.h"
-#include "sar/RegisterField.h"
 #include "sar/WindowDesign.h"
+#include "sar/core/ScaleLabels.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
-#include "sigmadelta/SdWindow.h"
+#include "sigmadelta/core/SdScale.h"
 
-#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -240,6 +240,45 @@ SdChannelInput channelInput(bool on, int referenceIndex, int modeIndex,
     return c;
 }
 
+// A setting text of a run holds its numbers with '.'; the window shows the platform's separator.
+std::string shownText(std::string text, char point) {
+    if (point != '.')
+        std::replace(text.begin(), text.end(), '.', point);
+    return text;
+}
+
+ReplayScale replayScale(const RunLiveChannel& c) {
+    return {c.scaleMax, c.scaleMin, qs(c.maxLabel), qs(c.midLabel), qs(c.minLabel)};
+}
+
+// A run without its live charts (read from a file): the extremes, scale and labels the live
+// chart would have ended with, from the scale the evaluation window starts with and the chart
+// rules applied to every sample in order.
+RunLiveChannel replayedChannel(const RunRecord& r, RunChannel channel) {
+    const bool primary = channel == RunChannel::Primary;
+    RunLiveChannel c;
+    c.maxCode = primary ? kPrimaryStartMax : kAuxStartMax;
+    c.minCode = primary ? kPrimaryStartMin : auxStartMin(r.model);
+    c.scaleMax = primary ? 0x800100 : 0x8001;
+    c.scaleMin = primary ? 0x7FFE00 : 0x7FFE;
+    std::optional<ScaleLabelTexts> labels;
+    for (const RunSample& s : r.samples) {
+        const SdScaleUpdate u = primary ? primaryScaleRule(s.primary, c.maxCode, c.minCode)
+                                        : auxScaleRule(r.model, s.aux, c.maxCode, c.minCode);
+        if (u.scaleMax)
+            c.scaleMax = *u.scaleMax;
+        if (u.scaleMin)
+            c.scaleMin = *u.scaleMin;
+        if (u.refreshLabels)
+            labels = u.labelTexts(c.scaleMax, c.scaleMin);
+    }
+    const ScaleLabelTexts t = labels ? *labels : scaleLabelTexts(c.scaleMax, c.scaleMin);
+    c.maxLabel = t.max;
+    c.midLabel = t.mid;
+    c.minLabel = t.min;
+    return c;
+}
+
 } // namespace
 
 SdAnalysisWindow::SdAnalysisWindow() {
@@ -324,49 +363,60 @@ void SdAnalysisWindow::buildControls() {
 }
 
 void SdAnalysisWindow::AnalyseData() {
-    // Every figure depends on the sigma-delta window's settings (which converters were on, the
-    // reference, range and polarity); without it there is nothing to work them out from.
-    auto* sd = dynamic_cast<SdWindow*>(&Windows::get(Windows::Id::SD_MOTH));
-    if (!sd)
-        return;
+    // The figures come from a run value alone; without one there is nothing to show again.
+    if (shownRun_)
+        showRun(RunRecord(*shownRun_));
+}
 
-    // Only the samples that came in this run: a pass whose packet timed out or was refused
-    // left an earlier run's code in its elements.
-    const std::int16_t count = global::SampleCount;
-    const std::span<const bool> received(global::SdReceived);
-    const std::vector<std::int32_t> primaryCodes =
-        sdReceivedCodes(global::PrimarySamples, received, count);
-    const std::vector<std::int32_t> primaryCodes24 =
-        sdReceivedCodes(global::PrimarySamples24, received, count);
-    const std::vector<std::int32_t> auxCodes = sdReceivedCodes(global::AuxSamples, received, count);
+void SdAnalysisWindow::AnalyseData(const RunRecord& run) {
+    showRun(run);
+}
+
+void SdAnalysisWindow::showRun(const RunRecord& run) {
+    shownRun_ = run;
+    const RunRecord& r = *shownRun_;
+    const SdRunSettings& sd = r.sd;
+    const char point = WindowDesign::decimalPoint();
+
+    // Only the samples that came in the run: the record holds no other.
+    std::vector<std::int32_t> primaryCodes;
+    std::vector<std::int32_t> primaryCodes24;
+    std::vector<std::int32_t> auxCodes;
+    for (const RunSample& s : r.samples) {
+        primaryCodes.push_back(s.primary);
+        primaryCodes24.push_back(s.primary24);
+        auxCodes.push_back(s.aux);
+    }
+    const RunLiveChannel primaryLive =
+        r.livePrimary ? *r.livePrimary : replayedChannel(r, RunChannel::Primary);
+    const RunLiveChannel auxLive =
+        r.liveAux ? *r.liveAux : replayedChannel(r, RunChannel::Auxiliary);
 
     SdAnalysisInput in;
-    in.modelName = global::ModelName;
-    in.vrefText = sd->VrefTextbox().text().toStdString();
+    in.modelName = r.model;
+    in.vrefText = shownText(sd.vref, point);
     // The RMS noise of the primary converter comes from the full three-byte samples on every
     // model; its peak-to-peak noise from the extremes at the model's width.
-    in.primary = channelInput(sd->PrimaryADCButton().isChecked(),
-                              sd->PrimaryReference().ListIndex(), sd->PrimaryMode().ListIndex(),
-                              primaryCodes24, global::PrimaryMaxCode, global::PrimaryMinCode);
-    in.primary.rangeIndex = sd->PrimaryInputRange().ListIndex();
-    in.primary.inputChannelText = sd->PrimaryInputChannel().Text().toStdString();
-    in.primary.inputRangeText = sd->PrimaryInputRange().Text().toStdString();
-    in.aux =
-        channelInput(sd->AuxillaryADCButton().isChecked(), sd->AuxReference().ListIndex(),
-                     sd->AuxMode().ListIndex(), auxCodes, global::AuxMaxCode, global::AuxMinCode);
-    in.aux.inputChannelText = sd->AuxInputChannel().Text().toStdString();
-    in.aux.inputRangeText = sd->AuxInputRange().text().toStdString();
-    in.dacOn = sd->DACButton().isChecked();
-    in.dacDataText = sd->DACData().text().toStdString();
-    in.dacPinIndex = sd->DACPin().ListIndex();
-    in.iexc1On = sd->IEXC1Button().isChecked();
-    in.iexc1PinIndex = sd->IEXC1Pin().ListIndex();
-    in.iexc2On = sd->IEXC2Button().isChecked();
-    in.iexc2PinIndex = sd->IEXC2Pin().ListIndex();
-    const SdNoiseFigures figures = SdNoiseFigures::analyse(in, WindowDesign::decimalPoint());
+    in.primary = channelInput(sd.primary.on, sd.primary.referenceIndex, sd.primary.modeIndex,
+                              primaryCodes24, primaryLive.maxCode, primaryLive.minCode);
+    in.primary.rangeIndex = sd.primary.rangeIndex;
+    in.primary.inputChannelText = shownText(sd.primary.inputChannel, point);
+    in.primary.inputRangeText = shownText(sd.primary.inputRange, point);
+    in.aux = channelInput(sd.aux.on, sd.aux.referenceIndex, sd.aux.modeIndex, auxCodes,
+                          auxLive.maxCode, auxLive.minCode);
+    in.aux.inputChannelText = shownText(sd.aux.inputChannel, point);
+    in.aux.inputRangeText = shownText(sd.aux.inputRange, point);
+    in.dacOn = sd.dacOn;
+    in.dacDataText = sd.dacData;
+    in.dacPinIndex = sd.dacPinIndex;
+    in.iexc1On = sd.iexc1On;
+    in.iexc1PinIndex = sd.iexc1PinIndex;
+    in.iexc2On = sd.iexc2On;
+    in.iexc2PinIndex = sd.iexc2PinIndex;
+    const SdNoiseFigures figures = SdNoiseFigures::analyse(in, point);
 
-    Text5_->setText(sd->SF().Text());
-    Text6_->setText(sd->ConversionRate().text());
+    Text5_->setText(qs(sd.sf));
+    Text6_->setText(qs(shownText(sd.updateRate, point)));
     Text13_->setText(qs(figures.dacText));
     Text7_->setText(qs(figures.iexc1Text));
     Text8_->setText(qs(figures.iexc2Text));
@@ -379,23 +429,19 @@ void SdAnalysisWindow::AnalyseData() {
             Star2_->setVisible(figures.markers->star2);
             limitation_->setVisible(figures.markers->limitation);
         }
-        primaryPresenter_->replay(
-            {sd->Graph(), sd->GraphMaxLabel(), sd->GraphMidLabel(), sd->GraphMinLabel()},
-            primaryCodes);
+        primaryPresenter_->replay(replayScale(primaryLive), primaryCodes);
         primaryPresenter_->showHistogram(CodeHistogram::build(HistogramUse::SigmaDeltaPrimary,
-                                                              primaryCodes, global::PrimaryMinCode,
-                                                              global::PrimaryMaxCode));
+                                                              primaryCodes, primaryLive.minCode,
+                                                              primaryLive.maxCode));
     } else {
         primaryPresenter_->showSwitchedOff();
     }
 
     showChannel(figures.aux, in.aux.on, aux_, auxLabels_);
     if (in.aux.on) {
-        auxPresenter_->replay({sd->AuxGraph(), sd->AuxGraphMaxLabel(), sd->AuxGraphMidLabel(),
-                               sd->AuxGraphMinLabel()},
-                              auxCodes);
+        auxPresenter_->replay(replayScale(auxLive), auxCodes);
         auxPresenter_->showHistogram(CodeHistogram::build(
-            HistogramUse::SigmaDeltaAuxiliary, auxCodes, global::AuxMinCode, global::AuxMaxCode));
+            HistogramUse::SigmaDeltaAuxiliary, auxCodes, auxLive.minCode, auxLive.maxCode));
     } else {
         auxPresenter_->showSwitchedOff();
     }
@@ -403,11 +449,4 @@ void SdAnalysisWindow::AnalyseData() {
 
 void SdAnalysisWindow::ReturnButton_Click() {
     hide();
-}
-
-void SdAnalysisWindow::AnalyseData(const RunRecord& run) {
-    // The figures still come from the program-wide results, which hold the
-    // same run at its end.
-    shownRun_ = run;
-    AnalyseData();
 }

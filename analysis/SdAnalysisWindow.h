@@ -4,8 +4,8 @@
 
 #include "shell/AnalysisWindow.h"
 
-#include <optional>
 #include <QMainWindow>
+#include <optional>
 
 #include <array>
 #include <memory>
@@ -19,12 +19,13 @@ class QPushButton;
 class StripChart;
 
 /// The sigma-delta noise-analysis window SD_MOTH_Analysis. The sigma-delta run shows it when it
-/// ends and calls AnalyseData, which fills it from the run's results and from the sigma-delta
-/// window's controls: the filter word and update rate, the DAC and the two current sources,
-/// and for the primary and the auxiliary ADC the settings of the run, the extreme codes, the
-/// peak-to-peak and RMS noise in codes, microvolts and bits, the code histogram and a replay of
-/// every sample. A converter that was off for the run is shown greyed out with zeros.
-/// ReturnButton hides the window; it is never destroyed.
+/// ends and calls AnalyseData with the run as a value, from which alone it fills the window: the
+/// filter word and update rate, the DAC and the two current sources, and for the primary and the
+/// auxiliary ADC the settings of the run, the extreme codes, the peak-to-peak and RMS noise in
+/// codes, microvolts and bits, the code histogram and a replay of every sample on the scale the
+/// live chart ended with. A converter that was off for the run is shown greyed out with zeros.
+/// AnalyseData() without a run shows the last run again. ReturnButton hides the window; it is
+/// never destroyed.
 class SdAnalysisWindow : public QMainWindow, public AnalysisWindow {
     Q_OBJECT
 public:
@@ -111,6 +112,7 @@ public:
 
 private:
     void buildControls();
+    void showRun(const RunRecord& run);
 
     QLineEdit* Text5_ = nullptr;
     QLineEdit* Text6_ = nullptr;

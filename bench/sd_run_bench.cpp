@@ -15,6 +15,7 @@
 #include "shell/Windows.h"
 #include "shell/core/Catalogue.h"
 #include "shell/core/Global.h"
+#include "sigmadelta/SdAcquisition.h"
 #include "sigmadelta/SdWindow.h"
 #include "support/BoardSim.h"
 
@@ -63,6 +64,10 @@ int main(int argc, char** argv) {
     const double wall0 = BenchClock::wallSeconds();
     const double cpu0 = BenchClock::cpuSeconds();
     w.RunButton_Click();
+    // The run goes on from the event loop; the analysis window ends it.
+    // (the form with a time limit would not sleep between events).
+    while (SdAcquisition::running())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double wall = BenchClock::wallSeconds() - wall0;
     const double cpu = BenchClock::cpuSeconds() - cpu0;
 

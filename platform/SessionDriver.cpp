@@ -51,6 +51,9 @@ void SessionDriver::onTimer() {
         return;
     session_->tick(now());
     timerExpired_ = false;
+    // A firing before the wake-up time (or a wake-up time that stays) is
+    // armed afresh for the time left.
+    armedFor_.reset();
     settle();
 }
 
@@ -119,16 +122,23 @@ void SessionDriver::settle() {
 
     if (session_->finished()) {
         timer_.setEnabled(false);
+        armedFor_.reset();
         timerExpired_ = false;
         session_ = nullptr;
         emit finished();
         return;
     }
     if (const auto at = session_->wakeAt()) {
-        timer_.setInterval(int(std::clamp<session::Millis>(*at - now(), 1, 32767)));
-        timer_.setEnabled(true);
+        // Armed once per wake-up time: restarting the timer on every piece of
+        // a steady stream of bytes would keep it from ever firing.
+        if (at != armedFor_ || !timer_.running()) {
+            timer_.setInterval(int(std::clamp<session::Millis>(*at - now(), 1, 32767)));
+            timer_.setEnabled(true);
+            armedFor_ = at;
+        }
     } else {
         timer_.setEnabled(false);
+        armedFor_.reset();
     }
     emit progressed();
     // Bytes that came while requests were carried out are fed from the event

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class Timer;
 class Transport;
 
@@ -55,5 +57,7 @@ private:
     bool settling_ = false;
     bool lostPending_ = false;
     bool refusedPending_ = false;
+    /// The wake-up time the timer is armed for.
+    std::optional<session::Millis> armedFor_;
     QString lostReason_;
 };

@@ -6,9 +6,11 @@
 #include "platform/MessageBox.h"
 #include "platform/ScaleLabel.h"
 #include "platform/SerialControl.h"
+#include "platform/SessionDriver.h"
 #include "platform/StripChart.h"
 #include "sar/DigitalRegisterTexts.h"
 #include "sar/RegisterField.h"
+#include "sar/WindowDesign.h"
 #include "sar/core/NumSamplesText.h"
 #include "shell/AnalysisWindow.h"
 #include "shell/MainWindow.h"
@@ -16,27 +18,22 @@
 #include "shell/core/Global.h"
 #include "sigmadelta/SdWindow.h"
 #include "sigmadelta/core/SdConfig.h"
-#include "sigmadelta/core/SdPacket.h"
+#include "sigmadelta/core/SdRunSession.h"
 #include "sigmadelta/core/SdRunTally.h"
 #include "sigmadelta/core/SdScale.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 
 namespace SdAcquisition {
 
 namespace {
 
-constexpr char kRun = 0x52;
-constexpr char kStop = 0x53;
-// The firmware needs a moment to take the configuration over.
-constexpr std::int16_t kConfigurationPauseMs = 100;
-// A packet that has not come within a second is given up.
-constexpr std::int16_t kPacketTimeoutMs = 1000;
 // The sample arrays hold 2000 samples, whatever the box says.
 constexpr long long kMaxSamples = 2000;
 // The charts scroll, showing the last 100 samples.
@@ -46,7 +43,16 @@ std::string text(const QString& s) {
     return s.toStdString();
 }
 
-SdSettings settingsOf(SdWindow& w) {
+// A number in a setting text of a run is written with '.'.
+std::string dotted(const QString& s) {
+    std::string t = s.toStdString();
+    const char point = WindowDesign::decimalPoint();
+    if (point != '.')
+        std::replace(t.begin(), t.end(), point, '.');
+    return t;
+}
+
+SdSettings configurationOf(SdWindow& w) {
     SdSettings s;
     s.primaryOn = w.PrimaryADCButton().isChecked();
     s.primaryMode = std::max(0, w.PrimaryMode().ListIndex());
@@ -86,162 +92,265 @@ void apply(const SdScaleUpdate& u, StripChart& chart, QLabel& max, QLabel& mid, 
         setLabels(max, mid, min, u.labelTexts(chart.Max(), chart.Min()));
 }
 
-enum class PacketWait { Received, Refused, TimedOut, PortGone };
+RunLiveChannel liveChannel(const StripChart& chart, const QLabel& max, const QLabel& mid,
+                           const QLabel& min, std::int32_t maxCode, std::int32_t minCode) {
+    RunLiveChannel c;
+    c.maxCode = maxCode;
+    c.minCode = minCode;
+    c.scaleMax = chart.Max();
+    c.scaleMin = chart.Min();
+    c.maxLabel = text(max.text());
+    c.midLabel = text(mid.text());
+    c.minLabel = text(min.text());
+    return c;
+}
 
-struct PacketWaitResult {
-    PacketWait outcome = PacketWait::TimedOut;
-    /// A character came from the board during the wait.
-    bool heard = false;
+int baudOf(const std::string& settings) {
+    try {
+        return std::stoi(settings);
+    } catch (...) {
+        return 0;
+    }
+}
+
+// The record of a run without its samples: who made it, the model, the line
+// and the settings.
+RunRecord recordHead(SdWindow& w, const SdRunSettings& settings) {
+    RunRecord r;
+    r.dateTime =
+        runDateTimeText(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+    r.model = global::ModelName;
+    r.family = RunFamily::SigmaDelta;
+    r.baud = baudOf(global::SDSerialSettings);
+    r.sd = settings;
+    r.samplesAsked =
+        int(std::clamp<long long>(numSamplesOfRun(text(w.NumSamples().Text())), -1, kMaxSamples));
+    return r;
+}
+
+void addLiveCharts(RunRecord& r, SdWindow& w) {
+    r.livePrimary = liveChannel(w.Graph(), w.GraphMaxLabel(), w.GraphMidLabel(), w.GraphMinLabel(),
+                                global::PrimaryMaxCode, global::PrimaryMinCode);
+    r.liveAux = liveChannel(w.AuxGraph(), w.AuxGraphMaxLabel(), w.AuxGraphMidLabel(),
+                            w.AuxGraphMinLabel(), global::AuxMaxCode, global::AuxMinCode);
+}
+
+/// The run in progress: its window, its session and what was copied at Run.
+struct ActiveRun {
+    SdWindow* window = nullptr;
+    std::unique_ptr<SdRunSession> session;
+    SdRunSettings settings;
+    long long samples = 0;
+    bool runningShown = false;
+    QMetaObject::Connection progressed;
+    QMetaObject::Connection finished;
+    QMetaObject::Connection windowGone;
+    QMetaObject::Connection driverGone;
 };
 
-// One packet wait. charactersSeen carries the number of characters waiting in
-// the port from one wait to the next, so that only characters that arrive
-// count as heard: a half packet left waiting by a board that then fell quiet
-// is not news on every later wait.
-PacketWaitResult waitForPacket(int& charactersSeen) {
-    using namespace MiscFunctions_Module;
+std::unique_ptr<ActiveRun> active;
+
+// The passes since the last progress: the live charts and the run progress.
+void showPasses(ActiveRun& a) {
+    if (!a.window) {
+        a.session->takePasses();
+        return;
+    }
+    SdWindow& w = *a.window;
+    if (!a.runningShown && a.session->running()) {
+        a.runningShown = true;
+        w.setRunning(true);
+    }
+    const std::vector<SdRunPass> passes = a.session->takePasses();
+    for (const SdRunPass& p : passes) {
+        if (p.primaryScale) {
+            apply(*p.primaryScale, w.Graph(), w.GraphMaxLabel(), w.GraphMidLabel(),
+                  w.GraphMinLabel());
+            w.Graph().AddPoint(0, p.sample->primary);
+        }
+        if (p.auxScale) {
+            apply(*p.auxScale, w.AuxGraph(), w.AuxGraphMaxLabel(), w.AuxGraphMidLabel(),
+                  w.AuxGraphMinLabel());
+            w.AuxGraph().AddPoint(0, p.sample->aux);
+        }
+    }
+    if (!passes.empty())
+        w.showRunProgress(passes.back().index + 1, a.samples);
+}
+
+// The one place where a sigma-delta run writes the program-wide results.
+void storeResults(const SdRunSetup& setup, const SdRunResult& r) {
+    const auto passes = std::size_t(r.tally.passes);
+    std::fill_n(global::SdReceived.begin(), passes, false);
+    for (const SdRunSample& s : r.samples) {
+        const auto i = std::size_t(s.index);
+        // The analysis takes only the samples that came in this run; the
+        // elements of the others keep what an earlier run left there.
+        global::SdReceived[i] = true;
+        if (setup.primaryOn) {
+            global::PrimarySamples[i] = s.primary;
+            global::PrimarySamples24[i] = s.primary24;
+        }
+        if (setup.auxOn)
+            global::AuxSamples[i] = s.aux;
+    }
+    global::PrimaryMaxCode = r.primaryMax;
+    global::PrimaryMinCode = r.primaryMin;
+    global::AuxMaxCode = r.auxMax;
+    global::AuxMinCode = r.auxMin;
+    global::SampleCount = std::int16_t(r.tally.passes);
+    if (r.lastPacket)
+        global::PacketBytes = *r.lastPacket;
+}
+
+void finish() {
+    std::unique_ptr<ActiveRun> a = std::move(active);
+    QObject::disconnect(a->progressed);
+    QObject::disconnect(a->finished);
+    QObject::disconnect(a->windowGone);
+    QObject::disconnect(a->driverGone);
+    showPasses(*a);
+    const SdRunSetup& setup = a->session->setup();
+    const SdRunResult& result = a->session->result();
+    storeResults(setup, result);
+
     SerialControl& port = Windows::MOTH().MSComm1();
-    SdPacket packet;
-    PacketWaitResult r;
-    const bool ended = WaitOnTimer1(kPacketTimeoutMs, [&] {
-        const int waiting = port.InBufferCount();
-        if (waiting > charactersSeen)
-            r.heard = true;
-        charactersSeen = waiting;
-        // Read once 11 characters wait, and then whatever completes a packet
-        // that has begun.
-        if (waiting >= int(SdPacket::kReadThreshold) || (packet.waitsForRest() && waiting > 0)) {
-            const QByteArray input = port.Input();
-            charactersSeen = 0;
-            if (const auto bytes =
-                    packet.feed(std::string_view(input.constData(), size_t(input.size())))) {
-                global::PacketBytes = *bytes;
-                r.outcome = PacketWait::Received;
-                return true;
-            }
-            if (packet.refused()) {
-                r.outcome = PacketWait::Refused;
-                return true;
-            }
-        }
-        // A device that has gone sends nothing more; what it sent before is
-        // read above first.
-        if (!port.PortOpen()) {
-            r.outcome = PacketWait::PortGone;
-            return true;
-        }
-        return false;
-    });
-    if (!ended)
-        r.outcome = PacketWait::TimedOut;
-    return r;
+    port.setFarewell({});
+    if (!a->window) {
+        // The window went away during the run: nothing is left to show.
+        MiscFunctions_Module::ClosePort();
+        return;
+    }
+    SdWindow& w = *a->window;
+    w.setRunning(false);
+
+    RunRecord record = recordHead(w, a->settings);
+    record.samplePasses = int(result.tally.passes);
+    for (const SdRunSample& s : result.samples)
+        record.samples.push_back({std::int32_t(s.index), s.primary, s.primary24, s.aux});
+    addLiveCharts(record, w);
+
+    Windows::show(Windows::Id::SD_MOTH_Analysis);
+    Windows::analysis(Windows::Id::SD_MOTH_Analysis).AnalyseData(record);
+    MiscFunctions_Module::ClosePort();
+
+    // One message at most: a device that has gone says so, with the samples
+    // that came before; otherwise what was lost or refused, if anything.
+    const QString lost = MiscFunctions_Module::lostConnectionText();
+    const QString end =
+        lost.isEmpty()
+            ? QString::fromStdString(sdRunEndText(result.tally))
+            : MiscFunctions_Module::acquisitionStoppedMessage(lost, int(result.tally.received));
+    if (!end.isEmpty())
+        MessageBox::show(end, "Warning");
 }
 
 } // namespace
 
-bool RXDataPacket() {
-    int charactersSeen = Windows::MOTH().MSComm1().InBufferCount();
-    return waitForPacket(charactersSeen).outcome == PacketWait::Received;
+bool running() {
+    return active != nullptr;
+}
+
+SdRunSettings runSettingsOf(SdWindow& w) {
+    SdRunSettings s;
+    s.primary.on = w.PrimaryADCButton().isChecked();
+    s.primary.referenceIndex = w.PrimaryReference().ListIndex();
+    s.primary.modeIndex = w.PrimaryMode().ListIndex();
+    s.primary.inputChannel = dotted(w.PrimaryInputChannel().Text());
+    s.primary.rangeIndex = w.PrimaryInputRange().ListIndex();
+    s.primary.inputRange = dotted(w.PrimaryInputRange().Text());
+    s.aux.on = w.AuxillaryADCButton().isChecked();
+    s.aux.referenceIndex = w.AuxReference().ListIndex();
+    s.aux.modeIndex = w.AuxMode().ListIndex();
+    s.aux.inputChannel = dotted(w.AuxInputChannel().Text());
+    s.aux.inputRange = dotted(w.AuxInputRange().text());
+    s.vref = dotted(w.VrefTextbox().text());
+    s.sf = text(w.SF().Text());
+    s.updateRate = dotted(w.ConversionRate().text());
+    s.chopDisabled = w.chopEnChkBox().isChecked();
+    s.notchEnabled = w.notchEnChkBox().isChecked();
+    s.bufferIndex = w.bufCfgCBox().ListIndex();
+    s.clockDivider = std::max(0, w.CDBits().ListIndex());
+    s.dacOn = w.DACButton().isChecked();
+    s.dacData = text(w.DACData().text());
+    s.dacPinIndex = w.DACPin().ListIndex();
+    s.dacRangeIndex = w.DACRange().ListIndex();
+    s.iexc1On = w.IEXC1Button().isChecked();
+    s.iexc1PinIndex = w.IEXC1Pin().ListIndex();
+    s.iexc2On = w.IEXC2Button().isChecked();
+    s.iexc2PinIndex = w.IEXC2Pin().ListIndex();
+    return s;
+}
+
+RunRecord runRecordOfResults(SdWindow& w) {
+    RunRecord r = recordHead(w, runSettingsOf(w));
+    const int passes = std::clamp<int>(global::SampleCount, 0, int(global::SdReceived.size()));
+    r.samplePasses = passes;
+    for (int i = 0; i < passes; ++i)
+        if (global::SdReceived[std::size_t(i)])
+            r.samples.push_back({i, global::PrimarySamples[std::size_t(i)],
+                                 global::PrimarySamples24[std::size_t(i)],
+                                 global::AuxSamples[std::size_t(i)]});
+    addLiveCharts(r, w);
+    return r;
 }
 
 void run(SdWindow& w) {
     using namespace MiscFunctions_Module;
+    SessionDriver& driver = Windows::MOTH().Driver();
+    if (active || driver.busy()) {
+        w.setRunning(false);
+        return;
+    }
     SerialControl& port = Windows::MOTH().MSComm1();
     if (!OpenPort()) {
         w.setRunning(false);
         MessageBox::show(DownloadProcedure::portOpenFailureMessage(), "Warning");
         return;
     }
-    port.setSettings(QString::fromStdString(global::SDSerialSettings));
     // Should the program end during the run, the board is told to stop.
-    port.setFarewell(QByteArray(1, kStop));
-    const SdConfigMessage message = sdConfigMessage(settingsOf(w), global::FxxModel);
-    DiscardInput();
-    SendBytes(QByteArray(reinterpret_cast<const char*>(message.data()), qsizetype(message.size())));
-    Pause(kConfigurationPauseMs);
-    DiscardInput();
-    SendBytes(QByteArray(1, kRun));
-    w.setRunning(true);
+    port.setFarewell(QByteArray(1, SdRunSession::kStop));
 
-    const std::string& model = global::ModelName;
-    const long long n = std::min(numSamplesOfRun(text(w.NumSamples().Text())), kMaxSamples);
-    global::PrimaryMaxCode = kPrimaryStartMax;
-    global::PrimaryMinCode = kPrimaryStartMin;
-    global::AuxMaxCode = kAuxStartMax;
-    global::AuxMinCode = auxStartMin(model);
+    SdRunSetup setup;
+    setup.model = global::ModelName;
+    setup.serialSettings = global::SDSerialSettings;
+    const SdConfigMessage message = sdConfigMessage(configurationOf(w), global::FxxModel);
+    setup.configuration.assign(reinterpret_cast<const char*>(message.data()), message.size());
+    setup.samples = std::min(numSamplesOfRun(text(w.NumSamples().Text())), kMaxSamples);
+    setup.primaryOn = w.PrimaryADCButton().isChecked();
+    setup.auxOn = w.AuxillaryADCButton().isChecked();
+
     for (StripChart* chart : {&w.Graph(), &w.AuxGraph()}) {
         chart->Clear();
         chart->setPointsPerTrace(kChartPoints);
         chart->setPointsPerScreen(kChartPoints);
     }
     global::StopRequested = false;
-    long long i = 0;
-    SdRunTally tally;
-    tally.asked = n;
-    int charactersSeen = port.InBufferCount();
-    int quietPasses = 0;
-    while (i < n && !global::StopRequested) {
-        QCoreApplication::processEvents();
-        // A board that has gone away sends nothing more: waiting a second per
-        // sample for the rest of the run would only keep the user waiting.
-        if (!port.PortOpen())
-            break;
-        const PacketWaitResult r = waitForPacket(charactersSeen);
-        // The analysis takes only the samples that came in this run; the
-        // elements of the others keep what an earlier run left there.
-        global::SdReceived[size_t(i)] = r.outcome == PacketWait::Received;
-        if (r.outcome == PacketWait::Received) {
-            ++tally.received;
-            const SdPacketBytes& b = global::PacketBytes;
-            if (w.PrimaryADCButton().isChecked()) {
-                const std::int32_t p = primarySample(model, b);
-                global::PrimarySamples24[size_t(i)] = primarySample24(b);
-                global::PrimarySamples[size_t(i)] = p;
-                apply(primaryScaleRule(p, global::PrimaryMaxCode, global::PrimaryMinCode),
-                      w.Graph(), w.GraphMaxLabel(), w.GraphMidLabel(), w.GraphMinLabel());
-                w.Graph().AddPoint(0, p);
-            }
-            if (w.AuxillaryADCButton().isChecked()) {
-                const std::int32_t a = auxSample(model, b);
-                global::AuxSamples[size_t(i)] = a;
-                apply(auxScaleRule(model, a, global::AuxMaxCode, global::AuxMinCode), w.AuxGraph(),
-                      w.AuxGraphMaxLabel(), w.AuxGraphMidLabel(), w.AuxGraphMinLabel());
-                w.AuxGraph().AddPoint(0, a);
-            }
-        } else if (r.outcome == PacketWait::Refused) {
-            ++tally.refused;
-        } else if (r.outcome == PacketWait::TimedOut) {
-            ++tally.timedOut;
-        }
-        ++i;
-        w.showRunProgress(i, n);
-        // A board that sends nothing at all for two waits has stopped
-        // converting (or lost its power): end the run now rather than after a
-        // second for each sample still to come.
-        quietPasses = r.outcome == PacketWait::TimedOut && !r.heard ? quietPasses + 1 : 0;
-        if (quietPasses >= kSilentPassesToStop) {
-            tally.silent = true;
-            break;
-        }
-    }
-    tally.passes = i;
-    global::SampleCount = std::int16_t(i);
-    DiscardInput();
-    SendBytes(QByteArray(1, kStop));
-    port.setFarewell({});
-    w.setRunning(false);
 
-    Windows::show(Windows::Id::SD_MOTH_Analysis);
-    Windows::analysis(Windows::Id::SD_MOTH_Analysis).AnalyseData();
-    ClosePort();
-
-    // One message at most: a device that has gone says so, with the samples
-    // that came before; otherwise what was lost or refused, if anything.
-    const QString lost = lostConnectionText();
-    const QString end = lost.isEmpty() ? QString::fromStdString(sdRunEndText(tally))
-                                       : acquisitionStoppedMessage(lost, int(tally.received));
-    if (!end.isEmpty())
-        MessageBox::show(end, "Warning");
+    active = std::make_unique<ActiveRun>();
+    active->window = &w;
+    active->settings = runSettingsOf(w);
+    active->samples = setup.samples;
+    active->session = std::make_unique<SdRunSession>(std::move(setup));
+    active->progressed = QObject::connect(&driver, &SessionDriver::progressed, [] {
+        if (active)
+            showPasses(*active);
+    });
+    active->finished = QObject::connect(&driver, &SessionDriver::finished, [] {
+        if (active)
+            finish();
+    });
+    // A window closed during the run gets no more of it; a driver that goes
+    // (the main window ends) takes the session with it.
+    active->windowGone = QObject::connect(&w, &QObject::destroyed, [run = active.get()] {
+        if (active.get() == run)
+            run->window = nullptr;
+    });
+    active->driverGone = QObject::connect(&driver, &QObject::destroyed, [run = active.get()] {
+        if (active.get() == run)
+            active.reset();
+    });
+    driver.start(*active->session);
 }
 
 } // namespace SdAcquisition

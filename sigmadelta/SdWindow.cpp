@@ -762,6 +762,8 @@ void SdWindow::RunButton_Click() {
 
 void SdWindow::StopButton_Click() {
     global::StopRequested = true;
+    // The run ends once the packet it waits for has come or timed out.
+    Windows::MOTH().Driver().requestStop();
 }
 
 void SdWindow::FileExit_Click() {

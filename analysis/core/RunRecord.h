@@ -106,6 +106,20 @@ struct RunSample {
     bool operator==(const RunSample&) const = default;
 };
 
+/// What a channel's live strip chart showed at the end of a live run: the extremes the run kept,
+/// the chart's scale and its three label texts. The replay of the analysis takes them over; a
+/// run read from a file has none, and its replay is worked out from the samples.
+struct RunLiveChannel {
+    std::int32_t maxCode = 0;
+    std::int32_t minCode = 0;
+    double scaleMax = 0.0;
+    double scaleMin = 0.0;
+    std::string maxLabel;
+    std::string midLabel;
+    std::string minLabel;
+    bool operator==(const RunLiveChannel&) const = default;
+};
+
 struct RunRecord {
     std::string program{kRunProgram};
     std::string version{kRunProgramVersion};
@@ -128,6 +142,10 @@ struct RunRecord {
     /// Keys of a run file that this version does not know (a later version wrote them), in the
     /// order of the file; written back unchanged when the record is saved again.
     std::vector<std::pair<std::string, std::string>> extraKeys;
+    /// The live charts of a live run (not kept in run files): the primary (or SAR) channel and
+    /// the auxiliary one.
+    std::optional<RunLiveChannel> livePrimary;
+    std::optional<RunLiveChannel> liveAux;
 
     bool operator==(const RunRecord&) const = default;
 

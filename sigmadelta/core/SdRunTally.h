@@ -17,6 +17,7 @@ struct SdRunTally {
     long long refused = 0;
     /// The run ended because the board had sent nothing for two passes.
     bool silent = false;
+    bool operator==(const SdRunTally&) const = default;
 };
 
 /// Passes in a row without a single character from the board that end a run:

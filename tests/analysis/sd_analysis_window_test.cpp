@@ -8,7 +8,9 @@
 #include "shell/Windows.h"
 #include "shell/core/Catalogue.h"
 #include "shell/core/Global.h"
+#include "sigmadelta/SdAcquisition.h"
 #include "sigmadelta/SdWindow.h"
+#include "sigmadelta/core/SdScale.h"
 #include "support/DesignChecks.h"
 #include "support/ProgramFixture.h"
 
@@ -129,10 +131,10 @@ protected:
         global::AuxMinCode = *std::min_element(aux.begin(), aux.end());
     }
 
-    // What the acquisition does at its end.
+    // What the acquisition does at its end, with the run those results and the window give.
     void analyse() {
         Windows::show(Windows::Id::SD_MOTH_Analysis);
-        window().AnalyseData();
+        window().AnalyseData(SdAcquisition::runRecordOfResults(sd()));
     }
 
     static bool shown(const QWidget& w) { return !w.isHidden(); }
@@ -866,6 +868,88 @@ TEST_F(SdAnalysisWindowTest, ShownAgainAfterReturn) {
     EXPECT_EQ(first->PPNoiseCodesTextbox().text(), "8");
     EXPECT_EQ(first->Histogram().ColumnCount(), 9);
     EXPECT_EQ(first->Graph().pointCount(0), 100);
+}
+
+// Everything the window shows of a run comes from the run value: a window changed after Run
+// (another reference, a converter switched off, another chart scale) changes nothing. A run
+// without its live charts, as one read from a file, is replayed on the scale and labels the
+// live charts reached from their start-up scale with the same samples.
+TEST_F(SdAnalysisWindowTest, TheRunValueAloneFillsTheWindow) {
+    open("RKT70F1");
+    SdWindow& s = sd();
+    setPrimary({true, 1, 0, 5}, "2.0V");
+    setAux({true, 1, 1}, "2.0V");
+    const Codes primary = spreadTenRmsTwo(0x812345);
+    Codes aux;
+    for (std::int32_t c : primary)
+        aux.push_back(c - 0x400000);
+    storeRun(primary, primary, aux);
+    // The live charts as a run over these samples leaves them.
+    std::int32_t pMax = 0, pMin = 0x1000000, aMax = 0, aMin = 0x1000000;
+    for (std::size_t i = 0; i < primary.size(); ++i) {
+        const SdScaleUpdate p = primaryScaleRule(primary[i], pMax, pMin);
+        const SdScaleUpdate a = auxScaleRule("RKT70F1", aux[i], aMax, aMin);
+        if (p.scaleMax)
+            s.Graph().setMax(*p.scaleMax);
+        if (p.scaleMin)
+            s.Graph().setMin(*p.scaleMin);
+        if (a.scaleMax)
+            s.AuxGraph().setMax(*a.scaleMax);
+        if (a.scaleMin)
+            s.AuxGraph().setMin(*a.scaleMin);
+        if (p.refreshLabels)
+            s.setScaleLabels(p.labelTexts(s.Graph().Max(), s.Graph().Min()));
+        if (a.refreshLabels)
+            s.setAuxScaleLabels(a.labelTexts(s.AuxGraph().Max(), s.AuxGraph().Min()));
+    }
+    const RunRecord run = SdAcquisition::runRecordOfResults(s);
+    ASSERT_TRUE(run.livePrimary && run.liveAux);
+
+    SdAnalysisWindow& w = window();
+    auto everything = [&] {
+        QStringList t;
+        for (const auto* fields : {&w.primaryFields(), &w.auxFields()})
+            for (const QLineEdit* f : *fields)
+                t << f->text() << QString::number(f->isEnabled());
+        for (const QLineEdit* f :
+             {&w.Text5(), &w.Text6(), &w.Text13(), &w.Text7(), &w.Text8(),
+              &w.MinCodeHistogramTextbox(), &w.MaxCodeHistogramTextbox(),
+              &w.AuxMinCodeHistogramTextbox(), &w.AuxMaxCodeHistogramTextbox()})
+            t << f->text();
+        for (const StripChart* g : {&w.Graph(), &w.AuxGraph()})
+            t << QString::number(g->Max(), 'f') << QString::number(g->Min(), 'f')
+              << QString::number(g->pointCount(0));
+        for (const QLabel* l :
+             {&w.GraphMaxLabel(), &w.GraphMidLabel(), &w.GraphMinLabel(), &w.AuxGraphMaxLabel(),
+              &w.AuxGraphMidLabel(), &w.AuxGraphMinLabel()})
+            t << l->text();
+        t << QString::number(w.Histogram().ColumnCount())
+          << QString::number(w.AuxHistogram().ColumnCount());
+        return t;
+    };
+    Windows::show(Windows::Id::SD_MOTH_Analysis);
+    w.AnalyseData(run);
+    const QStringList live = everything();
+    EXPECT_EQ(w.VrefTextbox().text(), "Ext 2.0V");
+    EXPECT_EQ(w.Graph().Max(), s.Graph().Max());
+    EXPECT_EQ(w.AuxGraphMidLabel().text(), s.AuxGraphMidLabel().text());
+
+    // The window and the program-wide results change after the run.
+    setPrimary({false, 0, 1, 2}, "1.0V");
+    setAux({false, 0, 0}, "1.0V");
+    s.Graph().setMax(0x900000);
+    s.GraphMaxLabel().setText("changed");
+    global::SampleCount = 0;
+    w.AnalyseData(run);
+    EXPECT_EQ(everything(), live);
+
+    RunRecord fromFile = run;
+    fromFile.livePrimary.reset();
+    fromFile.liveAux.reset();
+    w.AnalyseData(fromFile);
+    EXPECT_EQ(everything(), live);
+    ASSERT_NE(w.shownRun(), nullptr);
+    EXPECT_EQ(*w.shownRun(), fromFile);
 }
 
 // ---------------------------------------------------------------------------

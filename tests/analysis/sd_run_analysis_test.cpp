@@ -10,6 +10,7 @@
 #include "support/BoardSim.h"
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
+#include "support/SdRunWait.h"
 #include "support/WaitUntil.h"
 
 #include <QCheckBox>
@@ -80,7 +81,7 @@ TEST_F(SdRunAnalysis, F1BothConvertersAgreeWithThePackets) {
     sd.AuxReference().setListIndex(0);
     sd.AuxMode().setListIndex(0);
     sd.NumSamples().setText("120");
-    sd.RunButton_Click();
+    EXPECT_TRUE(clickRunAndWait(sd));
     EXPECT_TRUE(MessageRecorder::shown().isEmpty());
 
     const Sent sent = codesSent(board.sent().mid(startUp));

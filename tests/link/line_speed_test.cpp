@@ -17,8 +17,9 @@
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
 #include "support/RecordingAnalysis.h"
-#include "support/UserPick.h"
 #include "support/SarRunWait.h"
+#include "support/SdRunWait.h"
+#include "support/UserPick.h"
 #include "support/WaitUntil.h"
 
 #include <QAction>
@@ -101,7 +102,7 @@ TEST_P(SdLineSpeed, StartUpDividersAndTheRunArriveAtTheirSpeed) {
     auto& w = dynamic_cast<SdWindow&>(Windows::get(Windows::Id::SD_MOTH));
     w.show();
     w.NumSamples().setText("5");
-    w.RunButton_Click();
+    EXPECT_TRUE(clickRunAndWait(w));
     EXPECT_EQ(line(eventsAfterTheStop(board)), line(c.events));
     EXPECT_EQ(global::SampleCount, 5);
     EXPECT_TRUE(MessageRecorder::shown().isEmpty());
@@ -140,7 +141,7 @@ TEST_F(LineSpeed, ADividerPickedLaterArrivesAtThePreviousSpeed) {
         userPick(w.CDBits(), index);
     }
     w.NumSamples().setText("3");
-    w.RunButton_Click();
+    EXPECT_TRUE(clickRunAndWait(w));
     EXPECT_EQ(line(eventsAfterTheStop(board)),
               line({"57600 clock-divider 0", "57600 clock-divider 3", "9600 clock-divider 0",
                     "57600 clock-divider 3", "9600 sd-config", "9600 sd-run", "9600 sd-stop"}));
@@ -209,8 +210,11 @@ TEST_F(LineSpeed, ASecondRunClickDuringTheConfigurationPauseIsIgnored) {
             run.click();
         });
         run.click();
+        // Both runs go on from the event loop.
         if (sar)
             ASSERT_TRUE(waitForSarRun());
+        else
+            EXPECT_TRUE(waitUntil([] { return !SdAcquisition::running(); }, 10000));
         EXPECT_TRUE(hiddenAtSecondClick);
         EXPECT_TRUE(MessageRecorder::shown().isEmpty());
         EXPECT_TRUE(waitUntil([&] { return board.received().endsWith('S'); }, 3000));
@@ -283,6 +287,8 @@ void PrintTo(const EndCase& c, std::ostream* os) {
         waitForSarRun();
     } else {
         dynamic_cast<SdWindow&>(w).RunButton_Click();
+        // The sigma-delta run goes on from the event loop until the program ends.
+        waitUntil([] { return false; }, 30000);
     }
     std::_Exit(5);
 }

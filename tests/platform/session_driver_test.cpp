@@ -34,7 +34,9 @@ public:
     }
     ~FarEnd() { ::close(fd_); }
     QString path() const { return path_; }
-    void send(const QByteArray& b) { ASSERT_EQ(::write(fd_, b.constData(), size_t(b.size())), b.size()); }
+    void send(const QByteArray& b) {
+        ASSERT_EQ(::write(fd_, b.constData(), size_t(b.size())), b.size());
+    }
     QByteArray read(qsizetype count, int timeoutMs) {
         QByteArray got;
         while (got.size() < count) {
@@ -158,6 +160,40 @@ TEST(SessionDriver, RefusesASecondSessionWhileOneRuns) {
     far.send("pong");
     ASSERT_TRUE(waitUntil([&] { return first.finished(); }, 3000));
     EXPECT_FALSE(second.finished());
+    qunsetenv("MOTH_COM3");
+}
+
+// A board that keeps talking while a session waits for a moment: the timer is
+// armed once for that moment, not again with every piece of the stream, so the
+// wait still ends on time.
+TEST(SessionDriver, AStreamOfBytesDoesNotHoldTheWakeUpBack) {
+    FarEnd far;
+    qputenv("MOTH_COM3", far.path().toLocal8Bit());
+    SerialControl port;
+    port.setCommPort(3);
+    Timer timer;
+    bool expired = false;
+    SessionDriver driver(port, timer, expired);
+    ASSERT_TRUE(port.open().isEmpty());
+    PingSession s;
+    ASSERT_TRUE(driver.start(s));
+    EXPECT_EQ(far.read(4, 1000), QByteArray("ping"));
+    const int armed = timer.Interval();
+    EXPECT_GT(armed, 400);
+    int fed = 0;
+    QObject::connect(&driver, &SessionDriver::progressed, [&] {
+        ++fed;
+        EXPECT_EQ(timer.Interval(), armed) << "re-armed after " << fed << " pieces";
+    });
+    // Three bytes at a time, never the four awaited, until the wait ends.
+    for (int i = 0; i < 400 && !s.finished(); ++i) {
+        far.send("zzz");
+        waitUntil([] { return false; }, 5);
+    }
+    ASSERT_TRUE(waitUntil([&] { return s.finished(); }, 3000));
+    EXPECT_GE(fed, 3);
+    EXPECT_EQ(s.state, session::ReplyWait::State::TimedOut);
+    EXPECT_FALSE(timer.running());
     qunsetenv("MOTH_COM3");
 }
 

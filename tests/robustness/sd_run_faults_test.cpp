@@ -16,9 +16,11 @@
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
+#include "sigmadelta/SdAcquisition.h"
 #include "sigmadelta/SdWindow.h"
 #include "support/BoardSim.h"
 #include "support/ProgramFixture.h"
+#include "support/WaitUntil.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -163,6 +165,8 @@ protected:
         w.NumSamples().setText(QString::number(samples));
         MessageRecorder::clear();
         w.RunButton().click();
+        // The run goes on from the event loop until its analysis is shown.
+        EXPECT_TRUE(waitUntil([] { return !SdAcquisition::running(); }, 60000));
     }
     void expectRunEnded(bool analysed) {
         SdWindow& w = window();

@@ -14,6 +14,7 @@
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
 #include "support/RecordingAnalysis.h"
+#include "support/SdRunWait.h"
 #include "support/WaitUntil.h"
 
 #include <QCheckBox>
@@ -82,7 +83,7 @@ TEST_F(SdRun, D2StartUpSettingsGiveTheDELayoutAndPackets) {
         {"--start", "firmware-sd", "--model", "D2", "--sd-level", "0x812345", "--sd-noise", "0"});
     SdWindow& w = open(board, "RKT70D2", false);
     w.NumSamples().setText("8");
-    w.RunButton_Click();
+    EXPECT_TRUE(clickRunAndWait(w));
 
     const QByteArray run = runBytes(board);
     const QByteArray config = QByteArray::fromHex(
@@ -114,6 +115,46 @@ TEST_F(SdRun, D2StartUpSettingsGiveTheDELayoutAndPackets) {
     expectIdleAfterRun(w);
 }
 
+// The run value the analysis is given: the model and line, the settings of the window at Run,
+// every sample with its pass and the live charts as the run left them, agreeing with the
+// program-wide results written at the end.
+TEST_F(SdRun, TheRunValueHoldsWhatTheRunDid) {
+    BoardSim board(
+        {"--start", "firmware-sd", "--model", "D2", "--sd-level", "0x812345", "--sd-noise", "0"});
+    SdWindow& w = open(board, "RKT70D2", false);
+    w.AuxillaryADCButton().setChecked(true);
+    w.NumSamples().setText("5");
+    EXPECT_TRUE(clickRunAndWait(w));
+    ASSERT_NE(analysis, nullptr);
+    ASSERT_TRUE(analysis->run);
+    const RunRecord& r = *analysis->run;
+    EXPECT_EQ(r.model, "RKT70D2");
+    EXPECT_EQ(r.family, RunFamily::SigmaDelta);
+    EXPECT_EQ(r.baud, 57600);
+    EXPECT_TRUE(isRunDateTime(r.dateTime)) << r.dateTime;
+    EXPECT_EQ(r.samplesAsked, 5);
+    EXPECT_EQ(r.samplePasses, 5);
+    EXPECT_TRUE(r.sd.primary.on);
+    EXPECT_TRUE(r.sd.aux.on);
+    EXPECT_EQ(r.sd.sf, w.SF().Text().toStdString());
+    EXPECT_EQ(r.sd.primary.inputRange, w.PrimaryInputRange().Text().toStdString());
+    ASSERT_EQ(r.samples.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(r.samples[size_t(i)].index, i);
+        EXPECT_EQ(r.samples[size_t(i)].primary, global::PrimarySamples[size_t(i)]);
+        EXPECT_EQ(r.samples[size_t(i)].primary24, global::PrimarySamples24[size_t(i)]);
+        EXPECT_EQ(r.samples[size_t(i)].aux, global::AuxSamples[size_t(i)]);
+        EXPECT_TRUE(global::SdReceived[size_t(i)]);
+    }
+    EXPECT_EQ(runRecordFault(r), "");
+    ASSERT_TRUE(r.livePrimary && r.liveAux);
+    EXPECT_EQ(r.livePrimary->maxCode, global::PrimaryMaxCode);
+    EXPECT_EQ(r.liveAux->minCode, global::AuxMinCode);
+    EXPECT_DOUBLE_EQ(r.livePrimary->scaleMax, w.Graph().Max());
+    EXPECT_EQ(r.livePrimary->midLabel, w.GraphMidLabel().text().toStdString());
+    EXPECT_EQ(r.liveAux->maxLabel, w.AuxGraphMaxLabel().text().toStdString());
+}
+
 // A Run straight after the start-up sends the start-up settings of the
 // model's entry in the model table: the window sets itself up from them, so
 // the message the configuration tests check is the one a fresh window sends.
@@ -127,7 +168,7 @@ TEST_P(SdRunAfterStartUp, SendsTheModelsStartUpSettings) {
                     QString::fromStdString(entry->code)});
     SdWindow& w = open(board, model.c_str(), entry->fFamily);
     w.NumSamples().setText("1");
-    w.RunButton_Click();
+    EXPECT_TRUE(clickRunAndWait(w));
 
     const SdConfigMessage expected = sdConfigMessage(sdStartupSettings(model), entry->fFamily);
     const QByteArray run = runBytes(board);
@@ -177,7 +218,7 @@ TEST_P(SdRunBothOn, RecordsAndPlotsBothConverters) {
     SdWindow& w = open(board, c.model, c.fxx);
     w.AuxillaryADCButton().setChecked(true);
     w.NumSamples().setText("5");
-    w.RunButton_Click();
+    EXPECT_TRUE(clickRunAndWait(w));
 
     const QByteArray run = runBytes(board);
     ASSERT_GE(run.size(), 27);
@@ -248,7 +289,7 @@ TEST_F(SdRun, BothConvertersOffRecordNothing) {
         {"--start", "firmware-sd", "--model", "D2", "--sd-level", "0x812345", "--sd-noise", "0"});
     SdWindow& w = open(board, "RKT70D2", false);
     w.NumSamples().setText("4");
-    w.RunButton_Click();
+    EXPECT_TRUE(clickRunAndWait(w));
     runBytes(board);
     ASSERT_EQ(global::PrimarySamples[3], 0x812345);
     ASSERT_EQ(w.Graph().pointCount(0), 4);
@@ -256,7 +297,7 @@ TEST_F(SdRun, BothConvertersOffRecordNothing) {
 
     w.PrimaryADCButton().setChecked(false);
     w.NumSamples().setText("3");
-    w.RunButton_Click();
+    EXPECT_TRUE(clickRunAndWait(w));
     ASSERT_TRUE(waitUntil(
         [&] {
             return board.received().size() >= firstRunEnd + 29 && board.received().endsWith('S');
@@ -295,7 +336,7 @@ TEST_F(SdRun, ChartsShowTheSamplesTakenAndTheTimeLeft) {
         if (seen.isEmpty() || seen.last() != w.Graph().progressText())
             seen << w.Graph().progressText();
     });
-    w.RunButton_Click();
+    EXPECT_TRUE(clickRunAndWait(w));
 
     EXPECT_EQ(global::SampleCount, 12);
     EXPECT_EQ(w.Graph().progressText(), "12 / 12");
@@ -320,7 +361,7 @@ TEST_F(SdRun, ChartsShowTheSamplesTakenAndTheTimeLeft) {
 
     // A new run starts without the old text.
     w.NumSamples().setText("3");
-    w.RunButton_Click();
+    EXPECT_TRUE(clickRunAndWait(w));
     EXPECT_EQ(w.Graph().progressText(), "3 / 3");
 }
 
@@ -335,7 +376,7 @@ TEST_F(SdRun, StopEndsTheRunAfterTheCurrentPacket) {
     });
     QElapsedTimer t;
     t.start();
-    w.RunButton_Click();
+    EXPECT_TRUE(clickRunAndWait(w));
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_GE(global::SampleCount, 3);
     EXPECT_LT(global::SampleCount, 20);
@@ -351,7 +392,7 @@ TEST_F(SdRun, ASilentFirmwareEndsTheRunAfterTwoSeconds) {
     w.NumSamples().setText("2000");
     QElapsedTimer t;
     t.start();
-    w.RunButton_Click();
+    EXPECT_TRUE(clickRunAndWait(w));
     EXPECT_GE(t.elapsed(), 1800);
     EXPECT_LT(t.elapsed(), 30000);
     EXPECT_EQ(global::SampleCount, 2);
@@ -374,7 +415,7 @@ TEST_F(SdRun, AHangUpMidRunEndsTheRunWithAMessage) {
     w.NumSamples().setText("500");
     QElapsedTimer t;
     t.start();
-    w.RunButton_Click();
+    EXPECT_TRUE(clickRunAndWait(w));
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_LT(global::SampleCount, 5);
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
@@ -389,7 +430,7 @@ TEST_F(SdRun, JunkBeforeAPacketIsSkipped) {
                     "--sd-noise", "0", "--sd-garbage-every", "2"});
     SdWindow& w = open(board, "RKT70D2", false);
     w.NumSamples().setText("6");
-    w.RunButton_Click();
+    EXPECT_TRUE(clickRunAndWait(w));
     EXPECT_EQ(global::SampleCount, 6);
     int good = 0;
     for (int i = 0; i < 6; ++i)
@@ -412,7 +453,7 @@ TEST_F(SdRun, APortThatCannotBeOpenedSendsNothing) {
     global::PrimaryMaxCode = 0x8123;
     global::PrimaryMinCode = 0x8001;
     global::AuxMinCode = 0x7000;
-    w.RunButton_Click();
+    EXPECT_TRUE(clickRunAndWait(w));
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
     const QStringList lines = MessageRecorder::shown()[0].text.split("\r\n");
     ASSERT_EQ(lines.size(), 2);

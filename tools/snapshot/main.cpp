@@ -35,6 +35,7 @@
 #include "shell/core/Catalogue.h"
 #include "shell/core/Global.h"
 #include "shell/core/RunProgress.h"
+#include "sigmadelta/SdAcquisition.h"
 #include "sigmadelta/SdWindow.h"
 #include "sigmadelta/core/SdScale.h"
 
@@ -206,7 +207,8 @@ bool saveSdAnalysis(const QString& path) {
               sd.AuxGraphMaxLabel(), sd.AuxGraphMidLabel(), sd.AuxGraphMinLabel());
     }
     Windows::show(Windows::Id::SD_MOTH_Analysis);
-    Windows::analysis(Windows::Id::SD_MOTH_Analysis).AnalyseData();
+    Windows::analysis(Windows::Id::SD_MOTH_Analysis)
+        .AnalyseData(SdAcquisition::runRecordOfResults(sd));
     return save(Windows::get(Windows::Id::SD_MOTH_Analysis), path);
 }
 // The run report of a run given to its analysis window, as Run Report... opens it.
