@@ -27,5 +27,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ProgramWiring::install(app);
     Windows::MOTH().show();
-    return app.exec();
+    const int code = app.exec();
+    // The windows go before the application object they were made under.
+    Windows::destroyAll();
+    return code;
 }

@@ -4,8 +4,6 @@
 #include "platform/Timer.h"
 #include "shell/core/Global.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 
 namespace MiscFunctions_Module {
 
@@ -20,17 +18,6 @@ std::function<Timer&()>& timerSource() {
 }
 SerialControl& port() {
     return MSComm1();
-}
-Timer& timer() {
-    return Timer1();
-}
-
-// Runs the window events that are pending; with mayBlock and nothing pending,
-// sleeps until the next event arrives (a byte from the port, the
-// timer, a click) instead of spinning.
-void letEventsRun(bool mayBlock) {
-    QCoreApplication::processEvents(mayBlock ? QEventLoop::WaitForMoreEvents
-                                             : QEventLoop::AllEvents);
 }
 } // namespace
 
@@ -58,48 +45,6 @@ void DiscardInput() {
 bool SendBytes(const QByteArray& bytes) {
     global::OutputBuffer.assign(bytes.begin(), bytes.end());
     return port().setOutput(bytes);
-}
-
-bool WaitOnTimer1(int16_t Interval, const std::function<bool()>& done) {
-    // A handler run from inside a wait may start a wait of its own. Timer1 is
-    // the one timer for both: when the inner wait ends, the outer one gets
-    // its timer back (started afresh), or it would wait for ever.
-    static int active = 0;
-    const bool nested = active > 0;
-    const int outerInterval = timer().Interval();
-    ++active;
-
-    global::TimerExpired = false;
-    bool result = false;
-    timer().setInterval(Interval);
-    timer().setEnabled(true);
-    bool first = true;
-    while (!global::TimerExpired) {
-        // The first poll does not sleep, so bytes already waiting count at once.
-        letEventsRun(!first);
-        first = false;
-        if (done()) {
-            global::TimerExpired = true;
-            result = true;
-        }
-    }
-    --active;
-    global::TimerExpired = false;
-    if (nested) {
-        timer().setInterval(outerInterval);
-        timer().setEnabled(true);
-    } else {
-        timer().setEnabled(false);
-    }
-    return result;
-}
-
-bool WaitForBytes(int16_t Interval, int16_t Count) {
-    return WaitOnTimer1(Interval, [Count] { return port().InBufferCount() == Count; });
-}
-
-void Pause(int16_t Interval) {
-    WaitOnTimer1(Interval, [] { return false; });
 }
 
 void ClosePort() {

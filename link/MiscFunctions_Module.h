@@ -9,8 +9,10 @@
 class SerialControl;
 class Timer;
 
-/// The serial operations every exchange with the board uses, on the main
-/// window's one serial control MSComm1 and its timer Timer1.
+/// The serial operations the windows use around their exchanges with the
+/// board, on the main window's one serial control MSComm1. The waits for
+/// replies are the sessions' (platform/core/Session.h), run on Timer1 by the
+/// session driver; nothing here waits.
 namespace MiscFunctions_Module {
 
 /// Where MSComm1 and Timer1 come from: the program's wiring hands over the
@@ -27,17 +29,6 @@ void DiscardInput();
 /// Hands the whole array to the port (through OutputBuffer). False when the
 /// port is not open or the system did not take every byte.
 bool SendBytes(const QByteArray& bytes);
-/// Waits until exactly Count bytes are waiting or Interval milliseconds pass.
-/// Window events run during the wait; the wait sleeps on the event loop.
-/// Leaves the bytes in the buffer. More bytes than Count run into the time-out.
-bool WaitForBytes(int16_t Interval, int16_t Count);
-/// The wait every exchange uses: arms Timer1 with Interval milliseconds and
-/// lets window events run, sleeping on the event loop, until done() holds
-/// (true) or the timer fires (false). Leaves Timer1 disabled and
-/// TimerExpired false.
-bool WaitOnTimer1(int16_t Interval, const std::function<bool()>& done);
-/// A plain delay on Timer1, letting window events run.
-void Pause(int16_t Interval);
 void ClosePort();
 
 /// What an acquisition that ended early tells the user: why (the board went

@@ -1,7 +1,6 @@
 #include "platform/Program.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <QCoreApplication>
 
 namespace Program {
 namespace {
@@ -29,10 +28,11 @@ void end() {
     }
     if (cleanupFn())
         cleanupFn()();
-    std::fflush(nullptr);
-    // _Exit skips static destructors: the windows may be in the middle of a
-    // wait on the port, and tearing Qt objects down from there is not safe.
-    std::_Exit(0);
+    // Nothing waits inside a handler, so the program leaves its event loop as
+    // usual: the loop returns to main at once (a window that a run's end would
+    // open now does not start a loop of its own), and main takes the windows
+    // down before the application object.
+    QCoreApplication::exit(0);
 }
 
 } // namespace Program

@@ -3,14 +3,13 @@
 #include <functional>
 
 /// Ending the program. The windows' Exit items and close boxes end the whole
-/// program at once, even from inside a wait for the board: there is nothing to
-/// save, and unwinding a wait that is in progress would only run the rest of a
-/// download or an acquisition that nobody looks at any more.
+/// program at once, also during a download or a run: there is nothing to save,
+/// and what an exchange under way would still do nobody looks at any more.
 namespace Program {
 
 /// Ends the program now: runs the cleanup (a run under way is told to stop,
 /// and the serial port is closed once that has left, so its lock file goes
-/// with it) and leaves the process. With an end hook installed
+/// with it) and leaves the program's event loop. With an end hook installed
 /// (tests) it calls the hook instead and returns.
 void end();
 

@@ -7,9 +7,7 @@ struct RunRecord;
 class AnalysisWindow {
 public:
     virtual ~AnalysisWindow() = default;
-    /// Fills the window from the results of the last run and from the
-    /// evaluation window's controls. Being replaced by the form below, which
-    /// takes the run as a value.
+    /// Fills the window again from the run it shows (nothing before the first).
     virtual void AnalyseData() = 0;
     /// Fills the window from a finished run (a live run at its end, or one
     /// opened from a run file) and keeps it as the run the window shows.

@@ -1,5 +1,8 @@
-// The serial waits against the simulated board, through the real serial control.
+// Waits for replies against the simulated board, through the real serial
+// control and the session driver.
 #include "link/MiscFunctions_Module.h"
+#include "link/core/BootSessions.h"
+#include "platform/SessionDriver.h"
 #include "platform/SerialControl.h"
 #include "platform/Timer.h"
 #include "shell/MainWindow.h"
@@ -8,7 +11,9 @@
 #include "support/BoardSim.h"
 #include "support/ProgramFixture.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -45,6 +50,20 @@ protected:
     }
 };
 
+// Runs a session on the main window's driver and lets events run, sleeping,
+// until it ends (or 3 s pass).
+bool runToEnd(session::Session& s) {
+    SessionDriver& driver = Windows::MOTH().Driver();
+    QEventLoop loop;
+    QObject::connect(&driver, &SessionDriver::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    if (!driver.start(s))
+        return false;
+    if (!s.finished())
+        loop.exec();
+    return s.finished();
+}
+
 struct ReplyCase {
     int replyLength;
     bool expected;
@@ -56,24 +75,23 @@ TEST_P(IdentifyReplyLength, OnlyExactlyTheAwaitedCountSucceeds) {
     const ReplyCase c = GetParam();
     BoardSim board({"--identify-length", QString::number(c.replyLength)});
     open(board);
-    DiscardInput();
-    SendBytes(kIdentify);
+    BootSessions::ResetDevice identify;
     QElapsedTimer t;
     t.start();
     const double cpu0 = cpuSeconds();
-    const bool ok = WaitForBytes(500, 25);
+    ASSERT_TRUE(runToEnd(identify));
     const qint64 elapsed = t.elapsed();
     const double cpu = cpuSeconds() - cpu0;
-    EXPECT_EQ(ok, c.expected);
+    EXPECT_EQ(bool(identify.result()), c.expected);
     if (c.expected) {
         // 29 bytes at 9600 baud take about 30 ms on the wire.
         EXPECT_LT(elapsed, 500);
-        EXPECT_EQ(Windows::MOTH().MSComm1().Input().size(), 25);
+        EXPECT_EQ(identify.DeviceID().size(), 14u);
     } else {
         // The full time-out passes, and the wait slept through it.
         EXPECT_GE(elapsed, 495);
         EXPECT_LT(cpu, 0.5 * elapsed / 1000.0);
-        EXPECT_EQ(Windows::MOTH().MSComm1().InBufferCount(), c.replyLength);
+        EXPECT_EQ(identify.result().received, std::size_t(c.replyLength));
     }
     expectIdle();
 }
@@ -84,21 +102,6 @@ INSTANTIATE_TEST_SUITE_P(Lengths, IdentifyReplyLength,
                          [](const auto& info) {
                              return "Reply" + std::to_string(info.param.replyLength);
                          });
-
-TEST_F(SerialWait, AByteAlreadyWaitingCountsAtTheFirstPoll) {
-    BoardSim board;
-    open(board);
-    DiscardInput();
-    SendBytes(kErase);
-    // Let the acknowledge arrive while nothing reads the port.
-    QThread::msleep(150);
-    QElapsedTimer t;
-    t.start();
-    EXPECT_TRUE(WaitForBytes(500, 1));
-    EXPECT_LT(t.elapsed(), 400); // far short of the 500 ms time-out
-    EXPECT_EQ(Windows::MOTH().MSComm1().Input(), QByteArray("\x06", 1));
-    expectIdle();
-}
 
 // Bytes that came in while no window event ran are input waiting all the same:
 // the discard before a command drops them, so they cannot pass for its reply.
@@ -114,40 +117,11 @@ TEST_F(SerialWait, DiscardDropsBytesThatCameWhileNoEventsRan) {
         QThread::msleep(5);
     ASSERT_EQ(board.sent(), QByteArray("\x06", 1));
     DiscardInput();
-    EXPECT_FALSE(WaitForBytes(200, 1));
     EXPECT_EQ(Windows::MOTH().MSComm1().InBufferCount(), 0);
-    expectIdle();
-}
-
-TEST_F(SerialWait, PauseLastsItsIntervalAndLetsEventsRun) {
-    BoardSim board;
-    open(board);
-    bool ran = false;
-    QTimer::singleShot(20, [&] { ran = true; });
-    QElapsedTimer t;
-    t.start();
-    Pause(100);
-    EXPECT_GE(t.elapsed(), 99);
-    EXPECT_TRUE(ran);
-    expectIdle();
-}
-
-// A click handled inside a wait that starts a wait of its own: both end, the
-// outer one no sooner than its own interval.
-TEST_F(SerialWait, AWaitStartedInsideAWaitLeavesTheOuterOneItsTimer) {
-    BoardSim board;
-    open(board);
-    bool innerEnded = false;
-    QTimer::singleShot(20, [&] {
-        Pause(50);
-        innerEnded = true;
-    });
-    QElapsedTimer t;
-    t.start();
-    Pause(150);
-    EXPECT_TRUE(innerEnded);
-    EXPECT_GE(t.elapsed(), 149);
-    EXPECT_LT(t.elapsed(), 5000); // ends at all: without its timer it never would
+    // The erase that follows is judged by its own acknowledge alone.
+    BootSessions::EraseCode erase;
+    ASSERT_TRUE(runToEnd(erase));
+    EXPECT_TRUE(bool(erase.result()));
     expectIdle();
 }
 
@@ -181,10 +155,10 @@ TEST_F(SerialWait, ADeviceThatGoesAwayClosesThePortOnce) {
     open(board);
     int lost = 0;
     QObject::connect(&Windows::MOTH().MSComm1(), &SerialControl::lostDevice, [&] { ++lost; });
-    DiscardInput();
-    SendBytes(kIdentify);
     const double cpu0 = cpuSeconds();
-    EXPECT_FALSE(WaitForBytes(500, 25));
+    BootSessions::ResetDevice identify;
+    ASSERT_TRUE(runToEnd(identify));
+    EXPECT_FALSE(bool(identify.result()));
     EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
     EXPECT_EQ(lost, 1);
     // A port left open after the hang-up would fire errors in a tight loop.

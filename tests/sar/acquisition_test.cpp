@@ -339,9 +339,13 @@ TEST(SarRunClose, ClosingTheWindowDuringARunEndsTheProgram) {
             w.NumSamples().setText("10000");
             QTimer::singleShot(300, &w, [&w] { w.close(); });
             w.RunButton_Click();
-            waitForSarRun();
-            // Only reached if closing the window let the run go on to its end.
-            std::_Exit(5);
+            // The program's own loop: closing the window leaves it, with the
+            // run far from its 10000 samples (about 1.7 s at 57600 baud).
+            QTimer::singleShot(5000, [] { std::_Exit(3); });
+            const int code = qApp->exec();
+            const bool cutShort = global::SampleCount < 10000;
+            Windows::destroyAll();
+            std::_Exit(code == 0 && cutShort ? 0 : 5);
         },
         ::testing::ExitedWithCode(0), "");
 }

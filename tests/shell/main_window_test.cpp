@@ -23,6 +23,8 @@
 
 #include "support/WaitUntil.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -298,15 +300,23 @@ TEST_F(MainWindowTest, ControlsAreVisibleToAssistiveTechnology) {
     }
 }
 
-// The real end of the program, in a child process: File, Exit leaves with 0.
+// The real end of the program, in a child process run as the program runs:
+// File, Exit leaves the event loop with 0, and the windows go down cleanly.
 TEST(MainWindowExit, FileExitEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             Windows::destroyAll();
+            Program::setEndHook({});
             Windows::MOTH().show();
-            Windows::MOTH().menuBar()->actions().first()->menu()->actions().first()->trigger();
-            std::abort();
+            QTimer::singleShot(0, [] {
+                Windows::MOTH().menuBar()->actions().first()->menu()->actions().first()->trigger();
+            });
+            // A watchdog: an Exit that did not end the loop fails the test.
+            QTimer::singleShot(5000, [] { std::_Exit(3); });
+            const int code = qApp->exec();
+            Windows::destroyAll();
+            std::_Exit(code);
         },
         ::testing::ExitedWithCode(0), "");
 }
