@@ -7,7 +7,6 @@
 #include "platform/BarChart.h"
 #include "platform/Design.h"
 #include "platform/StripChart.h"
-#include "sar/WindowDesign.h"
 #include "sar/core/ScaleLabels.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
@@ -376,7 +375,7 @@ void SdAnalysisWindow::showRun(const RunRecord& run) {
     shownRun_ = run;
     const RunRecord& r = *shownRun_;
     const SdRunSettings& sd = r.sd;
-    const char point = WindowDesign::decimalPoint();
+    const char point = Design::decimalPoint();
 
     // Only the samples that came in the run: the record holds no other.
     std::vector<std::int32_t> primaryCodes;

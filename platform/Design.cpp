@@ -1,5 +1,7 @@
 #include "platform/Design.h"
 
+#include <QLocale>
+
 #include "platform/BarChart.h"
 #include "platform/ComboBox.h"
 #include "platform/DisplayField.h"
@@ -349,6 +351,11 @@ QWidget* Table::find(const char* name) const {
 
 QList<QWidget*> Table::labelsOf(const char* name) const {
     return labelsOf_.values(QString::fromLatin1(name));
+}
+
+char decimalPoint() {
+    const QString point = QLocale().decimalPoint();
+    return point.size() == 1 && point.at(0).unicode() < 0x80 ? char(point.at(0).unicode()) : '.';
 }
 
 } // namespace Design

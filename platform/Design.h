@@ -51,6 +51,9 @@ void fitToScreen(QMainWindow* window, const QRect& available);
 void holdInClientArea(QWidget* control);
 /// Window, button and field backgrounds.
 void setBackground(QWidget* w, const QColor& colour);
+/// The decimal separator the windows write numbers with: the locale's, where
+/// it is one ASCII character, else '.'.
+char decimalPoint();
 
 /// One control of a window's design table.
 struct Row {

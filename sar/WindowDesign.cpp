@@ -168,6 +168,5 @@ int WindowDesign::screenPixels(double pixelsAt96Dpi) {
 }
 
 char WindowDesign::decimalPoint() {
-    const QString point = QLocale().decimalPoint();
-    return point.size() == 1 && point.at(0).unicode() < 0x80 ? char(point.at(0).unicode()) : '.';
+    return Design::decimalPoint();
 }
