@@ -12,15 +12,19 @@
 #include "platform/ComboBox.h"
 #include "platform/MessageBox.h"
 #include "platform/Program.h"
+#include "platform/SerialControl.h"
+#include "sar/SarAcquisition.h"
 #include "sar/SarWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
+#include "sigmadelta/SdAcquisition.h"
 #include "sigmadelta/SdWindow.h"
 #include "support/BoardSim.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
@@ -53,6 +57,17 @@ void pointCom1At(const BoardSim& board) {
 }
 
 } // namespace
+
+// Lets the event loop run, sleeping, until the run under way has ended.
+static void runToEnd(bool (*running)()) {
+    QElapsedTimer clock;
+    clock.start();
+    while (running() && clock.elapsed() < 60000) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -101,13 +116,19 @@ int main(int argc, char** argv) {
         global::ModelName = "RKT70C2";
         global::FxxModel = false;
         pointCom1At(sar);
+        // The sigma-delta run left the line at its own speed; the SAR window
+        // set 57600 baud when it opened, as it does after a download.
+        Windows::MOTH().MSComm1().setSettings("57600,N,8,1");
         sarWindow.RunButton_Click();
+        // The run goes on in the event loop once Run has been clicked.
+        runToEnd(SarAcquisition::running);
         shortRuns += global::SampleCount != 10000;
 
         global::ModelName = "RKT70F1";
         global::FxxModel = true;
         pointCom1At(sd);
         sdWindow.RunButton_Click();
+        runToEnd(SdAcquisition::running);
         shortRuns += global::SampleCount != 2000;
         // The program's clicks come from the event loop, which deletes the
         // objects the click released with deleteLater() (the chart's legend
