@@ -165,13 +165,7 @@ void setProgramFolderForTests(const QString& folder) {
 }
 
 QString resetFailureMessage() {
-    const QString crcrlf = "\r\r\n";
-    const QString crlf = "\r\n";
-    return "Error: Could not RESET the device" + crcrlf + "Please ensure that..." + crcrlf +
-           "1. The power supply is connected" + crlf + "2. All connections are correct" + crlf +
-           "3. A program is not already running" + crlf +
-           "4. The correct value for the crystal is selected" + crlf + "5. PSEN is inserted" +
-           crcrlf + "See downloading instructions under 'Help-->Index'";
+    return QString::fromStdString(BootSessions::resetFailureText());
 }
 
 bool running() {

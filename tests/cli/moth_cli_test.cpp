@@ -90,11 +90,9 @@ TEST(MothCli, UsageErrorsExitWithTwoAndShowTheUsage) {
     }
 }
 
-// Until the exchanges with the board are in this build, valid options end with exit 1.
-TEST(MothCli, BoardSubcommandsCheckTheirOptionsThenSayTheyAreNotAvailable) {
+// Until the runs are sessions in this build, valid acquire options end with exit 1.
+TEST(MothCli, AcquireChecksItsOptionsThenSaysItIsNotAvailable) {
     const QStringList cases[] = {
-        {"identify", "--port", "COM2"},
-        {"download", "--port", "/dev/null", "--firmware", "x.hex", "--quiet"},
         {"acquire", "--port", "COM1", "--model", "RKT70F1", "--samples", "2000", "--set", "SF=FF",
          "--set", "CDBits=3", "--output", "-"},
     };
@@ -124,7 +122,8 @@ TEST(MothCli, ComPortsMapAsInTheWindowAndPathsStayAsGiven) {
     for (const Case& c : cases) {
         const Result r = runCli({"identify", "--port", c.port}, env);
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(r.err.contains(QStringLiteral("(port %1)").arg(c.device)))
+        // The port's own message names the device it tried.
+        EXPECT_TRUE(r.err.contains(QStringLiteral("There is no device %1 ").arg(c.device)))
             << c.port << ": " << r.err.toStdString();
     }
 }
