@@ -212,8 +212,9 @@ private:
     void (*previous_)(int) = SIG_DFL;
 };
 
-QString latin1(const std::string& text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+// The sessions' texts are UTF-8 (a file's path) or ASCII (the chip's bytes already as \xNN).
+QString text(const std::string& bytes) {
+    return QString::fromStdString(bytes);
 }
 
 // Lines of the write pass done, as a bar on a terminal and one line per tenth otherwise.
@@ -307,14 +308,14 @@ int runIdentify(const IdentifyOptions& options) {
         return Failed;
     }
     if (!reset.result()) {
-        printErr(latin1(BootSessions::resetFailureText() + "\r\n" +
-                        BootSteps::causeText(reset.result())) +
-                 QLatin1Char('\n'));
+        printErr(
+            text(BootSessions::resetFailureText() + "\r\n" + BootSteps::causeText(reset.result())) +
+            QLatin1Char('\n'));
         return Failed;
     }
     // As the window shows it beside the logo, e.g. "RKT70C2 version 3.2", control and non-ASCII
     // bytes of the reply as \xNN.
-    printOut(latin1(identifyChip(reset.DeviceID()).versionText) + QLatin1Char('\n'));
+    printOut(text(identifyChip(reset.DeviceID()).versionText) + QLatin1Char('\n'));
     return Done;
 }
 
@@ -335,15 +336,20 @@ int runDownload(const DownloadOptions& options) {
     }
     Progress progress(!options.quiet);
     bool identityShown = false;
-    const bool finished = line.run(download, [&] {
+    // The identification as soon as it came, and the bar during the writes.
+    const auto follow = [&] {
         if (!identityShown && download.identified()) {
             identityShown = true;
             if (!options.quiet)
-                printErr(latin1(download.result().chip.versionText) + QLatin1Char('\n'));
+                printErr(text(download.result().chip.versionText) + QLatin1Char('\n'));
         }
         if (const BootSessions::DownloadCode* write = download.writing())
             progress.show(write->linesDone(), write->lineCount());
-    });
+    };
+    const bool finished = line.run(download, follow);
+    // A session may end in the step that identified the chip or wrote the last line.
+    if (finished)
+        follow();
     progress.finish();
     if (!finished) {
         // The chip is left as far as it got: once the erase has gone, its code memory is not
@@ -360,11 +366,11 @@ int runDownload(const DownloadOptions& options) {
     }
     const BootSessions::DownloadResult& r = download.result();
     for (const std::string& message : BootSessions::failureMessages(r))
-        printErr(latin1(message) + QLatin1Char('\n'));
+        printErr(text(message) + QLatin1Char('\n'));
     if (!r.ok())
         return Failed;
     if (!options.quiet)
-        printErr(QStringLiteral("%1 written and running\n").arg(latin1(r.ModelName)));
+        printErr(QStringLiteral("%1 written and running\n").arg(text(r.ModelName)));
     return Done;
 }
 

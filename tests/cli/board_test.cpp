@@ -84,6 +84,8 @@ TEST(MothCliIdentify, PrintsTheModelAndVersionOfSarAndSigmaDeltaChips) {
         {"C2", "32", "RKT70C2 version 3.2\n"},
         {"D1", "30", "RKT70D1 version 3.0\n"},
         {"F1", "42", "RKT70F1 version 4.2\n"},
+        // A model code with a control byte, as the window shows it.
+        {"\x01Z", "21", "RKT70\\x01Z version 2.1\n"},
     };
     for (const IdentifyCase& c : cases) {
         BoardSim board({"--model", c.model, "--version", c.version});
@@ -204,6 +206,17 @@ TEST(MothCliDownloadFile, ABadOrMissingFileStopsAfterIdentify) {
         EXPECT_EQ(r.err.split('\n', Qt::SkipEmptyParts), c.messages);
         EXPECT_EQ(board.received().toHex(' '), kIdentify.toHex(' '));
     }
+}
+
+TEST(MothCliDownloadRefusal, AModelWithoutFirmwareIsNamedAndNothingIsErased) {
+    BoardSim board({"--model", "\x01Z"});
+    ASSERT_TRUE(board.ok());
+    const Result r = runCli({"download", "--port", board.devicePath()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.toStdString(),
+              "RKT70\\x01Z version 2.1\nError: The chip reports the model code \"\\x01Z\", which "
+              "MOTH has no firmware for. Nothing was erased.\n");
+    EXPECT_EQ(board.received().toHex(' '), kIdentify.toHex(' '));
 }
 
 TEST(MothCliDownloadRefusal, EachRefusedStepGivesTheWindowsWarningAndItsCause) {

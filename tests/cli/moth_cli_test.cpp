@@ -117,7 +117,8 @@ TEST(MothCli, ComPortsMapAsInTheWindowAndPathsStayAsGiven) {
         {"COM3", "/dev/ttyS2"},
         // Only COM1 to COM3 are the window's; anything else is a device's own name.
         {"COM4", "COM4"},
-        {"/dev/pts/7", "/dev/pts/7"},
+        // A path that no device has: a real one would be opened and sent an identify.
+        {"/tmp/moth-cli-test-dir/pts7", "/tmp/moth-cli-test-dir/pts7"},
     };
     for (const Case& c : cases) {
         const Result r = runCli({"identify", "--port", c.port}, env);
