@@ -193,10 +193,10 @@ public:
                 loop.quit();
         });
         watch.start(50);
-        if (!interrupted && driver_->start(session))
+        // A session may end within its start (a write the port refuses): the loop's quit would
+        // then come before the loop runs.
+        if (!interrupted && driver_->start(session) && !done)
             loop.exec();
-        else
-            done = false;
         if (!done) {
             driver_.reset();
             port_.close();
