@@ -2,7 +2,17 @@
 
 #include "analysis/core/RunFile.h"
 #include "analysis/core/RunReport.h"
+#include "link/core/BootSessions.h"
+#include "platform/ProgramFiles.h"
+#include "platform/SerialControl.h"
+#include "platform/SessionDriver.h"
+#include "platform/Timer.h"
 #include "platform/core/ComPortPath.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,8 +20,14 @@
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace cli {
@@ -28,7 +44,7 @@ void printErr(const QString& text) {
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
 }
 
-// The exchanges with the board run as sessions on the serial line; this build has none yet.
+// Runs have not become sessions on the serial line yet.
 int notAvailable(const char* command, const QString& port) {
     printErr(QStringLiteral("moth-cli %1: not available in this build (port %2)\n")
                  .arg(QLatin1String(command), port));
@@ -121,6 +137,127 @@ QJsonObject reportObject(const QString& file, const RunReport& report) {
     };
 }
 
+// The bootloader's line: 9600 baud, no parity, 8 data bits, 1 stop bit.
+const QString kBootSettings = QStringLiteral("9600,N,8,1");
+// The window's size limit for a firmware image, in bytes of code.
+constexpr std::int16_t kHexSizeLimit = 8192;
+
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void onInterrupt(int) {
+    interrupted = 1;
+}
+
+// The port, its timer and the driver for one exchange with the board, with Ctrl+C caught while it
+// runs: the exchange then ends where it is and the port is closed all the same (closing drains
+// what was sent and takes the port's lock away).
+class BoardLine {
+public:
+    explicit BoardLine(const QString& device) {
+        port_.setDevice(device);
+        port_.setSettings(kBootSettings);
+        QObject::connect(&timer_, &Timer::fired, [this] { timerExpired_ = true; });
+        previous_ = std::signal(SIGINT, onInterrupt);
+    }
+    ~BoardLine() {
+        driver_.reset();
+        port_.close();
+        std::signal(SIGINT, previous_);
+    }
+
+    /// The port's own message when it will not open; empty once open.
+    QString open() {
+        if (!port_.open().isEmpty())
+            return port_.openFailureMessage();
+        driver_ = std::make_unique<SessionDriver>(port_, timer_, timerExpired_);
+        return {};
+    }
+
+    /// Runs the session to its end, calling `follow` after each step. False when Ctrl+C came
+    /// first: the session is left where it was and the port closed.
+    bool run(session::Session& session, const std::function<void()>& follow) {
+        QEventLoop loop;
+        bool done = false;
+        QObject::connect(driver_.get(), &SessionDriver::progressed, &loop, [&] {
+            if (follow)
+                follow();
+        });
+        QObject::connect(driver_.get(), &SessionDriver::finished, &loop, [&] {
+            done = true;
+            loop.quit();
+        });
+        // A signal handler may only set a flag; the loop looks at it often enough for a person.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+            if (interrupted)
+                loop.quit();
+        });
+        watch.start(50);
+        // A session may end within its start (a write the port refuses): the loop's quit would
+        // then come before the loop runs.
+        if (!interrupted && driver_->start(session) && !done)
+            loop.exec();
+        if (!done) {
+            driver_.reset();
+            port_.close();
+        }
+        return done;
+    }
+
+private:
+    SerialControl port_;
+    Timer timer_;
+    bool timerExpired_ = false;
+    std::unique_ptr<SessionDriver> driver_;
+    void (*previous_)(int) = SIG_DFL;
+};
+
+// The sessions' texts are UTF-8 (a file's path) or ASCII (the chip's bytes already as \xNN).
+QString text(const std::string& bytes) {
+    return QString::fromStdString(bytes);
+}
+
+// Lines of the write pass done, as a bar on a terminal and one line per tenth otherwise.
+class Progress {
+public:
+    explicit Progress(bool shown) : shown_(shown), terminal_(isatty(STDERR_FILENO) == 1) {}
+    void show(int done, int lines) {
+        if (!shown_)
+            return;
+        const int last = std::max(lines - 1, 1);
+        const int percent = std::clamp(done * 100 / last, 0, 100);
+        if (terminal_) {
+            if (percent == percent_)
+                return;
+            constexpr int kWidth = 40;
+            const int filled = percent * kWidth / 100;
+            printErr(QStringLiteral("\rwriting [%1%2] %3%")
+                         .arg(QString(filled, QLatin1Char('#')),
+                              QString(kWidth - filled, QLatin1Char(' ')))
+                         .arg(percent, 3));
+            open_ = true;
+        } else {
+            // Every tenth reached, from 0 %, even when a long record passes more than one.
+            for (int tenth = percent_ < 0 ? 0 : percent_ / 10 * 10 + 10; tenth <= percent;
+                 tenth += 10)
+                printErr(QStringLiteral("writing %1%\n").arg(tenth));
+        }
+        percent_ = percent;
+    }
+    // Ends the bar's line before any other message.
+    void finish() {
+        if (open_)
+            printErr(QStringLiteral("\n"));
+        open_ = false;
+    }
+
+private:
+    bool shown_;
+    bool terminal_;
+    bool open_ = false;
+    int percent_ = -1;
+};
+
 } // namespace
 
 QString portDevice(const QString& text) {
@@ -160,11 +297,81 @@ int runPorts(const PortsOptions& options) {
 }
 
 int runIdentify(const IdentifyOptions& options) {
-    return notAvailable("identify", options.port);
+    BoardLine line(options.port);
+    if (const QString failure = line.open(); !failure.isEmpty()) {
+        printErr(failure + QLatin1Char('\n'));
+        return Failed;
+    }
+    BootSessions::ResetDevice reset;
+    if (!line.run(reset, {})) {
+        printErr(QStringLiteral("moth-cli identify: interrupted\n"));
+        return Failed;
+    }
+    if (!reset.result()) {
+        printErr(
+            text(BootSessions::resetFailureText() + "\r\n" + BootSteps::causeText(reset.result())) +
+            QLatin1Char('\n'));
+        return Failed;
+    }
+    // As the window shows it beside the logo, e.g. "RKT70C2 version 3.2", control and non-ASCII
+    // bytes of the reply as \xNN.
+    printOut(text(identifyChip(reset.DeviceID()).versionText) + QLatin1Char('\n'));
+    return Done;
 }
 
 int runDownload(const DownloadOptions& options) {
-    return notAvailable("download", options.port);
+    // The window's folder: beside the executable, else the installed data folder.
+    QString folder = ProgramFiles::folderHolding(QStringLiteral("ASM"));
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath();
+    BootSessions::DownloadSession download(QDir::toNativeSeparators(folder).toStdString(),
+                                           kHexSizeLimit);
+    if (!options.firmware.isEmpty())
+        download.setFirmwareFile(options.firmware.toStdString());
+
+    BoardLine line(options.port);
+    if (const QString failure = line.open(); !failure.isEmpty()) {
+        printErr(failure + QLatin1Char('\n'));
+        return Failed;
+    }
+    Progress progress(!options.quiet);
+    bool identityShown = false;
+    // The identification as soon as it came, and the bar during the writes.
+    const auto follow = [&] {
+        if (!identityShown && download.identified()) {
+            identityShown = true;
+            if (!options.quiet)
+                printErr(text(download.result().chip.versionText) + QLatin1Char('\n'));
+        }
+        if (const BootSessions::DownloadCode* write = download.writing())
+            progress.show(write->linesDone(), write->lineCount());
+    };
+    const bool finished = line.run(download, follow);
+    // A session may end in the step that identified the chip or wrote the last line.
+    if (finished)
+        follow();
+    progress.finish();
+    if (!finished) {
+        // The chip is left as far as it got: once the erase has gone, its code memory is not
+        // the firmware any more until a download runs to its end.
+        const BootSessions::DownloadCode* write = download.writing();
+        printErr(write ? QStringLiteral("moth-cli download: interrupted while writing (%1 of %2 "
+                                        "lines): the chip is half-written; download again\n")
+                             .arg(write->linesDone())
+                             .arg(write->lineCount())
+                       : QStringLiteral(
+                             "moth-cli download: interrupted before the write; the code memory may "
+                             "already be erased: download again\n"));
+        return Failed;
+    }
+    const BootSessions::DownloadResult& r = download.result();
+    for (const std::string& message : BootSessions::failureMessages(r))
+        printErr(text(message) + QLatin1Char('\n'));
+    if (!r.ok())
+        return Failed;
+    if (!options.quiet)
+        printErr(QStringLiteral("%1 written and running\n").arg(text(r.ModelName)));
+    return Done;
 }
 
 int runAcquire(const AcquireOptions& options) {

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace DownloadProcedure {
 
@@ -38,11 +40,6 @@ QString& programFolderOverride() {
 
 void warn(const QString& text) {
     MessageBox::show(text, "Warning");
-}
-
-// A step's message, and on a second line what went wrong on the line.
-QString withCause(const QString& message, const BootSteps::StepResult& result) {
-    return message + "\r\n" + QString::fromStdString(BootSteps::causeText(result));
 }
 
 // One download under way: its session, and what the main window shows of it.
@@ -92,37 +89,34 @@ private:
             moth_.ProgressBar().hide();
         }
         const BootSessions::DownloadResult& r = session_.result();
+        // The texts are the sessions' own, so that the command line says the same.
+        const std::vector<std::string> texts = BootSessions::failureMessages(r);
         switch (r.end) {
         case DownloadEnd::Done:
             break;
         case DownloadEnd::ResetFailed:
             // The message points to the downloading instructions: its Help
             // button opens the guide there.
-            MessageBox::show(withCause(resetFailureMessage(), r.step), "Warning",
+            MessageBox::show(QString::fromStdString(texts.front()), "Warning",
                              MessageBox::Icon::Exclamation,
                              [] { Help::openGuide(Help::kDownloadingSection); });
             break;
-        case DownloadEnd::UnknownModel:
-            warn(QString::fromLatin1(r.chip.unknownModelText));
+        case DownloadEnd::FileInvalid:
+            MessageBox::show(QString::fromStdString(texts.front()),
+                             QString::fromStdString(r.hexFault->title));
+            warn(QString::fromStdString(texts.back()));
             break;
         case DownloadEnd::FileUnreadable:
-            warn(QString("Error: Cannot read the firmware file %1. Nothing was erased.")
-                     .arg(QDir::toNativeSeparators(
-                         QString::fromStdString(Catalogue::openablePath(r.firmwarePath)))));
+            warn(QDir::toNativeSeparators(QString::fromStdString(texts.front())));
             break;
-        case DownloadEnd::FileInvalid:
-            MessageBox::show(QString::fromStdString(r.hexFault->text),
-                             QString::fromStdString(r.hexFault->title));
-            warn("Error Invalid Hex File.");
+        case DownloadEnd::UnknownModel:
+            // Unprintable bytes of the chip's reply already show as \xNN.
+            warn(QString::fromLatin1(texts.front()));
             break;
         case DownloadEnd::EraseFailed:
-            warn(withCause("Error: Could not ERASE code.", r.step));
-            break;
         case DownloadEnd::WriteFailed:
-            warn(withCause("Error: Could not DOWNLOAD Code.", r.step));
-            break;
         case DownloadEnd::RunFailed:
-            warn(withCause("Error: Could not RUN Code.", r.step));
+            warn(QString::fromStdString(texts.front()));
             break;
         }
         moth_.EnableButtons();
@@ -165,13 +159,7 @@ void setProgramFolderForTests(const QString& folder) {
 }
 
 QString resetFailureMessage() {
-    const QString crcrlf = "\r\r\n";
-    const QString crlf = "\r\n";
-    return "Error: Could not RESET the device" + crcrlf + "Please ensure that..." + crcrlf +
-           "1. The power supply is connected" + crlf + "2. All connections are correct" + crlf +
-           "3. A program is not already running" + crlf +
-           "4. The correct value for the crystal is selected" + crlf + "5. PSEN is inserted" +
-           crcrlf + "See downloading instructions under 'Help-->Index'";
+    return QString::fromStdString(BootSessions::resetFailureText());
 }
 
 bool running() {

@@ -217,7 +217,9 @@ void DownloadSession::advance(Millis now) {
         // check, stops here.
         if (!result_.entry)
             return end(DownloadEnd::UnknownModel);
-        result_.firmwarePath = Catalogue::firmwarePath(programFolder_, *result_.entry);
+        result_.firmwarePath = firmwareFile_.empty()
+                                   ? Catalogue::firmwarePath(programFolder_, *result_.entry)
+                                   : firmwareFile_;
         file_ = HexLines::readFile(Catalogue::openablePath(result_.firmwarePath));
         if (file_.status == HexLines::ReadStatus::Unreadable)
             return end(DownloadEnd::FileUnreadable);
@@ -250,6 +252,43 @@ void DownloadSession::end(DownloadEnd how) {
     current_ = nullptr;
     closePort();
     finish();
+}
+
+std::string resetFailureText() {
+    const std::string crcrlf = "\r\r\n";
+    const std::string crlf = "\r\n";
+    return "Error: Could not RESET the device" + crcrlf + "Please ensure that..." + crcrlf +
+           "1. The power supply is connected" + crlf + "2. All connections are correct" + crlf +
+           "3. A program is not already running" + crlf +
+           "4. The correct value for the crystal is selected" + crlf + "5. PSEN is inserted" +
+           crcrlf + "See downloading instructions under 'Help-->Index'";
+}
+
+std::vector<std::string> failureMessages(const DownloadResult& r) {
+    // A step's message, and on a second line what went wrong on the line.
+    const auto withCause = [&r](const std::string& message) {
+        return message + "\r\n" + BootSteps::causeText(r.step);
+    };
+    switch (r.end) {
+    case DownloadEnd::Done:
+        return {};
+    case DownloadEnd::ResetFailed:
+        return {withCause(resetFailureText())};
+    case DownloadEnd::UnknownModel:
+        return {r.chip.unknownModelText};
+    case DownloadEnd::FileUnreadable:
+        return {"Error: Cannot read the firmware file " + Catalogue::openablePath(r.firmwarePath) +
+                ". Nothing was erased."};
+    case DownloadEnd::FileInvalid:
+        return {r.hexFault ? r.hexFault->text : std::string(), "Error Invalid Hex File."};
+    case DownloadEnd::EraseFailed:
+        return {withCause("Error: Could not ERASE code.")};
+    case DownloadEnd::WriteFailed:
+        return {withCause("Error: Could not DOWNLOAD Code.")};
+    case DownloadEnd::RunFailed:
+        return {withCause("Error: Could not RUN Code.")};
+    }
+    return {};
 }
 
 } // namespace BootSessions

@@ -171,6 +171,9 @@ struct DownloadResult {
 class DownloadSession : public session::Session {
 public:
     DownloadSession(std::string programFolder, std::int16_t HexSizeLimit);
+    /// Checks and writes this file in place of the model's image from the
+    /// program folder (set before start; the empty path goes back to the image).
+    void setFirmwareFile(std::string path) { firmwareFile_ = std::move(path); }
     void start(Millis now) override;
     void feed(std::string_view bytes, Millis now) override;
     void tick(Millis now) override;
@@ -192,6 +195,7 @@ private:
     void end(DownloadEnd how);
 
     std::string programFolder_;
+    std::string firmwareFile_;
     std::int16_t hexSizeLimit_;
     DownloadResult result_;
     bool identified_ = false;
@@ -202,6 +206,15 @@ private:
     std::optional<RunCode> run_;
     BootSession* current_ = nullptr;
 };
+
+/// The warning of a failed identify, without the line that says what went
+/// wrong on the line.
+std::string resetFailureText();
+
+/// The warnings the window shows, in order, for a download that did not end
+/// in Done (none for Done), with the cause line where the window shows one.
+/// The unreadable file is named as the platform opens it.
+std::vector<std::string> failureMessages(const DownloadResult& result);
 
 } // namespace BootSessions
 

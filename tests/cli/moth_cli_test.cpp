@@ -90,11 +90,9 @@ TEST(MothCli, UsageErrorsExitWithTwoAndShowTheUsage) {
     }
 }
 
-// Until the exchanges with the board are in this build, valid options end with exit 1.
-TEST(MothCli, BoardSubcommandsCheckTheirOptionsThenSayTheyAreNotAvailable) {
+// Until the runs are sessions in this build, valid acquire options end with exit 1.
+TEST(MothCli, AcquireChecksItsOptionsThenSaysItIsNotAvailable) {
     const QStringList cases[] = {
-        {"identify", "--port", "COM2"},
-        {"download", "--port", "/dev/null", "--firmware", "x.hex", "--quiet"},
         {"acquire", "--port", "COM1", "--model", "RKT70F1", "--samples", "2000", "--set", "SF=FF",
          "--set", "CDBits=3", "--output", "-"},
     };
@@ -119,12 +117,14 @@ TEST(MothCli, ComPortsMapAsInTheWindowAndPathsStayAsGiven) {
         {"COM3", "/dev/ttyS2"},
         // Only COM1 to COM3 are the window's; anything else is a device's own name.
         {"COM4", "COM4"},
-        {"/dev/pts/7", "/dev/pts/7"},
+        // A path that no device has: a real one would be opened and sent an identify.
+        {"/tmp/moth-cli-test-dir/pts7", "/tmp/moth-cli-test-dir/pts7"},
     };
     for (const Case& c : cases) {
         const Result r = runCli({"identify", "--port", c.port}, env);
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(r.err.contains(QStringLiteral("(port %1)").arg(c.device)))
+        // The port's own message names the device it tried.
+        EXPECT_TRUE(r.err.contains(QStringLiteral("There is no device %1 ").arg(c.device)))
             << c.port << ": " << r.err.toStdString();
     }
 }
