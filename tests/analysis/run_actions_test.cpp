@@ -226,6 +226,13 @@ TEST_F(RunActionsTest, OpenShowsTheFamilysAnalysisWindowWithTheFilesRun) {
     EXPECT_EQ(*shown, kSd);
     EXPECT_FALSE(Windows::exists(Id::SAR_MOTH_Analysis) &&
                  Windows::get(Id::SAR_MOTH_Analysis).isVisible());
+    // The caption names the file's model; a run of the program shown next brings back the
+    // caption the window was made with.
+    EXPECT_EQ(Windows::get(Id::SD_MOTH_Analysis).windowTitle(),
+              "MOTH - RKT70F1 - ADC Noise Analysis");
+    Windows::analysis(Id::SD_MOTH_Analysis).AnalyseData(kSd);
+    EXPECT_EQ(Windows::get(Id::SD_MOTH_Analysis).windowTitle(),
+              "MOTH - RKT70C2 - ADC Noise Analysis");
 }
 
 TEST_F(RunActionsTest, ADamagedFileIsToldWithItsLineAndChangesNothing) {
