@@ -1,13 +1,17 @@
 #include "analysis/RunActions.h"
 
 #include "analysis/RunReportWindow.h"
+#include "analysis/SarAnalysisWindow.h"
+#include "analysis/SdAnalysisWindow.h"
 #include "analysis/core/RunFile.h"
 #include "platform/BarChart.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Picture.h"
+#include "platform/SessionDriver.h"
 #include "platform/StripChart.h"
 #include "shell/AnalysisWindow.h"
+#include "shell/MainWindow.h"
 
 #include <QAction>
 #include <QFile>
@@ -82,6 +86,13 @@ void saveRun(QWidget* parent, Windows::Id analysisId) {
 }
 
 void openRun(QWidget* parent) {
+    // A run going on ends by showing itself in its analysis window, which would replace the
+    // opened run unasked; the file waits until the run is over. Every run is an exchange on
+    // the main window's session driver.
+    if (Windows::MOTH().Driver().busy()) {
+        MessageBox::show(kOpenDuringRunMessage, "MOTH");
+        return;
+    }
     const QString path =
         FileDialog::getFileName(parent, {FileDialog::Mode::Open, "Open Run", kRunFilter});
     if (path.isEmpty())
@@ -96,7 +107,13 @@ void openRun(QWidget* parent) {
     }
     const Windows::Id id = analysisOf(read.record->family);
     Windows::show(id);
-    Windows::analysis(id).AnalyseData(*read.record);
+    AnalysisWindow& window = Windows::analysis(id);
+    if (auto* sar = dynamic_cast<SarAnalysisWindow*>(&window))
+        sar->showOpenedRun(*read.record);
+    else if (auto* sd = dynamic_cast<SdAnalysisWindow*>(&window))
+        sd->showOpenedRun(*read.record);
+    else
+        window.AnalyseData(*read.record);
 }
 
 RunReportWindow* reportWindow(Windows::Id analysisId) {

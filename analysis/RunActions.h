@@ -23,8 +23,12 @@ void saveRun(QWidget* parent, Windows::Id analysisId);
 
 /// "Open Run...": asks for a run file and reads it; on success shows the analysis window of the
 /// file's family and gives it the run, otherwise a message naming the faulty line and nothing
-/// else happens.
+/// else happens. While a run is going on it asks for no file and says so
+/// (kOpenDuringRunMessage).
 void openRun(QWidget* parent);
+
+inline constexpr char kOpenDuringRunMessage[] =
+    "A run is going on. Open the run file once it has ended.";
 
 /// "Run Report...": shows the report of the run the analysis window shows (a message without
 /// one). Returns the report window, or null.

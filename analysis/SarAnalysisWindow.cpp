@@ -114,7 +114,8 @@ const Control kDesign[] = {
 
 SarAnalysisWindow::SarAnalysisWindow() {
     setObjectName("SAR_MOTH_Analysis");
-    setWindowTitle(QString::fromStdString("MOTH - " + global::ModelName + " - ADC Noise Analysis"));
+    caption_ = QString::fromStdString("MOTH - " + global::ModelName + " - ADC Noise Analysis");
+    setWindowTitle(caption_);
     buildControls();
     presenter_ = std::make_unique<HistogramPresenter>(
         *Histogram_, *MinCodeHistogramTextbox_, *MidCodeHistogramTextbox_,
@@ -189,11 +190,25 @@ RunChartScale chartOfExtremes(const CodeRange& r) {
 
 void SarAnalysisWindow::AnalyseData() {
     if (shownRun_)
-        AnalyseData(RunRecord(*shownRun_));
+        fill(RunRecord(*shownRun_));
 }
 
 void SarAnalysisWindow::AnalyseData(const RunRecord& run) {
+    opened_ = false;
+    fill(run);
+}
+
+void SarAnalysisWindow::showOpenedRun(const RunRecord& run) {
+    opened_ = true;
+    fill(run);
+}
+
+void SarAnalysisWindow::fill(const RunRecord& run) {
     shownRun_ = run;
+    // A run of this program keeps the caption of the moment the window was made; an opened run
+    // file names its own model, which need not be the one the program is connected to.
+    setWindowTitle(opened_ ? QString::fromStdString("MOTH - " + run.model + " - ADC Noise Analysis")
+                           : caption_);
     const SarRunSettings& settings = shownRun_->sar;
     ADCChan_->setText(shownSetting(settings.channel));
     ADCRef_->setText(shownSetting(settings.reference));

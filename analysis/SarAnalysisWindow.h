@@ -33,6 +33,9 @@ public:
     void AnalyseData() override;
     void AnalyseData(const RunRecord& run) override;
     const RunRecord* shownRun() const override { return shownRun_ ? &*shownRun_ : nullptr; }
+    /// Fills the window from a run read from a run file: as AnalyseData, but the caption names
+    /// the run's model (until the next run of this program is shown).
+    void showOpenedRun(const RunRecord& run);
     void ReturnButton_Click();
 
     // Frame "ADC": the settings of the run.
@@ -67,6 +70,7 @@ public:
     QPushButton& ReturnButton() { return *ReturnButton_; }
 
 private:
+    void fill(const RunRecord& run);
     void buildControls();
 
     QLineEdit* ADCChan_ = nullptr;
@@ -95,4 +99,7 @@ private:
     QPushButton* ReturnButton_ = nullptr;
     std::unique_ptr<HistogramPresenter> presenter_;
     std::optional<RunRecord> shownRun_;
+    /// The caption the window was made with, and whether the run shown came from a run file.
+    QString caption_;
+    bool opened_ = false;
 };

@@ -282,7 +282,8 @@ RunLiveChannel replayedChannel(const RunRecord& r, RunChannel channel) {
 
 SdAnalysisWindow::SdAnalysisWindow() {
     setObjectName("SD_MOTH_Analysis");
-    setWindowTitle(QString::fromStdString("MOTH - " + global::ModelName + " - ADC Noise Analysis"));
+    caption_ = QString::fromStdString("MOTH - " + global::ModelName + " - ADC Noise Analysis");
+    setWindowTitle(caption_);
     buildControls();
     primaryPresenter_ = std::make_unique<HistogramPresenter>(
         *Histogram_, *MinCodeHistogramTextbox_, *MidCodeHistogramTextbox_,
@@ -368,12 +369,22 @@ void SdAnalysisWindow::AnalyseData() {
 }
 
 void SdAnalysisWindow::AnalyseData(const RunRecord& run) {
+    opened_ = false;
+    showRun(run);
+}
+
+void SdAnalysisWindow::showOpenedRun(const RunRecord& run) {
+    opened_ = true;
     showRun(run);
 }
 
 void SdAnalysisWindow::showRun(const RunRecord& run) {
     shownRun_ = run;
     const RunRecord& r = *shownRun_;
+    // A run of this program keeps the caption of the moment the window was made; an opened run
+    // file names its own model, which need not be the one the program is connected to.
+    setWindowTitle(opened_ ? QString::fromStdString("MOTH - " + r.model + " - ADC Noise Analysis")
+                           : caption_);
     const SdRunSettings& sd = r.sd;
     const char point = Design::decimalPoint();
 

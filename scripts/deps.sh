@@ -9,6 +9,8 @@ PACKAGES=(
     qt6-base-dev qt6-serialport-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libxkbcommon-dev
     libgtest-dev libbenchmark-dev
     fonts-liberation
+    # The run-file tests read saved runs back with Python's csv module and pandas.
+    python3 python3-pandas
     # The fuzz targets: clang with its libFuzzer and sanitizer runtimes, and
     # the symbolizer that names the lines of a crash.
     clang-14 libclang-rt-14-dev llvm-14

@@ -128,6 +128,39 @@ TEST_F(RunActionsTest, EvaluationFileMenusHoldTheRunCommandsBeforeExit) {
     }
 }
 
+// The keyboard paths the README lists: Ctrl+O, Ctrl+S and Ctrl+R in both evaluation windows and
+// both analysis windows (the dialogs cancelled).
+TEST_F(RunActionsTest, ShortcutsWorkInEveryEvaluationAndAnalysisWindow) {
+    struct Family {
+        const char* model;
+        Id evaluation;
+        Id analysis;
+        const RunRecord& run;
+    };
+    for (const Family& f : {Family{"RKT70C2", Id::SAR_MOTH, Id::SAR_MOTH_Analysis, kSar},
+                            Family{"RKT70F1", Id::SD_MOTH, Id::SD_MOTH_Analysis, kSd}}) {
+        Windows::destroyAll();
+        Catalogue::setCurrentModel(f.model);
+        Windows::analysis(f.analysis).AnalyseData(f.run);
+        for (const Id id : {f.evaluation, f.analysis}) {
+            SCOPED_TRACE(std::string(f.model) + (id == f.analysis ? " analysis" : " evaluation"));
+            asked.clear();
+            answer.clear();
+            press(window(id), QKeySequence("Ctrl+O"));
+            press(window(id), QKeySequence("Ctrl+S"));
+            ASSERT_EQ(asked.size(), 2);
+            EXPECT_EQ(asked[0].mode, FileDialog::Mode::Open);
+            EXPECT_EQ(asked[1].mode, FileDialog::Mode::Save);
+            if (RunReportWindow* old = RunActions::reportWindow(f.analysis))
+                old->hide();
+            press(window(id), QKeySequence("Ctrl+R"));
+            RunReportWindow* report = RunActions::reportWindow(f.analysis);
+            ASSERT_NE(report, nullptr);
+            EXPECT_TRUE(report->isVisible());
+        }
+    }
+}
+
 TEST_F(RunActionsTest, WithoutARunNothingIsAskedNorWritten) {
     Catalogue::setCurrentModel("RKT70C2");
     QMainWindow& sar = window(Id::SAR_MOTH);
@@ -193,6 +226,13 @@ TEST_F(RunActionsTest, OpenShowsTheFamilysAnalysisWindowWithTheFilesRun) {
     EXPECT_EQ(*shown, kSd);
     EXPECT_FALSE(Windows::exists(Id::SAR_MOTH_Analysis) &&
                  Windows::get(Id::SAR_MOTH_Analysis).isVisible());
+    // The caption names the file's model; a run of the program shown next brings back the
+    // caption the window was made with.
+    EXPECT_EQ(Windows::get(Id::SD_MOTH_Analysis).windowTitle(),
+              "MOTH - RKT70F1 - ADC Noise Analysis");
+    Windows::analysis(Id::SD_MOTH_Analysis).AnalyseData(kSd);
+    EXPECT_EQ(Windows::get(Id::SD_MOTH_Analysis).windowTitle(),
+              "MOTH - RKT70C2 - ADC Noise Analysis");
 }
 
 TEST_F(RunActionsTest, ADamagedFileIsToldWithItsLineAndChangesNothing) {

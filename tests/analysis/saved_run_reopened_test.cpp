@@ -1,0 +1,364 @@
+// A run through the simulated board, saved as a run file and opened in a fresh program run, shows
+// the analysis it showed when it was made; the file read by Python holds the codes the board sent.
+#include "analysis/RunActions.h"
+#include "analysis/SarAnalysisWindow.h"
+#include "analysis/SdAnalysisWindow.h"
+#include "app/ProgramWiring.h"
+#include "platform/BarChart.h"
+#include "platform/ComboBox.h"
+#include "platform/FileDialog.h"
+#include "platform/StripChart.h"
+#include "sar/SarAcquisition.h"
+#include "sar/SarWindow.h"
+#include "shell/Windows.h"
+#include "shell/core/Global.h"
+#include "sigmadelta/SdWindow.h"
+#include "support/BoardSim.h"
+#include "support/MessageRecorder.h"
+#include "support/ProgramFixture.h"
+#include "support/SarRunWait.h"
+#include "support/SdRunWait.h"
+#include "support/WaitUntil.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+using Id = Windows::Id;
+
+namespace {
+
+// Everything an analysis window shows: its caption, the text and visibility of every field and
+// label, every bar of its histograms and every point and the scale of its replays.
+struct Shown {
+    std::map<std::string, std::string> texts;
+    std::map<std::string, std::vector<double>> bars;
+    std::map<std::string, std::vector<double>> replays;
+};
+
+std::string nameOf(const QObject& o, int position) {
+    const QString name = o.objectName();
+    return (name.isEmpty() ? QString("%1 #%2").arg(o.metaObject()->className()).arg(position)
+                           : name)
+        .toStdString();
+}
+
+Shown shownBy(QWidget& window) {
+    Shown s;
+    s.texts["caption"] = window.windowTitle().toStdString();
+    int i = 0;
+    for (const QLineEdit* f : window.findChildren<QLineEdit*>())
+        s.texts[nameOf(*f, i++)] =
+            f->text().toStdString() + (f->isVisibleTo(&window) ? "" : " (hidden)");
+    i = 0;
+    for (const QLabel* l : window.findChildren<QLabel*>())
+        s.texts[nameOf(*l, i++)] =
+            l->text().toStdString() + (l->isVisibleTo(&window) ? "" : " (hidden)");
+    for (const BarChart* c : window.findChildren<BarChart*>()) {
+        std::vector<double>& v = s.bars[c->objectName().toStdString()];
+        v.push_back(c->ColumnCount());
+        for (int k = 1; k <= BarChart::kColumns; ++k)
+            v.push_back(c->value(k));
+    }
+    for (const StripChart* c : window.findChildren<StripChart*>()) {
+        std::vector<double>& v = s.replays[c->objectName().toStdString()];
+        v = {c->Max(), c->Min(), double(c->pointsPerScreen()), double(c->pointsPerTrace())};
+        for (int t = 0; t < StripChart::kMaxTraces; ++t) {
+            v.push_back(c->pointCount(t));
+            for (int p = 0; p < c->pointCount(t); ++p)
+                v.push_back(c->point(t, p));
+        }
+    }
+    return s;
+}
+
+void expectSameShown(const Shown& reopened, const Shown& original) {
+    EXPECT_EQ(reopened.texts, original.texts);
+    EXPECT_EQ(reopened.bars, original.bars);
+    for (const auto& [name, points] : original.replays) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(reopened.replays.count(name));
+        const std::vector<double>& r = reopened.replays.at(name);
+        EXPECT_EQ(std::vector<double>(r.begin(), r.begin() + 4),
+                  std::vector<double>(points.begin(), points.begin() + 4))
+            << "scale max, min, points per screen and per trace";
+        EXPECT_TRUE(r == points) << "the replayed points differ";
+    }
+    EXPECT_EQ(reopened.replays.size(), original.replays.size());
+}
+
+// The codes of the SAR blocks the board sent: CR and four hex digits each.
+std::vector<int> sarCodesSent(const QByteArray& sent) {
+    std::vector<int> codes;
+    for (qsizetype i = 0; i + 4 < sent.size(); i += 5)
+        codes.push_back(sent.mid(i + 1, 4).toInt(nullptr, 16));
+    return codes;
+}
+
+// RKT70F1 packets: CR, six hex digits of the primary code and six of the auxiliary code.
+std::vector<std::vector<int>> f1CodesSent(const QByteArray& sent) {
+    std::vector<std::vector<int>> codes;
+    for (qsizetype i = sent.indexOf('\r'); i >= 0 && i + 12 < sent.size(); i += 13)
+        codes.push_back(
+            {sent.mid(i + 1, 6).toInt(nullptr, 16), sent.mid(i + 7, 6).toInt(nullptr, 16)});
+    return codes;
+}
+
+class SavedRunReopened : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        FileDialog::setHook([this](const FileDialog::Request&) {
+            ++asked;
+            return answer;
+        });
+    }
+    void TearDown() override {
+        FileDialog::setHook({});
+        ProgramFixture::TearDown();
+    }
+
+    // A SAR run of RKT70B1 on ADC3; a first run of another spread comes before it when asked,
+    // so that the run saved does not start from the evaluation window's first scale.
+    void sarRun(BoardSim& board, const char* samples) {
+        ASSERT_TRUE(board.ok());
+        board.attachAsCom(1);
+        global::ModelName = "RKT70B1";
+        auto& w = dynamic_cast<SarWindow&>(Windows::get(Id::SAR_MOTH));
+        w.show();
+        w.ADCChan().setListIndex(3);
+        w.NumSamples().setText(samples);
+        w.RunButton_Click();
+        ASSERT_TRUE(waitForSarRun());
+        ASSERT_TRUE(MessageRecorder::shown().isEmpty());
+    }
+
+    // A run of RKT70F1 with both converters on; returns where the run's packets begin in what
+    // the board sent (after the start-up's commands).
+    qsizetype f1Run(BoardSim& board, const char* samples) {
+        EXPECT_TRUE(board.ok());
+        board.attachAsCom(1);
+        global::ModelName = "RKT70F1";
+        global::FxxModel = true;
+        auto& sd = dynamic_cast<SdWindow&>(Windows::get(Id::SD_MOTH));
+        sd.show();
+        EXPECT_TRUE(waitUntil([&] { return board.received().size() >= 4; }, 2000));
+        const qsizetype startUp = board.sent().size();
+        sd.PrimaryADCButton().setChecked(true);
+        sd.PrimaryInputRange().setListIndex(7);
+        sd.AuxillaryADCButton().setChecked(true);
+        sd.NumSamples().setText(samples);
+        EXPECT_TRUE(clickRunAndWait(sd));
+        EXPECT_TRUE(MessageRecorder::shown().isEmpty());
+        return startUp;
+    }
+
+    QString save(Id analysis, const QString& name) {
+        answer = dir.filePath(name);
+        RunActions::saveRun(nullptr, analysis);
+        EXPECT_TRUE(MessageRecorder::shown().isEmpty());
+        return answer;
+    }
+
+    // A new run of the program, as a user who starts it again and opens the file.
+    QWidget& openInFreshProgram(const QString& file, Id analysis) {
+        Windows::destroyAll();
+        global::resetAll();
+        ProgramWiring::install(*qApp);
+        answer = file;
+        RunActions::openRun(nullptr);
+        EXPECT_TRUE(MessageRecorder::shown().isEmpty());
+        EXPECT_TRUE(Windows::exists(analysis));
+        QWidget& w = Windows::get(analysis);
+        EXPECT_TRUE(w.isVisible());
+        return w;
+    }
+
+    // Runs a Python script on the file with the column names after it; the exit code and the
+    // lines it printed.
+    static std::pair<int, QStringList> python(const char* script, const QString& file,
+                                              const QStringList& columns) {
+        // Debian's interpreter, which its python3-pandas package goes with, before another one
+        // found first on the path.
+        const QString interpreter =
+            QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+        QProcess p;
+        p.start(interpreter, QStringList{"-c", script, file} + columns);
+        EXPECT_TRUE(p.waitForFinished(60000)) << "python3 did not run";
+        if (p.exitCode() != 0)
+            std::cerr << p.readAllStandardError().toStdString();
+        return {p.exitCode(),
+                QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)};
+    }
+
+    QTemporaryDir dir;
+    QString answer;
+    int asked = 0;
+};
+
+// Python's csv module, past the '#' lines: index and the code columns asked, space-separated.
+const char kCsvScript[] = R"(
+import csv, sys
+columns = sys.argv[2:]
+with open(sys.argv[1], newline='') as f:
+    rows = csv.DictReader(line for line in f if not line.startswith('#'))
+    for row in rows:
+        print(' '.join(row[c] for c in ['index'] + columns))
+)";
+
+// pandas as a user calls it; exits 3 when pandas cannot be imported.
+const char kPandasScript[] = R"(
+import sys
+try:
+    import pandas
+except ImportError as e:
+    print(e, file=sys.stderr)
+    sys.exit(3)
+columns = sys.argv[2:]
+frame = pandas.read_csv(sys.argv[1], comment='#')
+for _, row in frame.iterrows():
+    print(' '.join(str(int(row[c])) for c in ['index'] + columns))
+)";
+
+QStringList expectedRows(const std::vector<std::vector<int>>& codes) {
+    QStringList rows;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        QString row = QString::number(i);
+        for (int c : codes[i])
+            row += ' ' + QString::number(c);
+        rows << row;
+    }
+    return rows;
+}
+
+TEST_F(SavedRunReopened, SarRunReopensAsItWasShown) {
+    {
+        // A first run of a wide spread: the run saved comes after it.
+        BoardSim first({"--start", "firmware", "--model", "B1", "--level", "3=3000", "--noise",
+                        "60", "--seed", "3"});
+        sarRun(first, "500");
+    }
+    BoardSim board({"--start", "firmware", "--model", "B1", "--level", "3=1200", "--noise", "3",
+                    "--seed", "5"});
+    sarRun(board, "1500");
+    const Shown original = shownBy(Windows::get(Id::SAR_MOTH_Analysis));
+    ASSERT_EQ(original.replays.at("Graph")[4], 1500);
+    const QString file = save(Id::SAR_MOTH_Analysis, "sar.csv");
+
+    expectSameShown(shownBy(openInFreshProgram(file, Id::SAR_MOTH_Analysis)), original);
+}
+
+TEST_F(SavedRunReopened, F1RunWithBothConvertersReopensAsItWasShown) {
+    BoardSim board({"--start", "firmware-fxx", "--model", "F1", "--sd-level", "0x7FFFA0",
+                    "--sd-aux-level", "0x401234", "--sd-noise", "30", "--seed", "11"});
+    f1Run(board, "150");
+    // A second run in the same window: its live charts go on from the first one's scale.
+    auto& sd = dynamic_cast<SdWindow&>(Windows::get(Id::SD_MOTH));
+    sd.NumSamples().setText("120");
+    ASSERT_TRUE(clickRunAndWait(sd));
+    const Shown original = shownBy(Windows::get(Id::SD_MOTH_Analysis));
+    ASSERT_EQ(original.replays.at("Graph")[4], 120);
+    ASSERT_EQ(original.replays.at("AuxGraph")[4], 120);
+    const QString file = save(Id::SD_MOTH_Analysis, "f1.csv");
+
+    expectSameShown(shownBy(openInFreshProgram(file, Id::SD_MOTH_Analysis)), original);
+}
+
+// The saved runs read by Python hold the codes the board sent, in the order it sent them.
+TEST_F(SavedRunReopened, PythonReadsTheCodesTheBoardSent) {
+    struct Saved {
+        QString file;
+        QStringList columns;
+        QStringList rows;
+    };
+    std::vector<Saved> saved;
+    {
+        BoardSim board({"--start", "firmware", "--model", "B1", "--level", "3=2047", "--noise",
+                        "40", "--seed", "9"});
+        sarRun(board, "800");
+        std::vector<std::vector<int>> codes;
+        for (int c : sarCodesSent(board.sent()))
+            codes.push_back({c});
+        ASSERT_EQ(codes.size(), 800u);
+        saved.push_back(
+            {save(Id::SAR_MOTH_Analysis, "sar.csv"), {"primary_code"}, expectedRows(codes)});
+    }
+    {
+        BoardSim board({"--start", "firmware-fxx", "--model", "F1", "--sd-level", "0x800010",
+                        "--sd-aux-level", "0x3FF000", "--sd-noise", "500", "--seed", "4"});
+        const qsizetype startUp = f1Run(board, "90");
+        const std::vector<std::vector<int>> codes = f1CodesSent(board.sent().mid(startUp));
+        ASSERT_EQ(codes.size(), 90u);
+        saved.push_back({save(Id::SD_MOTH_Analysis, "f1.csv"),
+                         {"primary_code", "aux_code"},
+                         expectedRows(codes)});
+    }
+
+    for (const Saved& s : saved) {
+        SCOPED_TRACE(s.file.toStdString());
+        const auto [code, rows] = python(kCsvScript, s.file, s.columns);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(rows, s.rows);
+    }
+    for (const Saved& s : saved) {
+        SCOPED_TRACE(s.file.toStdString());
+        const auto [code, rows] = python(kPandasScript, s.file, s.columns);
+        if (code == 3)
+            GTEST_SKIP() << "pandas cannot be imported (Debian package python3-pandas); the csv "
+                            "module's reading above was checked";
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(rows, s.rows);
+    }
+}
+
+// Open Run while a run goes on asks for no file and says why; the run ends in its analysis as
+// usual, and once it has ended the file opens.
+TEST_F(SavedRunReopened, OpenRunWaitsUntilTheRunHasEnded) {
+    BoardSim board({"--start", "firmware", "--model", "B1", "--level", "3=900", "--noise", "5"});
+    sarRun(board, "300");
+    const QString file = save(Id::SAR_MOTH_Analysis, "earlier.csv");
+    asked = 0;
+
+    auto& w = dynamic_cast<SarWindow&>(Windows::get(Id::SAR_MOTH));
+    auto& analysis = dynamic_cast<SarAnalysisWindow&>(Windows::get(Id::SAR_MOTH_Analysis));
+    QAction* open = w.findChild<QAction*>("FileOpenRun");
+    ASSERT_NE(open, nullptr);
+    w.NumSamples().setText("3000");
+    w.RunButton_Click();
+    ASSERT_TRUE(waitUntil([&] { return w.Graph().pointCount(0) >= 200; }, 30000));
+    ASSERT_TRUE(SarAcquisition::running());
+    answer = file;
+    open->trigger();
+    EXPECT_EQ(asked, 0) << "no file dialog during a run";
+    ASSERT_EQ(MessageRecorder::shown().size(), 1);
+    EXPECT_EQ(MessageRecorder::shown()[0].text, RunActions::kOpenDuringRunMessage);
+    EXPECT_TRUE(SarAcquisition::running()) << "the run goes on";
+
+    ASSERT_TRUE(waitForSarRun());
+    EXPECT_EQ(MessageRecorder::shown().size(), 1);
+    EXPECT_EQ(analysis.Graph().pointCount(0), 3000);
+    ASSERT_NE(analysis.shownRun(), nullptr);
+    EXPECT_EQ(analysis.shownRun()->samples.size(), 3000u);
+
+    open->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(MessageRecorder::shown().size(), 1);
+    EXPECT_EQ(analysis.Graph().pointCount(0), 300);
+    EXPECT_EQ(analysis.shownRun()->samples.size(), 300u);
+}
+
+} // namespace
