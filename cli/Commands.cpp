@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include "cli/Acquire.h"
+
 #include "analysis/core/RunFile.h"
 #include "analysis/core/RunReport.h"
 #include "platform/core/ComPortPath.h"
@@ -86,7 +88,9 @@ QString reportLine(const QString& file, const RunReport& report) {
     return line + QLatin1Char('\n');
 }
 
-QJsonObject reportObject(const QString& file, const RunReport& report) {
+} // namespace
+
+QJsonObject reportJson(const QString& file, const RunReport& report) {
     QJsonArray channels;
     for (const ChannelReport& c : report.channels) {
         QJsonObject o{
@@ -120,8 +124,6 @@ QJsonObject reportObject(const QString& file, const RunReport& report) {
         {"channels", channels},
     };
 }
-
-} // namespace
 
 QString portDevice(const QString& text) {
     static const QRegularExpression com(QStringLiteral("^COM([1-3])$"));
@@ -168,7 +170,7 @@ int runDownload(const DownloadOptions& options) {
 }
 
 int runAcquire(const AcquireOptions& options) {
-    return notAvailable("acquire", options.port);
+    return acquire(options);
 }
 
 int runAnalyse(const AnalyseOptions& options) {
@@ -185,7 +187,7 @@ int runAnalyse(const AnalyseOptions& options) {
         }
         const RunReport report = RunReport::of(*read.record);
         if (options.json)
-            reports.append(reportObject(file, report));
+            reports.append(reportJson(file, report));
         else
             printOut(reportLine(file, report));
     }

@@ -95,8 +95,6 @@ TEST(MothCli, BoardSubcommandsCheckTheirOptionsThenSayTheyAreNotAvailable) {
     const QStringList cases[] = {
         {"identify", "--port", "COM2"},
         {"download", "--port", "/dev/null", "--firmware", "x.hex", "--quiet"},
-        {"acquire", "--port", "COM1", "--model", "RKT70F1", "--samples", "2000", "--set", "SF=FF",
-         "--set", "CDBits=3", "--output", "-"},
     };
     for (const QStringList& args : cases) {
         const Result r = runCli(args);
