@@ -154,6 +154,16 @@ TEST_F(Acquire, SarRunSendsWhatTheWindowSendsAndWritesTheSamplesSent) {
     const RunRecord run = readRun(r.out);
     EXPECT_EQ(run.model, "RKT70C2");
     EXPECT_EQ(run.sar.channel, "ADC1");
+    // The settings the run file keeps are those the window's run left for its analysis, but for
+    // the live chart's scale, which only the window has.
+    const auto& shown =
+        dynamic_cast<RecordingAnalysis&>(Windows::get(Windows::Id::SAR_MOTH_Analysis));
+    ASSERT_TRUE(shown.run);
+    SarRunSettings windowSettings = shown.run->sar;
+    windowSettings.chart.reset();
+    EXPECT_EQ(run.sar, windowSettings);
+    EXPECT_EQ(run.samplesAsked, shown.run->samplesAsked);
+    EXPECT_EQ(run.samplePasses, shown.run->samplePasses);
     EXPECT_EQ(run.samples.size(), 300u); // whole blocks
     const Sent sent = sentCodes(board, true);
     EXPECT_EQ(sent.primary.size(), 300u);
@@ -171,7 +181,7 @@ TEST_F(Acquire, SigmaDeltaRunSendsWhatTheWindowSendsAndWritesTheSamplesSent) {
     global::FxxModel = true;
     auto& w = dynamic_cast<SdWindow&>(Windows::get(Windows::Id::SD_MOTH));
     w.show();
-    userPick(w.CDBits(), 2);
+    userPick(w.CDBits(), 3); // "1": CD 1
     userPick(w.PrimaryMode(), 1);
     w.chopEnChkBox().click();
     w.AuxillaryADCButton().click();
@@ -185,7 +195,7 @@ TEST_F(Acquire, SigmaDeltaRunSendsWhatTheWindowSendsAndWritesTheSamplesSent) {
     const QString file = dir.filePath("run.csv");
     const Result r =
         acquire({"--port", board.devicePath(), "--model", "RKT70F1", "--samples", "40", "--set",
-                 "CDBits=2", "--set", "PrimaryMode=1", "--set", "chopEnChkBox=1", "--set",
+                 "CDBits=1", "--set", "PrimaryMode=1", "--set", "chopEnChkBox=1", "--set",
                  "AuxillaryADCButton=1", "--output", file, "--json"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
@@ -193,16 +203,23 @@ TEST_F(Acquire, SigmaDeltaRunSendsWhatTheWindowSendsAndWritesTheSamplesSent) {
     EXPECT_EQ(commands(board), commands(windowBoard));
     EXPECT_EQ(
         commands(board).mid(0, 3),
-        QStringList({"57600 clock-divider 0", "57600 clock-divider 3", "9600 clock-divider 2"}));
+        QStringList({"57600 clock-divider 0", "57600 clock-divider 3", "9600 clock-divider 1"}));
     EXPECT_EQ(board.received(), windowBoard.received());
 
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const RunRecord run = readRun(f.readAll());
     EXPECT_EQ(run.baud, 57600);
-    EXPECT_EQ(run.sd.clockDivider, 2);
+    EXPECT_EQ(run.sd.clockDivider, 1);
     EXPECT_TRUE(run.sd.chopDisabled);
     EXPECT_EQ(run.sd.primary.modeIndex, 1);
+    // The settings the run file keeps are those the window's run left for its analysis.
+    const auto& shown =
+        dynamic_cast<RecordingAnalysis&>(Windows::get(Windows::Id::SD_MOTH_Analysis));
+    ASSERT_TRUE(shown.run);
+    EXPECT_EQ(run.sd, shown.run->sd);
+    EXPECT_EQ(run.baud, shown.run->baud);
+    EXPECT_EQ(run.samplesAsked, shown.run->samplesAsked);
     EXPECT_EQ(run.samples.size(), 40u);
     expectSamplesAsSent(run, sentCodes(board, false), true);
 
