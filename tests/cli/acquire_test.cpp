@@ -259,6 +259,28 @@ TEST(AcquireProcess, CtrlCStopsTheRunAndKeepsWhatCame) {
     expectSamplesAsSent(run, sent, false);
 }
 
+// Ctrl+C between packets of a sigma-delta run: the stop goes out at the run's speed, and the
+// file holds the packets read, those the board sent first.
+TEST(AcquireProcess, CtrlCStopsASigmaDeltaRunBetweenPackets) {
+    BoardSim board({"--start", "firmware-fxx", "--model", "F1"});
+    ASSERT_TRUE(board.ok());
+    QProcess p;
+    p.start(kCli, {"acquire", "--port", board.devicePath(), "--model", "RKT70F1", "--samples",
+                   "2000", "--set", "CDBits=0", "--output", "-"});
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return sentCodes(board, false).primary.size() >= 20; }, 20000));
+    ::kill(pid_t(p.processId()), SIGINT);
+    const Result r = finish(p);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_TRUE(endsWithStop(board));
+    EXPECT_EQ(commands(board).last(), QStringLiteral("57600 sd-stop"));
+    const RunRecord run = readRun(r.out);
+    EXPECT_GE(run.samples.size(), 20u);
+    EXPECT_LT(run.samples.size(), 2000u);
+    EXPECT_EQ(run.samplePasses, int(run.samples.size()));
+    expectSamplesAsSent(run, sentCodes(board, false), false);
+}
+
 // A board that never answers: exit 1 with the reason, no run file, within the run's time-outs
 // (2 s for a block, two packet waits of 1 s), the port closed so a second run can open it.
 TEST(AcquireProcess, ASilentBoardFailsWithTheReason) {
