@@ -309,6 +309,11 @@ bool writeOutput(const QString& output, const RunRecord& record) {
 
 int acquire(const AcquireOptions& options) {
     const AcquireSettings& a = options.settings;
+    if (options.json && options.output == QLatin1String("-")) {
+        // Both on standard output, neither could be read back.
+        printErr("--json and --output - both write to standard output; name a file");
+        return Usage;
+    }
     Interrupts interrupts;
     Line line;
     line.port.setDevice(options.port);

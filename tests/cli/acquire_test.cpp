@@ -283,7 +283,7 @@ TEST(AcquireProcess, CtrlCStopsASigmaDeltaRunBetweenPackets) {
 
 // A board that never answers: exit 1 with the reason, no run file, within the run's time-outs
 // (2 s for a block, two packet waits of 1 s), the port closed so a second run can open it.
-TEST(AcquireProcess, ASilentBoardFailsWithTheReason) {
+TEST(AcquireProcess, ASilentBoardAMissingDeviceAndSharedOutputEndWithTheirReason) {
     struct Case {
         QStringList board;
         const char* model;
