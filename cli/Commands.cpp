@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include "cli/Acquire.h"
+
 #include "analysis/core/RunFile.h"
 #include "analysis/core/RunReport.h"
 #include "link/core/BootSessions.h"
@@ -42,13 +44,6 @@ void printOut(const QString& text) {
 void printErr(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
-}
-
-// Runs have not become sessions on the serial line yet.
-int notAvailable(const char* command, const QString& port) {
-    printErr(QStringLiteral("moth-cli %1: not available in this build (port %2)\n")
-                 .arg(QLatin1String(command), port));
-    return Failed;
 }
 
 QString usbId(bool known, quint16 id) {
@@ -102,7 +97,9 @@ QString reportLine(const QString& file, const RunReport& report) {
     return line + QLatin1Char('\n');
 }
 
-QJsonObject reportObject(const QString& file, const RunReport& report) {
+} // namespace
+
+QJsonObject reportJson(const QString& file, const RunReport& report) {
     QJsonArray channels;
     for (const ChannelReport& c : report.channels) {
         QJsonObject o{
@@ -375,7 +372,7 @@ int runDownload(const DownloadOptions& options) {
 }
 
 int runAcquire(const AcquireOptions& options) {
-    return notAvailable("acquire", options.port);
+    return acquire(options);
 }
 
 int runAnalyse(const AnalyseOptions& options) {
@@ -392,7 +389,7 @@ int runAnalyse(const AnalyseOptions& options) {
         }
         const RunReport report = RunReport::of(*read.record);
         if (options.json)
-            reports.append(reportObject(file, report));
+            reports.append(reportJson(file, report));
         else
             printOut(reportLine(file, report));
     }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
 
+#include "analysis/core/RunReport.h"
 #include "cli/core/AcquireSettings.h"
 
 // The subcommands of moth-cli, one function each: it takes its parsed and
@@ -55,6 +57,10 @@ int runIdentify(const IdentifyOptions& options);
 int runDownload(const DownloadOptions& options);
 int runAcquire(const AcquireOptions& options);
 int runAnalyse(const AnalyseOptions& options);
+
+/// The run report's figures of one run as `analyse --json` prints them; file is the run file's
+/// name as given.
+QJsonObject reportJson(const QString& file, const RunReport& report);
 
 /// The device a --port text names: COM1 to COM3 as the window maps them, anything else as the
 /// path it is.

@@ -17,6 +17,7 @@
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
 #include "sigmadelta/SdWindow.h"
+#include "sigmadelta/core/SdClockDivider.h"
 #include "sigmadelta/core/SdConfig.h"
 #include "sigmadelta/core/SdRunSession.h"
 #include "sigmadelta/core/SdRunTally.h"
@@ -270,7 +271,8 @@ SdRunSettings runSettingsOf(SdWindow& w) {
     s.chopDisabled = w.chopEnChkBox().isChecked();
     s.notchEnabled = w.notchEnChkBox().isChecked();
     s.bufferIndex = w.bufCfgCBox().ListIndex();
-    s.clockDivider = std::max(0, w.CDBits().ListIndex());
+    // The divider of the item, not its position: the items run 0, 3, 2, 1.
+    s.clockDivider = clockDividerOfItem(w.CDBits().ListIndex()).value_or(0);
     s.dacOn = w.DACButton().isChecked();
     s.dacData = text(w.DACData().text());
     s.dacPinIndex = w.DACPin().ListIndex();

@@ -90,19 +90,6 @@ TEST(MothCli, UsageErrorsExitWithTwoAndShowTheUsage) {
     }
 }
 
-// Until the runs are sessions in this build, valid acquire options end with exit 1.
-TEST(MothCli, AcquireChecksItsOptionsThenSaysItIsNotAvailable) {
-    const QStringList cases[] = {
-        {"acquire", "--port", "COM1", "--model", "RKT70F1", "--samples", "2000", "--set", "SF=FF",
-         "--set", "CDBits=3", "--output", "-"},
-    };
-    for (const QStringList& args : cases) {
-        const Result r = runCli(args);
-        EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
-        EXPECT_TRUE(r.err.contains(QLatin1String("not available in this build")));
-    }
-}
-
 TEST(MothCli, ComPortsMapAsInTheWindowAndPathsStayAsGiven) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("MOTH_COM2", "/tmp/moth-cli-test-adapter");
