@@ -134,6 +134,8 @@ QJsonObject reportJson(const QString& file, const RunReport& report) {
     };
 }
 
+namespace {
+
 // The bootloader's line: 9600 baud, no parity, 8 data bits, 1 stop bit.
 const QString kBootSettings = QStringLiteral("9600,N,8,1");
 // The window's size limit for a firmware image, in bytes of code.
