@@ -5,8 +5,6 @@
 namespace {
 
 constexpr char kRecordStart = '\r';
-constexpr int kLargestStorableCode = 0x7FFF;
-
 constexpr int kRecordDigits = kSarRecordChars - 1;
 
 // The code of the four digits after the start mark at `mark`, or -1 when the
@@ -29,42 +27,20 @@ int recordCode(std::string_view s, std::size_t mark) {
 std::vector<SarRecord> decodeSarBlock(std::string_view block, int sampleCount) {
     std::vector<SarRecord> records;
     records.reserve(kSarBlockRecords);
-    std::string_view s = block;
-    bool abandoned = false;
     for (int k = 0; k < kSarBlockRecords; ++k) {
         SarRecord r;
         r.record = k;
         r.index = sampleCount + k + 1;
-        if (abandoned) {
-            r.outcome = SarRecordOutcome::Abandoned;
-            records.push_back(r);
-            continue;
-        }
-
         const std::size_t start = static_cast<std::size_t>(k) * kSarRecordChars;
-        if (start < s.size() && s[start] == kRecordStart) {
+        if (start >= block.size() || block[start] != kRecordStart) {
+            r.outcome = SarRecordOutcome::NoStartMark;
+        } else if (const int code = recordCode(block, start); code < 0) {
             // The high byte's two digits, then the low byte's: h * 256 + l.
-            // After a cut the text can end inside the last records; their
-            // missing digits are refused like bad ones.
-            const int code = recordCode(s, start);
-            if (code < 0) {
-                r.outcome = SarRecordOutcome::NotHexDigits;
-            } else {
-                r.code = code;
-                r.outcome = code > kLargestStorableCode ? SarRecordOutcome::CodeTooLarge
-                                                        : SarRecordOutcome::Stored;
-            }
-            records.push_back(r);
-            continue;
-        }
-        r.outcome = SarRecordOutcome::NoStartMark;
-
-        // Rejected: resynchronise on the first carriage return of the text.
-        const std::size_t cr = s.find(kRecordStart);
-        if (cr == std::string_view::npos) {
-            abandoned = true;
+            r.outcome = SarRecordOutcome::NotHexDigits;
         } else {
-            s = s.substr(cr);
+            r.code = code;
+            r.outcome =
+                code > kSarLargestCode ? SarRecordOutcome::CodeTooLarge : SarRecordOutcome::Stored;
         }
         records.push_back(r);
     }

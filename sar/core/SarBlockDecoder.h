@@ -10,13 +10,14 @@
 constexpr int kSarBlockRecords = 100;
 constexpr int kSarRecordChars = 5;
 constexpr int kSarBlockChars = kSarBlockRecords * kSarRecordChars;
+/// The largest code of the 12-bit converter.
+constexpr int kSarLargestCode = 0xFFF;
 
 enum class SarRecordOutcome {
     Stored,       // a well-formed record; its code goes to the sample array
     NoStartMark,  // the record does not begin with a carriage return
     NotHexDigits, // start mark there, but a digit position holds something else or is missing
-    CodeTooLarge, // above 7FFF, which a 16-bit signed sample cannot hold
-    Abandoned,    // a rejected record left no carriage return to resync on
+    CodeTooLarge, // above FFF, which the 12-bit converter cannot send
 };
 
 struct SarRecord {
@@ -28,15 +29,14 @@ struct SarRecord {
 };
 
 /// Decodes the records 0 to 99 of one block, in order, for a run that had
-/// sampleCount samples before this block. A record without its start mark
-/// (also one that lies past the end of a cut text) is rejected, and the text
-/// is cut to start at its first carriage return; later records are counted in
-/// the cut text, so a block that lost characters near its start falls back
-/// into step. A record whose start mark is there is stored only when its four
-/// digit positions hold hexadecimal digits (either case): a line that delivers
-/// NUL or FF bytes, other letters, or a cut text that ends inside the digits,
-/// would otherwise read as a code the converter never produced. Such a record
-/// is refused without cutting the text (its start mark was in place). When no
-/// carriage return is left to cut at, the rest of the block is abandoned.
-/// Always returns one entry per record.
+/// sampleCount samples before this block. A block is exactly 500 characters,
+/// so record k has its fixed place at characters 5k to 5k + 4 (from 0): a
+/// record whose start mark is not there (also one past the end of a shorter
+/// text) is rejected alone, and every other record keeps its own index. A
+/// record whose start mark is there is stored only when its four digit
+/// positions hold hexadecimal digits (either case) and their code is one the
+/// 12-bit converter can send (0 to FFF): a line that delivers NUL or FF
+/// bytes, other letters, or a text that ends inside the digits, would
+/// otherwise read as a code the converter never produced. Always returns one
+/// entry per record.
 std::vector<SarRecord> decodeSarBlock(std::string_view block, int sampleCount);

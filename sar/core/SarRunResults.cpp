@@ -30,7 +30,7 @@ std::string sarLossText(const SarRunTally& t) {
         causes.push_back(counted(t.notHexDigits, "record", "records") +
                          " held characters other than hexadecimal digits");
     if (t.codeTooLarge > 0)
-        causes.push_back(counted(t.codeTooLarge, "record", "records") + " held a code above 7FFF");
+        causes.push_back(counted(t.codeTooLarge, "record", "records") + " held a code above FFF");
 
     std::string text = t.stored == 0
                            ? "None of the " + std::to_string(t.samples()) + " samples came"
@@ -54,7 +54,6 @@ SarRunResults::Update SarRunResults::apply(const SarRecord& record) {
     case SarRecordOutcome::Stored:
         break;
     case SarRecordOutcome::NoStartMark:
-    case SarRecordOutcome::Abandoned:
         ++tally_.noStartMark;
         return u;
     case SarRecordOutcome::NotHexDigits:

@@ -14,9 +14,9 @@ struct SarRunTally {
     int blocksIncomplete = 0; // fewer than 500 characters before the line went quiet
     int blocksTooLong = 0;    // more than 500 characters waiting
     int stored = 0;           // records stored, each one sample of this run
-    int noStartMark = 0;      // records rejected for their start mark, or abandoned after one
+    int noStartMark = 0;      // records rejected for their start mark
     int notHexDigits = 0;     // records whose digit positions held something else
-    int codeTooLarge = 0;     // records with a code above 7FFF
+    int codeTooLarge = 0;     // records with a code above FFF
 
     int samples() const { return blocks * kSarBlockRecords; }
     bool complete() const { return stored == samples(); }

@@ -26,8 +26,9 @@ void SarRunSession::start(session::Millis now) {
 }
 
 void SarRunSession::requestBlock(session::Millis now) {
+    wait_ = Wait::Block;
     block_.clear();
-    lastArrival_ = -1;
+    blockArrival_ = -1;
     requestedAt_ = now;
     // A Stop that came until now takes effect after this block.
     stopSeen_ = stopAsked_;
@@ -37,14 +38,39 @@ void SarRunSession::requestBlock(session::Millis now) {
 }
 
 void SarRunSession::feed(std::string_view bytes, session::Millis now) {
-    if (phase_ != Phase::Blocks || bytes.empty())
+    if (bytes.empty() || phase_ == Phase::Done)
         return;
-    block_.append(bytes);
     lastArrival_ = now;
-    if (block_.size() >= std::size_t(kSarBlockChars))
-        endBlock(now);
-    else
+    if (phase_ == Phase::Configuring) {
+        // The firmware sends nothing for a configuration: these are the rest of something
+        // earlier, and the first block must show that the line is in step again.
+        inStep_ = false;
+        return;
+    }
+    switch (wait_) {
+    case Wait::Quiet:
+        // Dropped with the discard before the next request.
+        waitForQuiet(now);
+        return;
+    case Wait::StepCheck:
+        // More than the block's 500 characters: they were not the block's own.
+        skipBlock(SarRunResults::Block::TooLong, now);
+        return;
+    case Wait::Block:
+        break;
+    }
+    block_.append(bytes);
+    blockArrival_ = now;
+    if (block_.size() > std::size_t(kSarBlockChars)) {
+        skipBlock(SarRunResults::Block::TooLong, now);
+    } else if (block_.size() < std::size_t(kSarBlockChars)) {
         wakeAt(now + kQuietGapMs);
+    } else if (inStep_) {
+        acceptBlock(now);
+    } else {
+        wait_ = Wait::StepCheck;
+        wakeAt(now + kSettleMs);
+    }
 }
 
 void SarRunSession::tick(session::Millis now) {
@@ -53,19 +79,32 @@ void SarRunSession::tick(session::Millis now) {
             return;
         phase_ = Phase::Blocks;
         outcome_.firstRequestAt = now;
-        if (sampleCount_ < limit_)
+        if (sampleCount_ >= limit_)
+            end(SarRunEnd::Complete, now);
+        else if (inStep_)
             requestBlock(now);
         else
-            end(SarRunEnd::Complete, now);
+            waitForQuiet(now);
         return;
     }
     if (phase_ != Phase::Blocks)
         return;
-    if (lastArrival_ < 0) {
-        if (now >= requestedAt_ + kBlockTimeoutMs)
-            end(SarRunEnd::Silent, now);
-    } else if (now >= lastArrival_ + kQuietGapMs) {
-        endBlock(now);
+    switch (wait_) {
+    case Wait::Block:
+        if (blockArrival_ < 0) {
+            if (now >= requestedAt_ + kBlockTimeoutMs)
+                end(SarRunEnd::Silent, now);
+        } else if (now >= blockArrival_ + kQuietGapMs) {
+            skipBlock(SarRunResults::Block::Incomplete, now);
+        }
+        return;
+    case Wait::StepCheck:
+        if (now >= blockArrival_ + kSettleMs)
+            acceptBlock(now);
+        return;
+    case Wait::Quiet:
+        waitForQuiet(now);
+        return;
     }
 }
 
@@ -76,32 +115,63 @@ void SarRunSession::lost(std::string_view reason, session::Millis now) {
     end(SarRunEnd::LostDevice, now);
 }
 
-void SarRunSession::endBlock(session::Millis now) {
-    const std::size_t size = block_.size();
-    if (size < std::size_t(kSarBlockChars))
-        results_.countBlock(SarRunResults::Block::Incomplete);
-    else if (size == std::size_t(kSarBlockChars))
-        decodeBlock();
-    else
-        results_.countBlock(SarRunResults::Block::TooLong);
-    // What a short or long block held is dropped with the next discard.
+void SarRunSession::skipBlock(SarRunResults::Block why, session::Millis now) {
+    results_.countBlock(why);
+    // What a short or long block held is dropped with the next discard; its rest may still be
+    // on the way.
     block_.clear();
+    inStep_ = false;
+    nextBlock(now);
+}
+
+void SarRunSession::acceptBlock(session::Millis now) {
+    // Records without their start mark at their places: characters were lost or added on the
+    // line, and the block's last ones may still be on the way.
+    inStep_ = decodeBlock();
+    block_.clear();
+    nextBlock(now);
+}
+
+void SarRunSession::nextBlock(session::Millis now) {
     sampleCount_ += kSarBlockRecords;
     if (stopSeen_)
         end(SarRunEnd::Stopped, now);
-    else if (sampleCount_ < limit_)
+    else if (sampleCount_ >= limit_)
+        end(SarRunEnd::Complete, now);
+    else if (inStep_)
         requestBlock(now);
     else
-        end(SarRunEnd::Complete, now);
+        waitForQuiet(now);
 }
 
-void SarRunSession::decodeBlock() {
+void SarRunSession::waitForQuiet(session::Millis now) {
+    if (wait_ != Wait::Quiet) {
+        wait_ = Wait::Quiet;
+        quietSince_ = now;
+    }
+    if (lastArrival_ < 0 || now >= lastArrival_ + kSettleMs) {
+        requestBlock(now);
+    } else if (stopAsked_) {
+        // The line is not quiet, and no block is on its way: nothing is left to fetch.
+        end(SarRunEnd::Stopped, now);
+    } else if (now >= quietSince_ + kBlockTimeoutMs) {
+        end(SarRunEnd::Babbling, now);
+    } else {
+        wakeAt(std::min(lastArrival_ + kSettleMs, quietSince_ + kBlockTimeoutMs));
+    }
+}
+
+bool SarRunSession::decodeBlock() {
     results_.countBlock(SarRunResults::Block::Decoded);
+    bool marksInPlace = true;
     for (const SarRecord& r : decodeSarBlock(block_, sampleCount_)) {
         const SarRunResults::Update u = results_.apply(r);
         if (u.stored)
             points_.push_back({r.index, std::int16_t(r.code), u.maxMoved, u.minMoved});
+        if (r.outcome == SarRecordOutcome::NoStartMark)
+            marksInPlace = false;
     }
+    return marksInPlace;
 }
 
 std::vector<SarRunPoint> SarRunSession::takePoints() {
@@ -142,6 +212,11 @@ void SarRunSession::end(SarRunEnd how, session::Millis now) {
     if (how == SarRunEnd::Silent)
         said.push_back(sarStoppedText("The board sent no samples for " +
                                           std::to_string(kBlockTimeoutMs / 1000) + " s.",
+                                      sampleCount_));
+    else if (how == SarRunEnd::Babbling)
+        said.push_back(sarStoppedText("The board kept sending for " +
+                                          std::to_string(kBlockTimeoutMs / 1000) +
+                                          " s without the pause that ends a block.",
                                       sampleCount_));
     else if (lostDevice)
         said.push_back(sarStoppedText(

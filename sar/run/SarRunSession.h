@@ -30,6 +30,7 @@ enum class SarRunEnd {
     Complete,   ///< every block asked for was fetched
     Stopped,    ///< the user's Stop, at a block boundary
     Silent,     ///< no character for 2 s after a block request
+    Babbling,   ///< the line never went quiet for 2 s, so no block could be asked for in step
     LostDevice, ///< the port went away
 };
 
@@ -67,18 +68,38 @@ struct SarRunPoint {
 
 /// The SAR run as a session: the 26-byte configuration message, 100 ms for the firmware to take
 /// it over, then per block: discard, request 'R', and wait until 500 characters are in (decoded),
-/// more than 500 are in at once (too long, skipped), the line has been quiet for 50 ms after a
-/// first character (incomplete, skipped) or 2 s passed without one (the board is silent: the run
-/// ends). A Stop is seen when the next block is requested, so the block awaited when it came and
-/// the one after it are still fetched. At the end: discard and the stop command 'S'. The port is
-/// left open.
+/// more than 500 are in at once (too long, skipped), the line has been quiet for kQuietGapMs after
+/// a character (incomplete, skipped) or 2 s passed without one (the board is silent: the run
+/// ends). A pause inside a block is no end: the block is complete when its 500 characters are in.
+///
+/// Every stored sample must be the code the board sent for its index, so after a block that was
+/// skipped, or one with records whose start marks were not at their places (characters lost or
+/// added on the line), the run does not trust the line until it is back in step: the rest of a block
+/// may still come, and would otherwise be read as the head of the next one. It waits until the
+/// line has been quiet for kSettleMs (discarding what came), asks for the next block, and accepts
+/// it only when no character follows its 500th within kSettleMs; a block followed by more
+/// characters was read out of step and is skipped like a 501-character one, and the run waits for
+/// quiet again. A line that is never quiet for 2 s ends the run. Characters during the
+/// configuration pause put the run out of step from the start. Only that recovery costs time: a
+/// run in step asks for the next block as soon as one is in.
+///
+/// A Stop is seen when the next block is requested, so the block awaited when it came and the one
+/// after it are still fetched; a Stop while the run waits for quiet ends it there. At the end:
+/// discard and the stop command 'S'. The port is left open.
 class SarRunSession : public session::Session {
 public:
     static constexpr int kConfigurationPauseMs = 100;
     static constexpr int kBlockTimeoutMs = 2000;
-    /// Longer than the 16 ms for which a USB serial adapter holds received bytes back, so a block
-    /// handed on in pieces is not cut.
-    static constexpr int kQuietGapMs = 50;
+    /// The quiet after a character that ends a block as incomplete. Real links pause inside a
+    /// block: a USB serial adapter holds bytes back for 16 ms, a hub under load or a radio link
+    /// for longer, and a network serial link that loses a segment waits at least 200 ms (the
+    /// shortest TCP retransmission time) plus the round trip. Still well inside the 2 s of
+    /// silence that end a run.
+    static constexpr int kQuietGapMs = 500;
+    /// The quiet that shows the line is back in step: before a request after a skipped block, and
+    /// after the 500th character of the block asked for then. Three times the 16 ms a USB serial
+    /// adapter holds received bytes back, so a block's rest in the adapter's next burst is seen.
+    static constexpr int kSettleMs = 50;
     static constexpr long long kMaxSamples = 10000;
     static constexpr char kBlockRequest = 'R';
     static constexpr char kStop = 'S';
@@ -106,21 +127,40 @@ public:
     const SarRunOutcome& outcome() const { return outcome_; }
 
 private:
+    /// What the run waits for while it fetches blocks.
+    enum class Wait {
+        Block,     ///< the characters of the block asked for
+        StepCheck, ///< 500 are in; out of step, so no character may follow within kSettleMs
+        Quiet,     ///< a quiet line before the next request
+    };
+
     void requestBlock(session::Millis now);
-    void endBlock(session::Millis now);
-    void decodeBlock();
+    void skipBlock(SarRunResults::Block why, session::Millis now);
+    void acceptBlock(session::Millis now);
+    void nextBlock(session::Millis now);
+    void waitForQuiet(session::Millis now);
+    /// Stores the block's records; false when a record lacked its start mark.
+    bool decodeBlock();
     void end(SarRunEnd how, session::Millis now);
 
     SarRunSetup setup_;
     long long limit_ = 0;
     long long samplesToFetch_ = 0;
     Phase phase_ = Phase::Configuring;
+    Wait wait_ = Wait::Block;
+    /// No block has been skipped since the last one accepted: the next block's characters are its
+    /// own.
+    bool inStep_ = true;
     int sampleCount_ = 0;
     bool stopAsked_ = false;
     bool stopSeen_ = false;
     std::string block_;
     session::Millis requestedAt_ = 0;
+    /// The last character that came, on any wait; -1 before the first.
     session::Millis lastArrival_ = -1;
+    /// The last character of the block awaited; -1 while none came.
+    session::Millis blockArrival_ = -1;
+    session::Millis quietSince_ = 0;
     std::array<std::int16_t, 10001> samples_{};
     std::array<bool, 10001> received_{};
     std::int16_t maxCode_ = SarRunResults::kStartMax;

@@ -26,9 +26,6 @@ void PrintTo(SarRecordOutcome o, std::ostream* os) {
     case SarRecordOutcome::CodeTooLarge:
         *os << "CodeTooLarge";
         return;
-    case SarRecordOutcome::Abandoned:
-        *os << "Abandoned";
-        return;
     }
 }
 
@@ -83,6 +80,7 @@ TEST(SarBlockDecoder, DigitsOtherThanHexAreRefused) {
         {"0 7F", SarRecordOutcome::NotHexDigits, 0},
         {"+7FF", SarRecordOutcome::NotHexDigits, 0},
         {"07F\r", SarRecordOutcome::NotHexDigits, 0},
+        {"1000", SarRecordOutcome::CodeTooLarge, 0x1000},
         {"8000", SarRecordOutcome::CodeTooLarge, 0x8000},
     };
     for (const Case& c : cases) {
@@ -90,8 +88,7 @@ TEST(SarBlockDecoder, DigitsOtherThanHexAreRefused) {
         const auto records = decodeSarBlock("\r" + c.digits + block(0x300).substr(5), 0);
         EXPECT_EQ(records[0].outcome, c.outcome);
         EXPECT_EQ(records[0].code, c.code);
-        // The start mark was in place, so the text is not cut: the next
-        // record is read where it stands.
+        // The next record is read at its own place.
         EXPECT_EQ(records[1].outcome, SarRecordOutcome::Stored);
         EXPECT_EQ(records[1].code, 0x301);
     }
@@ -117,53 +114,50 @@ protected:
     SarRunResults results{samples, received, maxCode, minCode};
 };
 
-TEST_F(SarRun, RecordWithoutStartMarkKeepsTheOldElement) {
-    std::string s = block(0x800);
-    s[5 * 4] = 'X';
-    const auto records = run(s, 0);
-    EXPECT_EQ(records[4].outcome, SarRecordOutcome::NoStartMark);
-    EXPECT_EQ(samples[5], -7);
-    for (int k = 0; k < 100; ++k) {
-        if (k == 4)
-            continue;
-        EXPECT_EQ(samples[k + 1], 0x800 + k) << k;
+// Every record has its fixed place in the 500 characters: one without its
+// start mark is skipped alone, whether it is the first, one inside or the
+// last, and every other record keeps its own index.
+TEST_F(SarRun, RecordWithoutStartMarkIsSkippedAndTheOthersKeepTheirIndices) {
+    for (const int missing : {0, 4, 99}) {
+        SCOPED_TRACE(missing);
+        samples.fill(-7);
+        results.startRun();
+        std::string s = block(0x800);
+        s[5 * std::size_t(missing)] = 'X';
+        const auto records = run(s, 200);
+        for (int k = 0; k < 100; ++k) {
+            EXPECT_EQ(records[k].outcome,
+                      k == missing ? SarRecordOutcome::NoStartMark : SarRecordOutcome::Stored)
+                << k;
+            EXPECT_EQ(samples[200 + k + 1], k == missing ? -7 : 0x800 + k) << k;
+        }
+        EXPECT_EQ(samples[200], -7);
+        EXPECT_EQ(samples[301], -7);
+        EXPECT_EQ(results.tally().stored, 99);
+        EXPECT_EQ(results.tally().noStartMark, 1);
+        EXPECT_EQ(results.maxCode(), missing == 99 ? 0x800 + 98 : 0x800 + 99);
+        EXPECT_EQ(results.minCode(), missing == 0 ? 0x801 : 0x800);
     }
-    EXPECT_EQ(samples[0], -7); // index 0 is never written
-    EXPECT_EQ(results.maxCode(), 0x800 + 99);
-    EXPECT_EQ(results.minCode(), 0x800);
 }
 
-TEST_F(SarRun, LostCharactersAtTheStartResynchronise) {
-    // Two stray characters, then the records shifted by two: after record 0
-    // is rejected the text restarts at its first carriage return, so record k
-    // is the k-th record there. The cut text ends inside the last record
-    // (CR 0 8 of CR 0 8 6 3): it lacks two digits and is refused.
-    const std::string s = "AB" + block(0x800).substr(0, 498);
-    ASSERT_EQ(s.size(), 500u);
-    const auto records = run(s, 100);
-    EXPECT_EQ(records[0].outcome, SarRecordOutcome::NoStartMark);
-    for (int k = 1; k < 99; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(records[k].outcome, SarRecordOutcome::Stored);
-        EXPECT_EQ(samples[100 + k + 1], 0x800 + k);
+// 500 characters read out of step (two characters lost before them, or the
+// next block's first two after them) hold no record at its place: nothing is
+// stored, rather than the codes of the neighbouring indices. Shifted by whole
+// records, they would look well formed: the run itself must keep in step.
+TEST_F(SarRun, TextOutOfStepStoresNothing) {
+    for (const std::string& s : {"AB" + block(0x800).substr(0, 498),
+                                 block(0x800).substr(2) + "\r0"}) {
+        samples.fill(-7);
+        results.startRun();
+        const auto records = run(s, 100);
+        for (int k = 0; k < 100; ++k)
+            EXPECT_EQ(records[k].outcome, SarRecordOutcome::NoStartMark) << k;
+        for (int i = 101; i <= 200; ++i)
+            ASSERT_EQ(samples[i], -7) << i;
+        EXPECT_EQ(results.tally().noStartMark, 100);
+        EXPECT_EQ(results.maxCode(), 0);
+        EXPECT_EQ(results.minCode(), 4096);
     }
-    EXPECT_EQ(samples[101], -7);
-    EXPECT_EQ(records[99].outcome, SarRecordOutcome::NotHexDigits);
-    EXPECT_EQ(samples[200], -7);
-    EXPECT_EQ(results.tally().stored, 98);
-    EXPECT_EQ(results.tally().noStartMark, 1);
-    EXPECT_EQ(results.tally().notHexDigits, 1);
-}
-
-TEST_F(SarRun, NoCarriageReturnAtAllStoresNothing) {
-    const auto records = run(std::string(500, '0'), 0);
-    EXPECT_EQ(records[0].outcome, SarRecordOutcome::NoStartMark);
-    for (int k = 1; k < 100; ++k)
-        EXPECT_EQ(records[k].outcome, SarRecordOutcome::Abandoned) << k;
-    for (int i = 1; i <= 100; ++i)
-        EXPECT_EQ(samples[i], -7) << i;
-    EXPECT_EQ(results.maxCode(), 0);
-    EXPECT_EQ(results.minCode(), 4096);
 }
 
 TEST_F(SarRun, AShortTextStoresOnlyItsWholeRecords) {
@@ -187,23 +181,28 @@ TEST_F(SarRun, AShortTextStoresOnlyItsWholeRecords) {
     }
 }
 
-TEST_F(SarRun, CodeAboveSigned16BitsIsSkipped) {
+// The converter has 12 bits: a code above FFF is a bad record, not stored and
+// counted, and decoding goes on with the next record.
+TEST_F(SarRun, CodeAboveTwelveBitsIsSkipped) {
     std::string s = block(0x100);
-    s.replace(5 * 3, 5, "\r8000");
+    s.replace(5 * 3, 5, "\r1000");
     s.replace(5 * 6, 5, "\rFFFF");
     const auto records = run(s, 0);
     EXPECT_EQ(records[3].outcome, SarRecordOutcome::CodeTooLarge);
-    EXPECT_EQ(records[3].code, 0x8000);
+    EXPECT_EQ(records[3].code, 0x1000);
+    EXPECT_EQ(records[6].outcome, SarRecordOutcome::CodeTooLarge);
     EXPECT_EQ(samples[4], -7);
     EXPECT_EQ(samples[7], -7);
-    EXPECT_EQ(samples[5], 0x104); // decoding goes on after it
+    EXPECT_EQ(samples[5], 0x104);
     EXPECT_EQ(results.maxCode(), 0x100 + 99);
+    EXPECT_EQ(results.tally().codeTooLarge, 2);
+    EXPECT_EQ(results.tally().stored, 98);
 
-    // 7FFF is the largest code a sample holds.
-    s.replace(0, 5, "\r7FFF");
+    // FFF is the largest code stored.
+    s.replace(0, 5, "\r0FFF");
     run(s, 0);
-    EXPECT_EQ(samples[1], 0x7FFF);
-    EXPECT_EQ(results.maxCode(), 0x7FFF);
+    EXPECT_EQ(samples[1], 0xFFF);
+    EXPECT_EQ(results.maxCode(), 0xFFF);
 }
 
 TEST_F(SarRun, IndicesBeyondTheArrayAreNotStored) {
@@ -292,7 +291,7 @@ TEST(SarLossText, NamesHowManyCameAndWhy) {
          "mark."},
         {{.blocks = 2, .stored = 100, .notHexDigits = 99, .codeTooLarge = 1},
          "Only 100 of 200 samples came and were analysed: 99 records held characters other than "
-         "hexadecimal digits; 1 record held a code above 7FFF."},
+         "hexadecimal digits; 1 record held a code above FFF."},
         {{.blocks = 1, .noStartMark = 2, .notHexDigits = 98},
          "None of the 100 samples came: 2 records lacked the start mark; 98 records held "
          "characters other than hexadecimal digits."},

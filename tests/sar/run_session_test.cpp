@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,13 +40,18 @@ struct Answer {
     std::string bytes; // sent after the request, the first after `delay`
     Millis delay = 20;
     bool loseDeviceAfter = false; // the device goes away once the bytes are out
+    // The line stops for `ms` after the first `at` characters (a hub, a radio link, a firmware
+    // that is interrupted).
+    std::vector<std::pair<std::size_t, Millis>> pauses = {};
 };
 
 enum class Delivery { Whole, ByteByByte };
 
 // A firmware and a line: block requests are answered from the script (a good block when it has
-// no entry); the bytes of an answer arrive whole, or one per 0.2 ms as at 57600 baud (five bytes
-// each millisecond). A discard drops what has not been fed yet.
+// no entry). The firmware has one UART: an answer leaves once the one before it is out. Its
+// bytes arrive whole (each piece between pauses at once), or one per 0.2 ms as at 57600 baud
+// (five bytes each millisecond). A discard drops what has arrived by then; what is still on the
+// line comes later.
 class Bench {
 public:
     Bench(long long samplesAsked, Delivery delivery) : delivery_(delivery) {
@@ -61,13 +68,17 @@ public:
     std::function<void(int block, SarRunSession&)> onRequest;
     // The user's Stop at this moment.
     std::optional<Millis> stopAt;
+    // Characters of something earlier that reach the program during the configuration pause.
+    std::string staleInPause;
 
     const SarRunOutcome& play() {
         SarRunSession& s = *session_;
         s.start(now_);
         carryOut();
+        if (!staleInPause.empty())
+            send(Answer{staleInPause, 30}, now_);
         for (int steps = 0; !s.finished(); ++steps) {
-            if (steps > 200000) {
+            if (steps > 400000) {
                 ADD_FAILURE() << "the session never ended";
                 break;
             }
@@ -117,7 +128,7 @@ private:
         for (const Request& r : session_->takeRequests()) {
             if (r.kind == Request::Kind::DiscardInput) {
                 line += '|';
-                std::erase_if(arrivals_, [](const Arrival& a) { return !a.lost; });
+                std::erase_if(arrivals_, [&](const Arrival& a) { return !a.lost && a.at <= now_; });
             } else if (r.kind == Request::Kind::Write) {
                 line += r.bytes.size() == kSarConfigLength ? std::string("C") : r.bytes;
                 if (r.bytes == "R")
@@ -132,23 +143,43 @@ private:
         requestTimes.push_back(now_);
         if (onRequest)
             onRequest(block, *session_);
-        const Answer a = script(block);
-        const Millis first = now_ + a.delay;
-        if (delivery_ == Delivery::Whole) {
-            if (!a.bytes.empty())
-                arrivals_.push_back({first, a.bytes});
-        } else {
-            for (std::size_t i = 0; i < a.bytes.size(); ++i)
-                arrivals_.push_back({first + Millis(i / 5), a.bytes.substr(i, 1)});
+        send(script(block), now_);
+    }
+
+    void send(const Answer& a, Millis from) {
+        Millis t = std::max(from + a.delay, busyUntil_);
+        std::size_t pause = 0;
+        std::size_t i = 0;
+        while (i < a.bytes.size()) {
+            std::size_t pieceEnd = a.bytes.size();
+            if (pause < a.pauses.size())
+                pieceEnd = std::min(pieceEnd, a.pauses[pause].first);
+            const std::string piece = a.bytes.substr(i, pieceEnd - i);
+            if (delivery_ == Delivery::Whole) {
+                if (!piece.empty())
+                    arrivals_.push_back({t, piece});
+                t += Millis(piece.size() / 5);
+            } else {
+                for (std::size_t k = 0; k < piece.size(); ++k)
+                    arrivals_.push_back({t + Millis(k / 5), piece.substr(k, 1)});
+                t += Millis(piece.size() / 5);
+            }
+            i = pieceEnd;
+            if (pause < a.pauses.size() && i == a.pauses[pause].first)
+                t += a.pauses[pause++].second;
         }
+        busyUntil_ = t;
         if (a.loseDeviceAfter)
-            arrivals_.push_back({first + Millis(a.bytes.size() / 5) + 1, {}, true});
+            arrivals_.push_back({t + 1, {}, true});
+        std::stable_sort(arrivals_.begin(), arrivals_.end(),
+                         [](const Arrival& x, const Arrival& y) { return x.at < y.at; });
     }
 
     Delivery delivery_;
     std::optional<SarRunSession> session_;
     std::deque<Arrival> arrivals_;
     Millis now_ = 1000;
+    Millis busyUntil_ = 0;
     int blocks_ = 0;
 };
 
@@ -178,6 +209,16 @@ Played play(const Case& c, Delivery d) {
     b.stopAt = c.stopAt;
     Played p{b.play(), b.line, b.requestTimes, b.pointIndices};
     return p;
+}
+
+// Good blocks; those named pause for `ms` after their first `at` characters.
+std::function<Answer(int)> pausing(std::vector<int> blocks, std::size_t at, Millis ms) {
+    return [=](int k) {
+        Answer a{goodBlock(k)};
+        if (std::find(blocks.begin(), blocks.end(), k) != blocks.end())
+            a.pauses.push_back({at, ms});
+        return a;
+    };
 }
 
 const Case kCases[] = {
@@ -243,6 +284,67 @@ const Case kCases[] = {
      100,
      "|C|R|S",
      ""},
+    // A block that pauses on the way is complete when its 500 characters are in, however the
+    // pause falls: inside a record, at a record boundary, in several blocks, just shorter than
+    // the quiet that ends a block.
+    {"a pause of 60 ms inside a record loses nothing",
+     500,
+     pausing({2}, 248, 60),
+     {},
+     SarRunEnd::Complete,
+     500,
+     500,
+     "|C|R|R|R|R|R|S",
+     ""},
+    {"a pause of 200 ms at a record boundary loses nothing",
+     500,
+     pausing({2}, 250, 200),
+     {},
+     SarRunEnd::Complete,
+     500,
+     500,
+     "|C|R|R|R|R|R|S",
+     ""},
+    {"pauses of 200 ms in every block lose nothing",
+     500,
+     pausing({1, 2, 3, 4, 5}, 105, 200),
+     {},
+     SarRunEnd::Complete,
+     500,
+     500,
+     "|C|R|R|R|R|R|S",
+     ""},
+    // A stall longer than the quiet gap: the block is given up, and its rest comes in front of
+    // the next block, which is then too long; the run waits for quiet and gets back in step.
+    {"a stall of 1 s costs the stalled block and the next, nothing is shifted",
+     500,
+     pausing({2}, 250, 1000),
+     {},
+     SarRunEnd::Complete,
+     500,
+     300,
+     "|C|R|R|R|R|R|S",
+     "Only 300 of 500 samples came and were analysed: 1 of 5 blocks came incomplete and was "
+     "skipped; 1 of 5 blocks came too long and was skipped."},
+    // A board that never falls quiet after a block too long: no block can be asked for in step.
+    {"a board that never stops sending ends the run after 2 s",
+     1000,
+     [](int k) {
+         if (k != 2)
+             return Answer{goodBlock(k)};
+         Answer a{std::string(30000, '7')};
+         for (std::size_t at = 100; at < a.bytes.size(); at += 100)
+             a.pauses.push_back({at, 1});
+         return a;
+     },
+     {},
+     SarRunEnd::Babbling,
+     200,
+     100,
+     "|C|R|R|S",
+     "The board kept sending for 2 s without the pause that ends a block. The acquisition "
+     "stopped after 200 samples.\nOnly 100 of 200 samples came and were analysed: 100 records "
+     "lacked the start mark."},
 };
 
 class SarRunSessionCases : public testing::TestWithParam<Case> {};
@@ -314,13 +416,15 @@ TEST(SarRunSession, WaitsEndOnTheirTimes) {
 }
 
 // More than 500 characters handed over at once is a block too long, skipped whole. Byte by
-// byte the block is taken as its first 500 characters arrive, and what follows is dropped
-// with the next request's discard: the line decides which, as on a real port.
+// byte the block is taken as its first 500 characters arrive: a stray character inside it puts
+// the records after it out of place (they lack their start marks and are skipped), and the
+// block's last character comes after them. The run does not take that for the head of the next
+// block: it waits for the line to be quiet before it asks for block 3, which is whole.
 TEST(SarRunSession, LongBlock) {
     const auto longSecond = [](int k) {
         std::string b = goodBlock(k);
         if (k == 2)
-            b.insert(250, "\r0123"); // one record too many in the middle
+            b.insert(252, "X"); // one stray character inside record 50
         return Answer{b};
     };
     Bench whole(300, Delivery::Whole);
@@ -337,12 +441,82 @@ TEST(SarRunSession, LongBlock) {
     const SarRunOutcome& b = bytes.play();
     EXPECT_EQ(bytes.line, "|C|R|R|R|S");
     EXPECT_EQ(b.tally.blocksTooLong, 0);
-    EXPECT_EQ(b.run.samplePasses, 300);
-    // The block is decoded as it stands at 500 characters: the extra record takes the place of
-    // one, and the last one is cut off.
     EXPECT_EQ(b.tally.blocks, 3);
-    EXPECT_EQ(int(b.run.received()), 300);
-    EXPECT_TRUE(b.message.empty());
+    // Records 0 to 49 of block 2, and blocks 1 and 3 whole, each at its own index.
+    EXPECT_EQ(int(b.run.received()), 250);
+    EXPECT_EQ(b.tally.notHexDigits, 1);
+    EXPECT_EQ(b.tally.noStartMark, 49);
+    for (const RunSample& s : b.run.samples)
+        ASSERT_EQ(s.primary, codeOf(s.index / 100 + 1, s.index % 100)) << s.index;
+    ASSERT_EQ(bytes.requestTimes.size(), 3u);
+    // Block 2's last character came 0.2 ms after its 500th; then 50 ms of quiet.
+    EXPECT_GE(bytes.requestTimes[2], bytes.requestTimes[1] + 20 + 100 + SarRunSession::kSettleMs);
+}
+
+// The quiet that ends a block at its edge: a block whose characters pause for just less than
+// kQuietGapMs is whole; one quiet for kQuietGapMs is given up, and its rest, which comes in front
+// of block 2, makes that one too long.
+TEST(SarRunSession, TheQuietGapAtItsEdge) {
+    // Byte by byte, the characters of a piece come 0.2 ms apart: the line is quiet for the pause
+    // and 1 ms more between characters 249 and 250.
+    for (const Millis quiet :
+         {Millis(SarRunSession::kQuietGapMs - 1), Millis(SarRunSession::kQuietGapMs + 1)}) {
+        SCOPED_TRACE(quiet);
+        Bench b(300, Delivery::ByteByByte);
+        b.script = pausing({1}, 250, quiet - 1);
+        const SarRunOutcome& o = b.play();
+        const bool whole = quiet < SarRunSession::kQuietGapMs;
+        EXPECT_EQ(int(o.run.received()), whole ? 300 : 100);
+        EXPECT_EQ(o.tally.blocksIncomplete, whole ? 0 : 1);
+        EXPECT_EQ(o.tally.blocksTooLong, whole ? 0 : 1);
+        for (const RunSample& s : o.run.samples)
+            ASSERT_EQ(s.primary, codeOf(s.index / 100 + 1, s.index % 100)) << s.index;
+    }
+}
+
+// A pause costs its own time and nothing more: a run in step asks for the next block as soon
+// as one is in, paused or not.
+TEST(SarRunSession, APauseCostsOnlyItsOwnTime) {
+    for (const Delivery d : {Delivery::Whole, Delivery::ByteByByte}) {
+        Bench plain(500, d);
+        const Millis plainEnd = plain.play().endedAt;
+        Bench paused(500, d);
+        paused.script = pausing({2, 4}, 250, 200);
+        EXPECT_EQ(paused.play().endedAt, plainEnd + 400);
+    }
+}
+
+// Characters that come while the firmware takes its configuration are the rest of something
+// earlier (it sends nothing for a configuration): the first block is asked for once the line is
+// quiet, and taken only when nothing follows it.
+TEST(SarRunSession, CharactersInTheConfigurationPauseAreWaitedOut) {
+    for (const Delivery d : {Delivery::Whole, Delivery::ByteByByte}) {
+        Bench b(300, d);
+        b.staleInPause = goodBlock(9).substr(250); // 250 characters from 1030 ms
+        const SarRunOutcome& o = b.play();
+        EXPECT_EQ(b.line, "|C|R|R|R|S");
+        EXPECT_EQ(int(o.run.received()), 300);
+        EXPECT_TRUE(o.message.empty());
+        for (const RunSample& s : o.run.samples)
+            ASSERT_EQ(s.primary, codeOf(s.index / 100 + 1, s.index % 100)) << s.index;
+        // The last stale character came at 1030 (whole) or 1079 (byte by byte).
+        const Millis staleEnd = d == Delivery::Whole ? 1030 : 1079;
+        ASSERT_FALSE(b.requestTimes.empty());
+        EXPECT_EQ(b.requestTimes.front(), std::max<Millis>(1100, staleEnd + SarRunSession::kSettleMs));
+    }
+}
+
+// A Stop while the run waits for a line that does not fall quiet ends the run there: no block
+// is on its way. Where the line is quiet, a Stop is seen at the next request as usual.
+TEST(SarRunSession, StopWhileWaitingForQuiet) {
+    Bench b(1000, Delivery::ByteByByte);
+    b.script = [](int k) { return Answer{k == 1 ? std::string(20000, '7') : goodBlock(k)}; };
+    b.stopAt = Millis(1500);
+    const SarRunOutcome& o = b.play();
+    EXPECT_EQ(o.end, SarRunEnd::Stopped);
+    EXPECT_EQ(o.endedAt, 1500);
+    EXPECT_EQ(b.line, "|C|R|S");
+    EXPECT_EQ(o.run.samplePasses, 100);
 }
 
 // A Stop is seen when the next block is asked for: one asked during block k's wait lets
