@@ -302,6 +302,22 @@ const std::map<std::string, Setter>& valueOptions() {
              o.splitReplies.push_back(rule);
              return "";
          }},
+        {"--pause-reply",
+         [](const std::string& v, Options& o) -> std::string {
+             // K:AT:MS, read as the rule K:MS with AT taken out of the middle.
+             ReplyRule rule;
+             const auto first = v.find(':');
+             const auto second = first == std::string::npos ? first : v.find(':', first + 1);
+             if (second == std::string::npos ||
+                 !readCount(v.substr(first + 1, second - first - 1), rule.at, 1) ||
+                 rule.at > 65535 ||
+                 !readReplyRule(v.substr(0, first) + v.substr(second), true, 1, rule) ||
+                 rule.value > 600000)
+                 return "must be K:AT:MS or K+:AT:MS with K 1 or more, AT 1..65535 and MS "
+                        "1..600000";
+             o.pauseReplies.push_back(rule);
+             return "";
+         }},
         {"--babble-after",
          [](const std::string& v, Options& o) -> std::string {
              long k = 0;
@@ -427,7 +443,7 @@ faults:
   --sd-garbage-every K  --sd-filled-packet K:BYTE  --sd-trickle MS
 line faults (K counts replies from 1; K+ means K and every later one):
   --garble-reply K  --garbage-in-reply K:N  --late-reply K:MS
-  --trickle-reply K:MS  --split-reply K:MS
+  --trickle-reply K:MS  --split-reply K:MS  --pause-reply K:AT:MS
   --babble-after K  --hangup-after-sent K  --drop-received K
 logs:
   --rx-dump FILE  --tx-dump FILE  --events FILE

@@ -17,6 +17,7 @@ struct ReplyRule {
     long first = 1;
     bool onwards = false; // also every later reply
     long value = 0;       // what the fault needs: a byte count, milliseconds
+    long at = 0;          // a place in the reply, in bytes from its start (pauses only)
 
     bool covers(long reply) const { return reply == first || (onwards && reply > first); }
 };
@@ -75,6 +76,7 @@ struct Options {
     std::vector<ReplyRule> lateReplies;      // value: milliseconds of delay
     std::vector<ReplyRule> trickleReplies;   // value: milliseconds between single bytes
     std::vector<ReplyRule> splitReplies;     // value: milliseconds between pieces of 62 bytes
+    std::vector<ReplyRule> pauseReplies;     // value: milliseconds of quiet after `at` bytes
     std::optional<long> babbleAfter;         // replies before the endless babble
     std::optional<long> hangupAfterSent;     // bytes sent to the program in all
     std::set<long> dropReceived;             // bytes from the program lost on the line

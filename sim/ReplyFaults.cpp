@@ -49,6 +49,9 @@ ReplyFaults::Reply ReplyFaults::shape(std::vector<std::uint8_t> bytes, bool burs
     } else if (const ReplyRule* split = ruleFor(options_.splitReplies, reply)) {
         r.pieceSize = kAdapterPiece;
         r.pieceGap = Nanos(split->value) * kNanosPerMs;
+    } else if (const ReplyRule* pause = ruleFor(options_.pauseReplies, reply)) {
+        r.pauseAt = std::size_t(pause->at);
+        r.pause = Nanos(pause->value) * kNanosPerMs;
     }
     return r;
 }

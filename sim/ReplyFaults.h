@@ -25,13 +25,18 @@ public:
         // reaching the other end whole (0: in one go).
         std::size_t pieceSize = 0;
         Nanos pieceGap = 0;
+        // The line falls quiet for `pause` once the first pauseAt bytes are out
+        // (0: no pause), then the rest leaves at the line's pace.
+        std::size_t pauseAt = 0;
+        Nanos pause = 0;
     };
     /// Counts one reply and applies the faults named for it: garbled (each
     /// byte replaced by a random one that differs from it, so a garbled
     /// acknowledge is never 06), random bytes put into its middle (before a
     /// one-byte reply; the reply then goes out in one piece, so the other end
     /// cannot catch the right count on its way past), held back, trickled one
-    /// byte at a time or split into the 62-byte pieces of a USB serial adapter.
+    /// byte at a time or split into the 62-byte pieces of a USB serial adapter,
+    /// or paused once part of it is out.
     Reply shape(std::vector<std::uint8_t> bytes, bool burst);
 
     /// Whether the board babbles by now: enough replies have gone out.

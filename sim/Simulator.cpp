@@ -184,13 +184,23 @@ void Simulator::sendBurst(const std::vector<std::uint8_t>& bytes) {
 
 void Simulator::hand(const std::vector<std::uint8_t>& bytes, bool burst) {
     ReplyFaults::Reply reply = faults_.shape(bytes, burst);
-    if (reply.delay == 0 && reply.pieceSize == 0 && held_.empty()) {
+    const bool paused = reply.pause > 0 && reply.pauseAt < reply.bytes.size();
+    if (reply.delay == 0 && reply.pieceSize == 0 && !paused && held_.empty()) {
         line_.queue(reply.bytes, ioTime_, pty_.baud(), reply.burst);
         return;
     }
     Nanos at = ioTime_ + reply.delay;
     if (!held_.empty())
         at = std::max(at, held_.back().at);
+    if (paused) {
+        // Both parts leave at the line's pace; the rest once the head has had its
+        // wire time and the line its quiet.
+        const auto cut = reply.bytes.begin() + long(reply.pauseAt);
+        held_.push_back({at, std::vector<std::uint8_t>(reply.bytes.begin(), cut), false});
+        at += Nanos(reply.pauseAt) * PacedLine::byteTime(pty_.baud()) + reply.pause;
+        held_.push_back({at, std::vector<std::uint8_t>(cut, reply.bytes.end()), reply.burst});
+        return;
+    }
     if (reply.pieceSize == 0) {
         held_.push_back({at, std::move(reply.bytes), reply.burst});
         return;

@@ -8,6 +8,7 @@
 #include "shell/core/Global.h"
 #include "sigmadelta/SdWindow.h"
 #include "support/BoardSim.h"
+#include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
 #include "support/RecordingAnalysis.h"
 #include "support/SarRunWait.h"
@@ -345,5 +346,138 @@ TEST(AcquireProcess, TwoBoardsAtOnceGiveEachItsOwnRun) {
     EXPECT_NEAR(runA.samples.front().primary, 700, 10);
     EXPECT_NEAR(runB.samples.front().primary24, 0x400000, 100);
 }
+
+} // namespace
+
+namespace {
+
+// A SAR board whose blocks pause on the way, run through moth-cli and through the window: a
+// pause up to the run's limits loses nothing, a stall costs at most the blocks around it, and no
+// sample is ever stored at another's index.
+struct PausedCase {
+    const char* name;
+    QStringList faults;
+    // The blocks (from 1) the run may lose; none for a run that keeps every sample.
+    std::vector<int> mayLose;
+};
+
+void PrintTo(const PausedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The code the board sent for each sample: its blocks go out whole and in the order asked for,
+// 500 characters each, so sample i is record i % 100 of block i / 100.
+std::vector<int> codesByIndex(const QByteArray& sent) {
+    std::vector<int> codes;
+    for (qsizetype at = 0; at + 5 <= sent.size(); at += 5) {
+        EXPECT_EQ(sent[at], '\r') << "the board's record " << at / 5;
+        codes.push_back(sent.mid(at + 1, 4).toInt(nullptr, 16));
+    }
+    return codes;
+}
+
+// Every sample stored is the code the board sent for its index; a lost block is lost whole;
+// only the blocks the case allows are lost.
+void expectInStep(const RunRecord& run, const BoardSim& board, const PausedCase& c) {
+    const std::vector<int> sent = codesByIndex(board.sent());
+    std::vector<bool> stored(2000, false);
+    for (const RunSample& s : run.samples) {
+        ASSERT_LT(std::size_t(s.index), sent.size());
+        ASSERT_EQ(s.primary, sent[std::size_t(s.index)]) << "sample " << s.index;
+        stored[std::size_t(s.index)] = true;
+    }
+    int lost = 0;
+    for (int block = 0; block < 20; ++block) {
+        const auto first = stored.begin() + block * 100;
+        const auto kept = std::count(first, first + 100, true);
+        if (kept == 100)
+            continue;
+        EXPECT_EQ(kept, 0) << "block " << block + 1 << " lost in part";
+        ++lost;
+        EXPECT_NE(std::find(c.mayLose.begin(), c.mayLose.end(), block + 1), c.mayLose.end())
+            << "block " << block + 1 << " lost";
+    }
+    EXPECT_LE(lost, 3);
+    if (!c.mayLose.empty())
+        EXPECT_GT(lost, 0);
+}
+
+class PausedBlocks : public Acquire, public testing::WithParamInterface<PausedCase> {};
+
+TEST_P(PausedBlocks, EverySampleAtItsIndexThroughTheCliAndTheWindow) {
+    const PausedCase& c = GetParam();
+    const QStringList boardArgs = QStringList{"--start", "firmware", "--model", "C2"} + c.faults;
+    const bool complete = c.mayLose.empty();
+
+    BoardSim board(boardArgs);
+    ASSERT_TRUE(board.ok());
+    QTemporaryDir dir;
+    const QString file = dir.filePath("run.csv");
+    const Result r = acquire({"--port", board.devicePath(), "--model", "RKT70C2", "--samples",
+                              "2000", "--output", file});
+    ASSERT_TRUE(endsWithStop(board));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray fileText = f.readAll();
+    const RunRecord cli = readRun(fileText);
+    EXPECT_EQ(cli.samplePasses, 2000);
+    expectInStep(cli, board, c);
+    if (complete) {
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        EXPECT_EQ(cli.samples.size(), 2000u);
+    } else {
+        // The run went through to its end and says what it lost; it did not fail.
+        EXPECT_NE(r.exitCode, 1) << r.err.toStdString();
+        const QString said = QString("Only %1 of 2000 samples came and were analysed: ")
+                                 .arg(cli.samples.size());
+        EXPECT_TRUE(r.err.contains(said)) << r.err.toStdString();
+        EXPECT_TRUE(fileText.contains(
+            QString("# samples_received: %1\n").arg(cli.samples.size()).toUtf8()));
+    }
+
+    BoardSim windowBoard(boardArgs);
+    ASSERT_TRUE(windowBoard.ok());
+    windowBoard.attachAsCom(1);
+    global::ModelName = "RKT70C2";
+    auto& w = dynamic_cast<SarWindow&>(Windows::get(Windows::Id::SAR_MOTH));
+    w.show();
+    w.NumSamples().setText("2000");
+    MessageRecorder::clear();
+    w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun(30000));
+    const auto& shown =
+        dynamic_cast<RecordingAnalysis&>(Windows::get(Windows::Id::SAR_MOTH_Analysis));
+    ASSERT_TRUE(shown.run);
+    expectInStep(*shown.run, windowBoard, c);
+    // The same board, the same seed: the window stores the run moth-cli wrote.
+    EXPECT_EQ(shown.run->samples, cli.samples);
+    EXPECT_EQ(shown.run->samplePasses, cli.samplePasses);
+    QStringList boxes;
+    for (const MessageBox::Shown& s : MessageRecorder::shown())
+        boxes << s.text;
+    if (complete)
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+    else
+        EXPECT_EQ(boxes, QStringList{r.err.trimmed().remove(0, QString("moth-cli acquire: ").size())});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, PausedBlocks,
+    testing::Values(
+        PausedCase{"Pause60msInsideARecord", {"--pause-reply", "5:248:60"}, {}},
+        PausedCase{"Pause60msAtARecordBoundary", {"--pause-reply", "5:250:60"}, {}},
+        PausedCase{"Pause200msAtARecordBoundary", {"--pause-reply", "5:250:200"}, {}},
+        PausedCase{"Pauses200msInSeveralBlocks",
+                   {"--pause-reply", "3:100:200", "--pause-reply", "9:250:200", "--pause-reply",
+                    "15:403:200", "--pause-reply", "20:5:200"},
+                   {}},
+        PausedCase{"BlockInPieces60msApart", {"--split-reply", "5:60"}, {}},
+        PausedCase{"EveryBlockInPieces", {"--split-reply", "1+:20"}, {}},
+        PausedCase{"TrickledBlock", {"--trickle-reply", "5:2"}, {}},
+        // The block is given up after the quiet gap; its rest then comes in front of block 6,
+        // which is too long; block 7 may still meet the end of block 6.
+        PausedCase{"StallOf1sMidBlock", {"--pause-reply", "5:250:1000"}, {5, 6, 7}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

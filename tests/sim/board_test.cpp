@@ -131,7 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"signed_record_byte", {"--record-digits", "1:*:-1000000"}},
                     UsageCase{"record_past_99", {"--record-digits", "1:100:00000000"}},
                     UsageCase{"trickle_without_gap", {"--trickle-reply", "2"}},
-                    UsageCase{"split_without_gap", {"--split-reply", "2:0"}}),
+                    UsageCase{"split_without_gap", {"--split-reply", "2:0"}},
+                    UsageCase{"pause_without_place", {"--pause-reply", "2:60"}},
+                    UsageCase{"pause_at_zero", {"--pause-reply", "2:0:60"}},
+                    UsageCase{"pause_of_zero", {"--pause-reply", "2:250:0"}}),
     caseName);
 
 // ---- Bootloader -----------------------------------------------------------
@@ -655,6 +658,29 @@ TEST(Line, SplitAndTrickledRepliesComeInTimedPieces) {
     const Bytes trickled = port.read(500, 3000);
     EXPECT_EQ(trickled.size(), 500);
     EXPECT_GE(clock.elapsed(), 499 * 2);
+}
+
+// A paused reply leaves at the line's pace, falls quiet for the time named
+// once its first AT bytes are out, and then goes on; the next reply waits
+// behind it, as on a wire.
+TEST(Line, APausedReplyFallsQuietAfterItsFirstBytes) {
+    BoardSim sim({"--start", "firmware", "--pause-reply", "1:250:200"});
+    ASSERT_TRUE(sim.ok());
+    RawPort port(sim.devicePath(), B57600);
+    port.send(sarConfig(0) + "RR");
+    QElapsedTimer clock;
+    clock.start();
+    const Bytes head = port.read(250, 1000);
+    const qint64 headAt = clock.elapsed();
+    ASSERT_EQ(head.size(), 250);
+    // Nothing more for most of the pause (a reader woken late sees less of it).
+    EXPECT_TRUE(port.readFor(150).isEmpty());
+    const Bytes rest = port.read(750, 2000);
+    EXPECT_GE(clock.elapsed() - headAt, 200);
+    ASSERT_EQ(rest.size(), 750);
+    const Bytes both = head + rest;
+    EXPECT_EQ(codesOf(both.left(500)).size(), 100u);
+    EXPECT_EQ(codesOf(both.mid(500)).size(), 100u);
 }
 
 TEST(Line, ACommandIsTakenOnlyWhenItsLastByteHasArrived) {
