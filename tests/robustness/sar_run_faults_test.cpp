@@ -71,10 +71,23 @@ QRegularExpression lossBox(const QString& text) {
 }
 
 // Why the run stopped, then on a second line what it lost.
+// An empty loss stands for any line saying how many of how many came.
 QRegularExpression stoppedWithLoss(const QRegularExpression& stopped, const QString& loss) {
     QString first = stopped.pattern();
     first.chop(1); // its closing $
-    return QRegularExpression(first + "\n" + QRegularExpression::escape(loss) + "$");
+    const QString second =
+        loss.isEmpty()
+            ? QString("(Only \\d+ of \\d+ samples came and were analysed|None of the \\d+ "
+                      "samples came): [^\\n]+\\.")
+            : QRegularExpression::escape(loss);
+    return QRegularExpression(first + "\n" + second + "$");
+}
+
+// The board never fell quiet for long enough to ask for a block in step.
+QRegularExpression babbleBox(int samples) {
+    return exactly(QString("Warning: The board kept sending for 2 s without the pause that ends "
+                           "a block. The acquisition stopped after %1 samples.")
+                       .arg(samples));
 }
 
 // Some of the run's samples came, others not, for reasons that depend on
@@ -166,25 +179,31 @@ std::vector<RunCase> cases() {
         // never quiet for long, so nothing is cut.
         {"BlocksInPieces", {"--split-reply", "1+:20"}, 300, "SSS", {{300, {}}}},
         {"TrickledBlock", {"--trickle-reply", "2:3"}, 300, "SSS", {{300, {}}}},
-        // A byte every 80 ms: every wait from the second block on ends with a
-        // byte or two and a quiet line.
+        // A byte every 600 ms: every wait from the second block on ends with
+        // a byte and a quiet line.
         {"TrickleSlowerThanTheQuietGap",
-         {"--trickle-reply", "2:80"},
+         {"--trickle-reply", "2:600"},
          300,
          "SKK",
          {{300,
            {lossBox("Only 100 of 300 samples came and were analysed: 2 of 3 blocks came "
                     "incomplete and were skipped.")}}}},
+        // A board that babbles from the start sends characters during the
+        // configuration pause: no block can be asked for in step, and after
+        // 2 s the run ends with none.
         {"BabbleFromTheStart",
          {"--babble-after", "0"},
          1000,
-         "??????????",
-         {{1000, {someLost(1000)}}}},
+         "KKKKKKKKKK",
+         {{0, {babbleBox(0)}}}},
+        // Block 1 whole, then the babble follows block 2 (in the same read
+        // as its end, or after it) and never stops.
         {"BabbleFromTheSecondBlock",
          {"--babble-after", "2"},
          500,
-         "S????",
-         {{500, {someLost(500)}}}},
+         "S??KK",
+         {{200, {stoppedWithLoss(babbleBox(200), "")}},
+          {300, {stoppedWithLoss(babbleBox(300), "")}}}},
         // A byte lost on its way to the board: a configuration byte (the
         // firmware then takes the first request for the configuration's last
         // byte), or the second request.
@@ -368,7 +387,8 @@ INSTANTIATE_TEST_SUITE_P(Boards, FaultySarRun, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return info.param.name; });
 
 // A good run leaves its codes in the array; a later run that a flood of junk
-// spoils from its second block on must not show them as its own.
+// spoils from its second block on must not show them as its own. The flood
+// never stops, so that run ends 2 s into it.
 TEST_F(SarFixture, AFloodOfJunkLeavesNoOlderSampleInTheAnalysis) {
     {
         BoardSim earlier({"--start", "firmware", "--level", "0=1000", "--noise", "0"});
@@ -377,16 +397,16 @@ TEST_F(SarFixture, AFloodOfJunkLeavesNoOlderSampleInTheAnalysis) {
     }
     BoardSim board(kBoard + QStringList{"--babble-after", "1"});
     run(board, 3000);
-    EXPECT_EQ(global::SampleCount, 3000);
-    EXPECT_TRUE(boxesMatch(shownBoxes(), {someLost(3000)}));
-    // The skipped blocks keep the earlier run's codes in the array ...
+    EXPECT_EQ(global::SampleCount, 200);
+    EXPECT_TRUE(boxesMatch(shownBoxes(), {stoppedWithLoss(babbleBox(200), "")}));
+    // The skipped block keeps the earlier run's codes in the array ...
     const auto first = global::SarSamples.begin() + 1;
-    const auto stale = std::count(first, first + 3000, std::int16_t(1000));
-    EXPECT_GT(stale, 2000);
-    EXPECT_EQ(global::SarSamples[3000], 1000);
+    const auto stale = std::count(first, first + 200, std::int16_t(1000));
+    EXPECT_GT(stale, 90);
+    EXPECT_EQ(global::SarSamples[200], 1000);
     // ... and the analysis shows none of them, only the codes of this run.
     const StripChart& replay = analysis().Graph();
-    EXPECT_EQ(replay.pointCount(0), 3000 - stale);
+    EXPECT_EQ(replay.pointCount(0), 200 - stale);
     for (int i = 0; i < replay.pointCount(0); ++i)
         ASSERT_NE(replay.point(0, i), 1000) << i;
     EXPECT_NE(analysis().MaxCodeTextBox().text(), "3E8");
@@ -459,9 +479,9 @@ TEST_F(SarFixture, ALateBlockLeftOnTheLineDoesNotSpoilTheNextRuns) {
     expectRunEnded();
 }
 
-// A board that never stops sending fills every wait at once; Stop still
-// reaches the run at the next block and ends it as usual, with the one
-// message of what the babble spoilt.
+// A board that never stops sending leaves the run waiting for a quiet line;
+// Stop ends it there, before the 2 s that would end it otherwise, with at
+// most the message of what the babble spoilt.
 TEST_F(SarFixture, StopEndsARunAgainstABabblingBoard) {
     BoardSim board(kBoard + QStringList{"--babble-after", "0"});
     // The user clicks Stop once it is there to click: a click at a fixed time
@@ -475,9 +495,11 @@ TEST_F(SarFixture, StopEndsARunAgainstABabblingBoard) {
     });
     user.start(20);
     run(board, 10000);
-    EXPECT_GT(global::SampleCount, 0);
     EXPECT_LT(global::SampleCount, 10000);
-    EXPECT_TRUE(boxesMatch(shownBoxes(), {someLost(global::SampleCount)}));
+    // Not the message of a run that waited out the babble.
+    const QStringList boxes = shownBoxes();
+    EXPECT_TRUE(boxes.isEmpty() || boxesMatch(boxes, {someLost(global::SampleCount)}))
+        << boxes.join(" | ").toStdString();
     expectAnalysisOfStoredSamplesOnly();
     EXPECT_TRUE(waitUntil([&] { return board.received().endsWith('S'); }, 2000));
     expectRunEnded();
