@@ -262,6 +262,8 @@ RunLiveChannel replayedChannel(const RunRecord& r, RunChannel channel) {
     c.scaleMin = primary ? 0x7FFE00 : 0x7FFE;
     std::optional<ScaleLabelTexts> labels;
     for (const RunSample& s : r.samples) {
+        if (!holdsChannel(s, channel))
+            continue;
         const SdScaleUpdate u = primary ? primaryScaleRule(s.primary, c.maxCode, c.minCode)
                                         : auxScaleRule(r.model, s.aux, c.maxCode, c.minCode);
         if (u.scaleMax)
@@ -393,10 +395,16 @@ void SdAnalysisWindow::showRun(const RunRecord& run) {
     std::vector<std::int32_t> primaryCodes24;
     std::vector<std::int32_t> auxCodes;
     for (const RunSample& s : r.samples) {
-        primaryCodes.push_back(s.primary);
-        primaryCodes24.push_back(s.primary24);
-        auxCodes.push_back(s.aux);
+        if (holdsChannel(s, RunChannel::Primary)) {
+            primaryCodes.push_back(s.primary);
+            primaryCodes24.push_back(s.primary24);
+        }
+        if (holdsChannel(s, RunChannel::Auxiliary))
+            auxCodes.push_back(s.aux);
     }
+    // A converter switched off by the end of the run is shown greyed out with zeros.
+    const bool primaryShown = sd.primary.on && !sd.primary.offAtEnd;
+    const bool auxShown = sd.aux.on && !sd.aux.offAtEnd;
     const RunLiveChannel primaryLive =
         r.livePrimary ? *r.livePrimary : replayedChannel(r, RunChannel::Primary);
     const RunLiveChannel auxLive =
@@ -407,12 +415,12 @@ void SdAnalysisWindow::showRun(const RunRecord& run) {
     in.vrefText = shownText(sd.vref, point);
     // The RMS noise of the primary converter comes from the full three-byte samples on every
     // model; its peak-to-peak noise from the extremes at the model's width.
-    in.primary = channelInput(sd.primary.on, sd.primary.referenceIndex, sd.primary.modeIndex,
+    in.primary = channelInput(primaryShown, sd.primary.referenceIndex, sd.primary.modeIndex,
                               primaryCodes24, primaryLive.maxCode, primaryLive.minCode);
     in.primary.rangeIndex = sd.primary.rangeIndex;
     in.primary.inputChannelText = shownText(sd.primary.inputChannel, point);
     in.primary.inputRangeText = shownText(sd.primary.inputRange, point);
-    in.aux = channelInput(sd.aux.on, sd.aux.referenceIndex, sd.aux.modeIndex, auxCodes,
+    in.aux = channelInput(auxShown, sd.aux.referenceIndex, sd.aux.modeIndex, auxCodes,
                           auxLive.maxCode, auxLive.minCode);
     in.aux.inputChannelText = shownText(sd.aux.inputChannel, point);
     in.aux.inputRangeText = shownText(sd.aux.inputRange, point);

@@ -239,7 +239,8 @@ Acquired acquireSar(Line& line, const AcquireSettings& a, Interrupts& interrupts
     out.record = o.run;
     out.record.dateTime = runDateTime();
     out.message = o.message;
-    out.lineFailed = o.end == SarRunEnd::Silent || o.end == SarRunEnd::LostDevice;
+    out.lineFailed = o.end == SarRunEnd::Silent || o.end == SarRunEnd::Babbling ||
+                     o.end == SarRunEnd::LostDevice;
     return out;
 }
 
@@ -277,15 +278,16 @@ Acquired acquireSd(Line& line, const AcquireSettings& a, Interrupts& interrupts)
     record.samplesAsked = int(a.samples);
     record.samplePasses = int(r.tally.passes);
     for (const SdRunSample& s : r.samples)
-        record.samples.push_back({std::int32_t(s.index), s.primary, s.primary24, s.aux});
+        record.samples.push_back(
+            {std::int32_t(s.index), s.primary, s.primary24, s.aux, s.primaryOff, s.auxOff});
     if (r.lost) {
         out.lineFailed = true;
         out.message = sarStoppedText("The connection to the board was lost (" + *r.lost + ").",
                                      int(r.tally.received));
     } else {
-        out.message = sdRunEndText(r.tally);
-        // Two packet waits in a row without a character: the board fell silent.
-        out.lineFailed = r.tally.silent;
+        out.message = sdRunEndText(r.tally, record.baud);
+        // 2 s without a packet: the board fell silent or talks at another speed.
+        out.lineFailed = r.tally.silent || r.tally.noPacket;
     }
     return out;
 }

@@ -147,6 +147,8 @@ struct ActiveRun {
     QMetaObject::Connection finished;
     QMetaObject::Connection windowGone;
     QMetaObject::Connection driverGone;
+    QMetaObject::Connection primarySwitch;
+    QMetaObject::Connection auxSwitch;
 };
 
 std::unique_ptr<ActiveRun> active;
@@ -186,13 +188,14 @@ void storeResults(const SdRunSetup& setup, const SdRunResult& r) {
     for (const SdRunSample& s : r.samples) {
         const auto i = std::size_t(s.index);
         // The analysis takes only the samples that came in this run; the
-        // elements of the others keep what an earlier run left there.
+        // elements of the others keep what an earlier run left there, as do
+        // those of a converter whose switch was off when the packet came.
         global::SdReceived[i] = true;
-        if (setup.primaryOn) {
+        if (setup.primaryOn && !s.primaryOff) {
             global::PrimarySamples[i] = s.primary;
             global::PrimarySamples24[i] = s.primary24;
         }
-        if (setup.auxOn)
+        if (setup.auxOn && !s.auxOff)
             global::AuxSamples[i] = s.aux;
     }
     global::PrimaryMaxCode = r.primaryMax;
@@ -210,6 +213,8 @@ void finish() {
     QObject::disconnect(a->finished);
     QObject::disconnect(a->windowGone);
     QObject::disconnect(a->driverGone);
+    QObject::disconnect(a->primarySwitch);
+    QObject::disconnect(a->auxSwitch);
     showPasses(*a);
     const SdRunSetup& setup = a->session->setup();
     const SdRunResult& result = a->session->result();
@@ -225,10 +230,15 @@ void finish() {
     SdWindow& w = *a->window;
     w.setRunning(false);
 
+    // The settings are those the chip was configured with at Run; of the switches the analysis
+    // also reads where they stand now.
     RunRecord record = recordHead(w, a->settings);
+    record.sd.primary.offAtEnd = record.sd.primary.on && !w.PrimaryADCButton().isChecked();
+    record.sd.aux.offAtEnd = record.sd.aux.on && !w.AuxillaryADCButton().isChecked();
     record.samplePasses = int(result.tally.passes);
     for (const SdRunSample& s : result.samples)
-        record.samples.push_back({std::int32_t(s.index), s.primary, s.primary24, s.aux});
+        record.samples.push_back(
+            {std::int32_t(s.index), s.primary, s.primary24, s.aux, s.primaryOff, s.auxOff});
     addLiveCharts(record, w);
 
     Windows::show(Windows::Id::SD_MOTH_Analysis);
@@ -240,7 +250,7 @@ void finish() {
     const QString lost = MiscFunctions_Module::lostConnectionText();
     const QString end =
         lost.isEmpty()
-            ? QString::fromStdString(sdRunEndText(result.tally))
+            ? QString::fromStdString(sdRunEndText(result.tally, record.baud))
             : MiscFunctions_Module::acquisitionStoppedMessage(lost, int(result.tally.received));
     if (!end.isEmpty())
         MessageBox::show(end, "Warning");
@@ -352,6 +362,15 @@ void run(SdWindow& w) {
         if (active.get() == run)
             active.reset();
     });
+    // The switches are read at every pass: a packet stores the codes of a converter only while
+    // its switch is on.
+    const auto switches = [&w, run = active.get()] {
+        if (active.get() == run)
+            run->session->setChannels(w.PrimaryADCButton().isChecked(),
+                                      w.AuxillaryADCButton().isChecked());
+    };
+    active->primarySwitch = QObject::connect(&w.PrimaryADCButton(), &QCheckBox::toggled, switches);
+    active->auxSwitch = QObject::connect(&w.AuxillaryADCButton(), &QCheckBox::toggled, switches);
     driver.start(*active->session);
 }
 

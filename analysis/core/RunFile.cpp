@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <system_error>
 #include <vector>
@@ -27,6 +28,8 @@ struct Key {
     Scope scope;
     Kind kind;
     FieldOf field;
+    // Files written before the key was added lack it: the record keeps its default.
+    bool optional = false;
 };
 
 constexpr void* none(RunRecord&) {
@@ -75,6 +78,8 @@ constexpr std::array Keys{
         [](RunRecord& r) -> void* { return &r.sd.primary.rangeIndex; }},
     Key{"primary_range", Scope::SigmaDelta, Kind::Text,
         [](RunRecord& r) -> void* { return &r.sd.primary.inputRange; }},
+    Key{"primary_off_at_end", Scope::SigmaDelta, Kind::Flag,
+        [](RunRecord& r) -> void* { return &r.sd.primary.offAtEnd; }, true},
     Key{"aux_on", Scope::SigmaDelta, Kind::Flag,
         [](RunRecord& r) -> void* { return &r.sd.aux.on; }},
     Key{"aux_reference_index", Scope::SigmaDelta, Kind::Whole,
@@ -85,6 +90,8 @@ constexpr std::array Keys{
         [](RunRecord& r) -> void* { return &r.sd.aux.inputChannel; }},
     Key{"aux_range", Scope::SigmaDelta, Kind::Text,
         [](RunRecord& r) -> void* { return &r.sd.aux.inputRange; }},
+    Key{"aux_off_at_end", Scope::SigmaDelta, Kind::Flag,
+        [](RunRecord& r) -> void* { return &r.sd.aux.offAtEnd; }, true},
     Key{"vref", Scope::SigmaDelta, Kind::Text, [](RunRecord& r) -> void* { return &r.sd.vref; }},
     Key{"sf_hex", Scope::SigmaDelta, Kind::Text, [](RunRecord& r) -> void* { return &r.sd.sf; }},
     Key{"update_rate_hz", Scope::SigmaDelta, Kind::Text,
@@ -118,13 +125,18 @@ constexpr std::array Keys{
     Key{"sample_passes", Scope::All, Kind::Whole,
         [](RunRecord& r) -> void* { return &r.samplePasses; }},
     Key{"samples_received", Scope::All, Kind::Whole, none},
+    // The sample positions without a sample (sample_passes - samples_received): blocks or
+    // records, packets or slots that did not come whole and readable.
+    Key{"samples_missing", Scope::All, Kind::Whole, none, true},
 };
 
-constexpr std::size_t SamplesReceivedKey = Keys.size() - 1;
+constexpr std::size_t SamplesReceivedKey = Keys.size() - 2;
+constexpr std::size_t SamplesMissingKey = Keys.size() - 1;
 static_assert(Keys[Program].name == "program" && Keys[Format].name == "format" &&
               Keys[DateTime].name == "date_time" && Keys[Model].name == "model" &&
               Keys[Family].name == "family" && Keys[Baud].name == "line_speed_baud" &&
-              Keys[SamplesReceivedKey].name == "samples_received");
+              Keys[SamplesReceivedKey].name == "samples_received" &&
+              Keys[SamplesMissingKey].name == "samples_missing");
 
 int keyIndex(std::string_view name) {
     for (std::size_t i = 0; i < Keys.size(); ++i)
@@ -590,8 +602,11 @@ private:
             const Seen& s = seen_[k];
             if (!inScope(key.scope, *family))
                 continue;
-            if (s.line == 0)
+            if (s.line == 0) {
+                if (key.optional)
+                    continue;
                 return fail("the header row comes before the key " + std::string(key.name));
+            }
             if (!keyValue(k))
                 return false;
         }
@@ -615,6 +630,20 @@ private:
             if (!whole(k, 0, maxSamplePasses(record_.family), v))
                 return false;
             received_ = static_cast<std::size_t>(v);
+            return true;
+        }
+        if (k == SamplesMissingKey) {
+            // Read after sample_passes and samples_received.
+            const long long missing =
+                static_cast<long long>(record_.samplePasses) - static_cast<long long>(received_);
+            long long v = 0;
+            if (!whole(k, 0, maxSamplePasses(record_.family), v))
+                return false;
+            if (v != missing)
+                return keyFail(k, "the file says " + std::to_string(v) +
+                                      " samples are missing where its passes and samples "
+                                      "received leave " +
+                                      std::to_string(missing));
             return true;
         }
         void* field = key.field(record_);
@@ -729,6 +758,22 @@ private:
         return true;
     }
 
+    // Whether the fields of one converter (columns of -1 are absent) are all empty; some empty
+    // and some not is a fault of the row, left in error_.
+    bool emptyFields(std::initializer_list<int> columns) {
+        int empty = 0;
+        int present = 0;
+        for (const int c : columns) {
+            if (c < 0)
+                continue;
+            ++present;
+            empty += numberField(fields_[static_cast<std::size_t>(c)]).empty() ? 1 : 0;
+        }
+        if (empty != 0 && empty != present)
+            fail("a converter's fields of which some are empty and some not");
+        return present > 0 && empty == present;
+    }
+
     bool sampleRow(std::string_view line) {
         split(line, fields_);
         if (fields_.size() != names_.size())
@@ -754,21 +799,28 @@ private:
         s.index = static_cast<std::int32_t>(*index);
 
         const bool sar = record_.family == RunFamily::Sar;
-        if (expected_.primary) {
+        // Sigma-delta: a converter switched off for this sample leaves its fields empty.
+        if (!sar && expected_.primary)
+            s.primaryOff = emptyFields({colPrimary_, colPrimaryVolts_, colPrimary24_});
+        if (!sar && expected_.aux)
+            s.auxOff = emptyFields({colAux_, colAuxVolts_});
+        if (!error_.message.empty())
+            return false;
+        if (expected_.primary && !s.primaryOff) {
             const std::string_view name = sar ? "code" : "primary code";
             if (!code(colPrimary_, name, scalePrimary_.maxCode, s.primary) ||
                 !volts(colPrimaryVolts_, sar ? "volts" : "primary volts", s.primary, scalePrimary_))
                 return false;
             s.primary24 = s.primary;
         }
-        if (expected_.primary24) {
+        if (expected_.primary24 && !s.primaryOff) {
             if (!code(colPrimary24_, "three-byte primary value", 0xFFFFFF, s.primary24))
                 return false;
             if ((s.primary24 >> 8) != s.primary)
                 return fail("the three-byte primary value " + std::to_string(s.primary24) +
                             " does not begin with the primary code " + std::to_string(s.primary));
         }
-        if (expected_.aux) {
+        if (expected_.aux && !s.auxOff) {
             if (!code(colAux_, "auxiliary code", scaleAux_.maxCode, s.aux) ||
                 !volts(colAuxVolts_, "auxiliary volts", s.aux, scaleAux_))
                 return false;
@@ -837,6 +889,9 @@ std::string runFileText(const RunRecord& r) {
             value = familyText(r.family);
         else if (k == SamplesReceivedKey)
             value = std::to_string(r.samples.size());
+        else if (k == SamplesMissingKey)
+            value = std::to_string(static_cast<long long>(r.samplePasses) -
+                                   static_cast<long long>(r.samples.size()));
         else
             value = keyValueText(key, r);
         out += "# ";
@@ -876,23 +931,33 @@ std::string runFileText(const RunRecord& r) {
     const ChannelScale primary =
         channelScale(r, r.family == RunFamily::Sar ? RunChannel::Sar : RunChannel::Primary);
     const ChannelScale aux = channelScale(r, RunChannel::Auxiliary);
+    // A converter whose switch was off when a sample came has empty fields in its row.
     for (const RunSample& s : r.samples) {
         appendWhole(out, s.index);
         if (c.primary) {
             out += ',';
-            appendWhole(out, s.primary);
-            out += ',';
-            out += realText(primary.volts(s.primary));
+            if (!s.primaryOff) {
+                appendWhole(out, s.primary);
+                out += ',';
+                out += realText(primary.volts(s.primary));
+            } else {
+                out += ',';
+            }
         }
         if (c.primary24) {
             out += ',';
-            appendWhole(out, s.primary24);
+            if (!s.primaryOff)
+                appendWhole(out, s.primary24);
         }
         if (c.aux) {
             out += ',';
-            appendWhole(out, s.aux);
-            out += ',';
-            out += realText(aux.volts(s.aux));
+            if (!s.auxOff) {
+                appendWhole(out, s.aux);
+                out += ',';
+                out += realText(aux.volts(s.aux));
+            } else {
+                out += ',';
+            }
         }
         out += '\n';
     }

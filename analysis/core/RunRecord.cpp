@@ -63,9 +63,9 @@ std::vector<RunChannel> RunRecord::channels() const {
     if (family == RunFamily::Sar)
         return {RunChannel::Sar};
     std::vector<RunChannel> out;
-    if (sd.primary.on)
+    if (sd.primary.on && !sd.primary.offAtEnd)
         out.push_back(RunChannel::Primary);
-    if (sd.aux.on)
+    if (sd.aux.on && !sd.aux.offAtEnd)
         out.push_back(RunChannel::Auxiliary);
     return out;
 }
@@ -128,15 +128,20 @@ std::int32_t sampleCode(const RunSample& sample, RunChannel channel) {
     return channel == RunChannel::Auxiliary ? sample.aux : sample.primary;
 }
 
+bool holdsChannel(const RunSample& sample, RunChannel channel) {
+    return channel == RunChannel::Auxiliary ? !sample.auxOff : !sample.primaryOff;
+}
+
 std::optional<CodeRange> codeRange(const RunRecord& record, RunChannel channel) {
-    if (record.samples.empty())
-        return std::nullopt;
-    CodeRange r{sampleCode(record.samples.front(), channel),
-                sampleCode(record.samples.front(), channel)};
+    std::optional<CodeRange> r;
     for (const RunSample& s : record.samples) {
+        if (!holdsChannel(s, channel))
+            continue;
         const std::int32_t c = sampleCode(s, channel);
-        r.min = std::min(r.min, c);
-        r.max = std::max(r.max, c);
+        if (!r)
+            r = CodeRange{c, c};
+        r->min = std::min(r->min, c);
+        r->max = std::max(r->max, c);
     }
     return r;
 }
@@ -212,12 +217,17 @@ std::string runRecordFault(const RunRecord& r) {
                    " sample positions of the run";
         previous = s.index;
         const RunChannel primaryChannel = sd ? RunChannel::Primary : RunChannel::Sar;
-        if (primaryOn && (s.primary < 0 || s.primary > primary.maxCode))
+        if (!sd && (s.primaryOff || s.auxOff))
+            return at + "a SAR sample without its code";
+        // A converter off in the configuration, or switched off for this sample, has no code.
+        const bool primaryHere = primaryOn && !s.primaryOff;
+        const bool auxHere = auxOn && !s.auxOff;
+        if (primaryHere && (s.primary < 0 || s.primary > primary.maxCode))
             return at + channelName(primaryChannel) + " " + std::to_string(s.primary) +
                    " is outside 0 .. " + std::to_string(primary.maxCode);
-        if (!primaryOn && (s.primary != 0 || s.primary24 != 0))
+        if (!primaryHere && (s.primary != 0 || s.primary24 != 0))
             return at + "a primary code of a converter that was off";
-        if (separate24 && primaryOn) {
+        if (separate24 && primaryHere) {
             if (s.primary24 < 0 || s.primary24 > Largest24BitCode)
                 return at + "the three-byte primary value " + std::to_string(s.primary24) +
                        " is outside 0 .. " + std::to_string(Largest24BitCode);
@@ -227,10 +237,10 @@ std::string runRecordFault(const RunRecord& r) {
         } else if (s.primary24 != s.primary) {
             return at + "the three-byte primary value differs from the primary code";
         }
-        if (auxOn && (s.aux < 0 || s.aux > aux.maxCode))
+        if (auxHere && (s.aux < 0 || s.aux > aux.maxCode))
             return at + "the auxiliary code " + std::to_string(s.aux) + " is outside 0 .. " +
                    std::to_string(aux.maxCode);
-        if (!auxOn && s.aux != 0)
+        if (!auxHere && s.aux != 0)
             return at + "an auxiliary code of a converter that was off";
     }
     return {};

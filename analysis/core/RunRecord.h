@@ -56,6 +56,8 @@ struct SarRunSettings {
 
 /// One sigma-delta converter as the analysis reads it.
 struct SdChannelSettings {
+    /// The configuration the run sent switched the converter on: the chip converted it, and the
+    /// samples hold its codes (but where a sample says its switch was off).
     bool on = false;
     /// 0 is the internal 1.25 V reference; any other position uses the VrefTextbox value.
     int referenceIndex = 0;
@@ -65,6 +67,9 @@ struct SdChannelSettings {
     /// Primary only: position in the range list, 0 the narrowest, each twice the one before.
     int rangeIndex = 7;
     std::string inputRange; ///< the range list's (primary) or range field's (auxiliary) text
+    /// Its switch was off as the run ended: the analysis shows the converter greyed out with
+    /// zeros, whatever codes the run stored before.
+    bool offAtEnd = false;
     bool operator==(const SdChannelSettings&) const = default;
 };
 
@@ -103,6 +108,10 @@ struct RunSample {
     std::int32_t primary24 = 0;
     /// Sigma-delta with the auxiliary converter on: its code; 0 otherwise.
     std::int32_t aux = 0;
+    /// Sigma-delta, for a converter that the run's configuration switched on: its switch was off
+    /// when this sample's packet came, so the run stored none of its codes (they are 0 here).
+    bool primaryOff = false;
+    bool auxOff = false;
     bool operator==(const RunSample&) const = default;
 };
 
@@ -150,7 +159,8 @@ struct RunRecord {
     bool operator==(const RunRecord&) const = default;
 
     std::size_t received() const { return samples.size(); }
-    /// The channels the run recorded: SAR its one converter; sigma-delta those that were on.
+    /// The channels the run shows: SAR its one converter; sigma-delta those that were on in its
+    /// configuration and whose switch was still on at its end.
     std::vector<RunChannel> channels() const;
 };
 
@@ -200,7 +210,12 @@ ChannelScale channelScale(const RunRecord& record, RunChannel channel);
 /// The code of a sample for a channel: the primary (or SAR) code or the auxiliary code.
 std::int32_t sampleCode(const RunSample& sample, RunChannel channel);
 
-/// Smallest and largest code of a channel over the samples received; nothing without samples.
+/// Whether a sample holds a code of the channel: not where the converter's switch was off when
+/// its packet came.
+bool holdsChannel(const RunSample& sample, RunChannel channel);
+
+/// Smallest and largest code of a channel over the samples received that hold it; nothing
+/// without such samples.
 /// These are the extremes the acquisitions store (only samples that arrived move them).
 struct CodeRange {
     std::int32_t min = 0;

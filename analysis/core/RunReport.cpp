@@ -92,16 +92,17 @@ ChannelReport channelReport(const RunRecord& record, RunChannel channel) {
     c.channel = channel;
     c.title = titleOf(channel);
     c.scale = channelScale(record, channel);
-    c.received = record.samples.size();
-
     std::vector<std::int32_t> codes;
     std::vector<std::int32_t> rmsCodes;
     codes.reserve(record.samples.size());
     rmsCodes.reserve(record.samples.size());
     for (const RunSample& s : record.samples) {
+        if (!holdsChannel(s, channel))
+            continue;
         codes.push_back(sampleCode(s, channel));
         rmsCodes.push_back(channel == RunChannel::Primary ? s.primary24 : sampleCode(s, channel));
     }
+    c.received = codes.size();
 
     // The RMS noise of the primary converter comes from its three-byte values, one of them being
     // FS / 2^24; the others use their own codes throughout.
@@ -165,7 +166,10 @@ std::vector<double> evenlySpacedVolts(const RunRecord& record, RunChannel channe
     std::vector<double> volts(static_cast<std::size_t>(std::max(record.samplePasses, 0)), 0.0);
     std::vector<bool> filled(volts.size(), false);
     double sum = 0.0;
+    std::size_t count = 0;
     for (const RunSample& s : record.samples) {
+        if (!holdsChannel(s, channel))
+            continue;
         const std::int32_t code = primary ? s.primary24 : s.aux;
         const double v = static_cast<double>(code - zeroCode) * voltsPerCode;
         const auto at = static_cast<std::size_t>(s.index);
@@ -174,9 +178,10 @@ std::vector<double> evenlySpacedVolts(const RunRecord& record, RunChannel channe
         volts[at] = v;
         filled[at] = true;
         sum += v;
+        ++count;
     }
-    if (!record.samples.empty()) {
-        const double mean = sum / static_cast<double>(record.samples.size());
+    if (count > 0) {
+        const double mean = sum / static_cast<double>(count);
         for (std::size_t i = 0; i < volts.size(); ++i)
             if (!filled[i])
                 volts[i] = mean;

@@ -6,6 +6,12 @@
 SdRunSession::SdRunSession(SdRunSetup setup) : setup_(std::move(setup)) {
     result_.auxMin = auxStartMin(setup_.model);
     result_.tally.asked = std::max(0LL, setup_.samples);
+    setChannels(setup_.primaryOn, setup_.auxOn);
+}
+
+void SdRunSession::setChannels(bool primaryOn, bool auxOn) {
+    primaryStore_ = setup_.primaryOn && primaryOn;
+    auxStore_ = setup_.auxOn && auxOn;
 }
 
 void SdRunSession::start(session::Millis now) {
@@ -22,7 +28,7 @@ void SdRunSession::feed(std::string_view bytes, session::Millis now) {
     // What comes during the pause is dropped before the run command anyway.
     if (state_ != State::Waiting || bytes.empty())
         return;
-    heard_ = true;
+    heardSincePacket_ = true;
     pending_.append(bytes);
     RXDataPacket(now);
 }
@@ -33,11 +39,15 @@ void SdRunSession::tick(session::Millis now) {
         write(std::string(1, kRun));
         runStarted_ = true;
         result_.runSentAt = now;
+        lastPacketAt_ = now;
+        heardSincePacket_ = false;
         if (result_.tally.asked == 0)
             end(now);
         else
             beginWait(now);
     } else if (state_ == State::Waiting && now >= deadline_) {
+        // The pass that ran out accounts for its own slot, junk and all.
+        junk_ = 0;
         endPass(SdRunPass::Outcome::TimedOut, nullptr, now);
         // Characters left waiting may complete the next packet at once.
         RXDataPacket(now);
@@ -72,8 +82,8 @@ void SdRunSession::beginWait(session::Millis now) {
     // Every wait starts with an empty packet buffer; characters not yet read
     // stay waiting, but only characters that arrive from now on are heard.
     packet_ = SdPacket{};
-    heard_ = false;
-    deadline_ = now + kPacketTimeoutMs;
+    // The wait ends at the latest when the run has gone 2 s without a packet.
+    deadline_ = std::min(now + kPacketTimeoutMs, lastPacketAt_ + kNoPacketMs);
     wakeAt(deadline_);
 }
 
@@ -92,10 +102,26 @@ void SdRunSession::RXDataPacket(session::Millis now) {
             return;
         const std::string read = pending_.substr(0, take);
         pending_.erase(0, take);
-        if (const auto bytes = packet_.feed(read))
+        const std::size_t before = packet_.buffer().size();
+        if (const auto bytes = packet_.feed(read)) {
+            junk_ = 0;
             endPass(SdRunPass::Outcome::Received, &*bytes, now);
-        else if (packet_.refused())
+            continue;
+        }
+        if (packet_.refused()) {
+            junk_ = 0;
             endPass(SdRunPass::Outcome::Refused, nullptr, now);
+            continue;
+        }
+        junk_ += static_cast<long long>(before + read.size() - packet_.buffer().size());
+        if (junk_ >= kJunkPerPacket) {
+            // The junk stood in for this pass's packet: a packet begun after it is the
+            // next pass's, read afresh by its wait.
+            junk_ -= kJunkPerPacket;
+            pending_.insert(0, packet_.buffer());
+            packet_ = SdPacket{};
+            endPass(SdRunPass::Outcome::Junk, nullptr, now);
+        }
     }
 }
 
@@ -112,12 +138,15 @@ void SdRunSession::endPass(SdRunPass::Outcome outcome, const SdPacketBytes* byte
         result_.lastPacket = *bytes;
         SdRunSample s;
         s.index = pass_;
-        if (setup_.primaryOn) {
+        // The switches as they stand when the packet came.
+        s.primaryOff = !primaryStore_;
+        s.auxOff = !auxStore_;
+        if (primaryStore_) {
             s.primary = primarySample(setup_.model, *bytes);
             s.primary24 = primarySample24(*bytes);
             p.primaryScale = primaryScaleRule(s.primary, result_.primaryMax, result_.primaryMin);
         }
-        if (setup_.auxOn) {
+        if (auxStore_) {
             s.aux = auxSample(setup_.model, *bytes);
             p.auxScale = auxScaleRule(setup_.model, s.aux, result_.auxMax, result_.auxMin);
         }
@@ -131,17 +160,23 @@ void SdRunSession::endPass(SdRunPass::Outcome outcome, const SdPacketBytes* byte
     case SdRunPass::Outcome::TimedOut:
         ++t.timedOut;
         break;
+    case SdRunPass::Outcome::Junk:
+        ++t.junk;
+        break;
     case SdRunPass::Outcome::Lost:
         break;
     }
     passes_.push_back(std::move(p));
     ++pass_;
-    // A board that sends nothing at all for two waits has stopped converting
-    // (or lost its power): end the run now rather than after a second for
-    // each sample still to come.
-    quietPasses_ = outcome == SdRunPass::Outcome::TimedOut && !heard_ ? quietPasses_ + 1 : 0;
-    if (quietPasses_ >= kSilentPassesToStop) {
-        t.silent = true;
+    if (outcome == SdRunPass::Outcome::Received) {
+        lastPacketAt_ = now;
+        heardSincePacket_ = false;
+    }
+    // A board that sends no packet for 2 s has stopped converting, lost its power
+    // or talks at another speed: end the run now rather than after a second (or a
+    // packet's worth of junk) for each sample still to come.
+    if (now >= lastPacketAt_ + kNoPacketMs) {
+        (heardSincePacket_ ? t.noPacket : t.silent) = true;
         end(now);
     } else if (pass_ >= t.asked || stopRequested_) {
         end(now);

@@ -22,24 +22,30 @@ struct SdRunSetup {
     std::string configuration;
     /// Packet waits to make (the sample count, at most 2000; none for 0 or less).
     long long samples = 0;
+    /// The converters the configuration switches on: the chip converts only these, so
+    /// only their codes can be stored.
     bool primaryOn = false;
     bool auxOn = false;
 };
 
-/// One sample that came whole and readable. A converter that was off leaves
-/// its codes at 0.
+/// One sample that came whole and readable. A converter whose codes the run
+/// did not store for it (off in the configuration, or its switch off when the
+/// packet came) leaves them at 0 and says so.
 struct SdRunSample {
     /// The pass it came in, counting from 0.
     long long index = 0;
     std::int32_t primary = 0;
     std::int32_t primary24 = 0;
     std::int32_t aux = 0;
+    bool primaryOff = false;
+    bool auxOff = false;
     bool operator==(const SdRunSample&) const = default;
 };
 
 /// One packet wait of a run, for the live charts.
 struct SdRunPass {
-    enum class Outcome { Received, Refused, TimedOut, Lost };
+    /// Junk: characters that make no packet took the packet's place.
+    enum class Outcome { Received, Refused, TimedOut, Junk, Lost };
     long long index = 0;
     Outcome outcome = Outcome::TimedOut;
     /// Set for a received packet.
@@ -79,8 +85,11 @@ struct SdRunResult {
 /// waiting, and then the characters that complete a packet that has begun,
 /// one packet at a time, so bytes that come in one piece or one by one give
 /// the same run; a whole packet whose digits are not all hex digits is
-/// refused. Two waits in a row that ran out without a single character end
-/// the run (a silent board), as does a device that has gone; Stop ends it once
+/// refused, and every twelve characters in a row that no packet takes cost
+/// the pass whose packet they stand in for, so the passes keep in step with
+/// the packets the board sent. 2 s without a packet end the run (a silent
+/// board, or one that sends only what makes no packet), as does a device that
+/// has gone; Stop ends it once
 /// the wait in progress has ended (a Stop during the pause, once the first
 /// wait has). At the end it drops what came and sends the
 /// stop command 'S' (not to a device that has gone). The port is left open:
@@ -93,6 +102,9 @@ public:
     static constexpr int kConfigurationPauseMs = 100;
     /// A packet that has not come within a second is given up.
     static constexpr int kPacketTimeoutMs = 1000;
+    /// Characters in a row that no packet takes and that cost a packet: one short of a
+    /// packet, so that a packet whose carriage return was lost costs its own pass.
+    static constexpr int kJunkPerPacket = 12;
 
     explicit SdRunSession(SdRunSetup setup);
 
@@ -101,6 +113,10 @@ public:
     void tick(session::Millis now) override;
     void lost(std::string_view reason, session::Millis now) override;
     void requestStop() override;
+    /// The converters' switches as they stand now: a packet stores the codes of a
+    /// converter only while its switch is on (and the configuration switched it on).
+    /// Both start as the configuration has them.
+    void setChannels(bool primaryOn, bool auxOn);
 
     /// The run command has been sent: the packet waits have begun.
     bool running() const { return runStarted_; }
@@ -130,7 +146,12 @@ private:
     SdPacket packet_;
     /// Characters received and not yet read into the packet buffer.
     std::string pending_;
-    bool heard_ = false;
-    int quietPasses_ = 0;
+    /// Characters dropped in a row since the last whole packet.
+    long long junk_ = 0;
+    bool primaryStore_ = false;
+    bool auxStore_ = false;
+    /// The last readable packet, or the run command; characters heard since.
+    session::Millis lastPacketAt_ = 0;
+    bool heardSincePacket_ = false;
     std::vector<SdRunPass> passes_;
 };

@@ -15,23 +15,35 @@ struct SdRunTally {
     long long timedOut = 0;
     /// Passes whose packet came whole with other characters than hex digits.
     long long refused = 0;
-    /// The run ended because the board had sent nothing for two passes.
+    /// The run ended because the board had sent nothing for 2 s.
     bool silent = false;
+    /// Passes whose packet the line turned into characters that make no packet:
+    /// twelve of them in a row (a garbled packet, or one whose carriage return was
+    /// lost) take the place of one.
+    long long junk = 0;
+    /// The run ended because 2 s passed without a packet although characters came
+    /// (a board at another speed, babble without carriage returns).
+    bool noPacket = false;
     bool operator==(const SdRunTally&) const = default;
 };
 
-/// Passes in a row without a single character from the board that end a run:
-/// two waits of a second, so a board that has gone quiet costs 2 s, not one
-/// second for each sample still to come.
-inline constexpr int kSilentPassesToStop = 2;
+/// The time without a packet that ends a run: the board's slowest filter word
+/// gives a packet every 190 ms, so 2 s without one is a board that has gone
+/// quiet, lost its power or talks at another speed.
+inline constexpr int kNoPacketMs = 2000;
 
 /// The message a run ends with, or an empty text when every pass brought its
-/// packet. It says how many of how many came and why the others did not:
+/// packet. It says why the run stopped early, how many of how many came and why
+/// the others did not, one line each:
 /// - silent: "The board sent nothing for 2 s. The acquisition stopped after R
-///   of N samples." (N the samples asked for);
-/// - otherwise "T of P packets did not come within 1 s and were skipped.",
-///   "F of P packets held characters that are no hex digits and were
-///   skipped." or, both together, "T of P packets did not come within 1 s and
-///   F held characters that are no hex digits; they were skipped." (P the
-///   passes made, fewer than N when Stop ended the run).
-std::string sdRunEndText(const SdRunTally& tally);
+///   of N samples." (N the samples asked for); for characters without a
+///   packet "The board sent no packet for 2 s. ...";
+/// - otherwise "Only R of P samples came and were analysed: T of P packets did
+///   not come within 1 s and were skipped; F of P packets held characters that
+///   are no hex digits and were skipped; J of P packets were lost in characters
+///   that make no packet." ("None of the P samples came: ..." when R is 0; P
+///   the passes made, fewer than N when Stop ended the run);
+/// - when no packet came at all, a last line naming the other clock divider,
+///   since a board left at it by an earlier session sends nothing readable at
+///   this speed (`baud`, the run's line speed).
+std::string sdRunEndText(const SdRunTally& tally, int baud);

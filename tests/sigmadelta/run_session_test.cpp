@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -186,8 +187,8 @@ TEST(SdRunSession, RefusedJunkAndLatePacketsAreTalliedAndSkipped) {
     const std::vector<Event> events = {
         // A whole packet with a digit beyond F.
         bytes(110, "\r80123G000000"),
-        // Junk without a packet start, then a packet.
-        bytes(120, "xxxxxxxxxxxxxxx" + packet(0x80, 0, 1)),
+        // Junk without a packet start (shorter than a packet), then a packet.
+        bytes(120, "xxxxxxx" + packet(0x80, 0, 1)),
         // A packet cut short: its pass runs out at 130 + 1000 (characters
         // came, so it is no silence), and the rest of it is refused.
         bytes(130, packet(0x80, 0, 2).substr(0, 8)),
@@ -199,38 +200,166 @@ TEST(SdRunSession, RefusedJunkAndLatePacketsAreTalliedAndSkipped) {
               (std::vector<Outcome>{Outcome::Refused, Outcome::Received, Outcome::TimedOut,
                                     Outcome::Refused, Outcome::Received}));
     ASSERT_EQ(p.result.samples.size(), 2u);
-    EXPECT_EQ(p.result.samples[0], (SdRunSample{1, 0x800001, 0x800001, 0}));
-    EXPECT_EQ(p.result.samples[1], (SdRunSample{4, 0x800004, 0x800004, 0}));
+    // The auxiliary converter is off in the configuration: none of its codes.
+    EXPECT_EQ(p.result.samples[0], (SdRunSample{1, 0x800001, 0x800001, 0, false, true}));
+    EXPECT_EQ(p.result.samples[1], (SdRunSample{4, 0x800004, 0x800004, 0, false, true}));
     EXPECT_EQ(p.result.tally, (SdRunTally{5, 5, 2, 1, 2, false}));
-    EXPECT_EQ(sdRunEndText(p.result.tally),
-              "1 of 5 packets did not come within 1 s and 2 held characters that are no hex "
-              "digits; they were skipped.");
+    EXPECT_EQ(sdRunEndText(p.result.tally, 57600),
+              "Only 2 of 5 samples came and were analysed: 1 of 5 packets did not come within 1 s "
+              "and was skipped; 2 of 5 packets held characters that are no hex digits and were "
+              "skipped.");
 }
 
-TEST(SdRunSession, TwoSilentWaitsEndTheRun) {
+// Characters that make no packet, twelve or more in a row, stand for the packet they replaced:
+// its pass is lost, and the packets after keep their own passes. Fewer (two stray characters
+// before a packet) cost nothing.
+TEST(SdRunSession, JunkInAPacketsPlaceCostsThatPass) {
+    const std::string garbled = "x?~!x?~!x?~!x"; // 13 characters in place of a packet
     struct Case {
         const char* name;
         std::vector<Event> events;
+        std::vector<Outcome> outcomes;
+        std::vector<long long> indices; // of the samples received
+    };
+    const Case cases[] = {
+        {"a garbled packet",
+         {bytes(110, packet(0x80, 0, 0)), bytes(160, garbled), bytes(210, packet(0x80, 0, 2)),
+          bytes(260, packet(0x80, 0, 3))},
+         {Outcome::Received, Outcome::Junk, Outcome::Received, Outcome::Received},
+         {0, 2, 3}},
+        // Its twelve digits come without it, and the next packet's carriage return ends them.
+        {"a packet whose carriage return was lost",
+         {bytes(110, packet(0x80, 0, 0)), bytes(160, packet(0x80, 0, 1).substr(1)),
+          bytes(210, packet(0x80, 0, 2)), bytes(260, packet(0x80, 0, 3))},
+         {Outcome::Received, Outcome::Junk, Outcome::Received, Outcome::Received},
+         {0, 2, 3}},
+        {"two stray characters",
+         {bytes(110, packet(0x80, 0, 0)), bytes(160, "?~" + packet(0x80, 0, 1)),
+          bytes(210, packet(0x80, 0, 2)), bytes(260, packet(0x80, 0, 3))},
+         std::vector<Outcome>(4, Outcome::Received),
+         {0, 1, 2, 3}},
+        // Two packets' worth in one piece, then a packet in the same piece.
+        {"two garbled packets and a good one at once",
+         {bytes(110, packet(0x80, 0, 0)),
+          bytes(160, garbled + garbled + packet(0x80, 0, 3)), bytes(260, packet(0x80, 0, 4))},
+         {Outcome::Received, Outcome::Junk, Outcome::Junk, Outcome::Received},
+         {0, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Played p = playBothWays(setup(4), c.events);
+        EXPECT_EQ(p.outcomes, c.outcomes);
+        std::vector<long long> indices;
+        for (const SdRunSample& s : p.result.samples) {
+            indices.push_back(s.index);
+            // The board's packet k carries k in its third byte: each at its own pass.
+            EXPECT_EQ(s.primary & 0xFF, s.index);
+        }
+        EXPECT_EQ(indices, c.indices);
+        EXPECT_EQ(p.result.tally.junk,
+                  std::count(c.outcomes.begin(), c.outcomes.end(), Outcome::Junk));
+        EXPECT_EQ(p.result.tally.received + p.result.tally.junk, 4);
+    }
+}
+
+// A pause inside a packet or between packets, up to the wait of a second, loses nothing, and no
+// packet is split or joined across it.
+TEST(SdRunSession, APauseWithinTheWaitLosesNothing) {
+    const std::string p1 = packet(0x80, 0, 1);
+    const std::vector<Event> events = {
+        bytes(110, packet(0x80, 0, 0)),
+        // 400 ms inside packet 1 after its carriage return, and 450 ms after five digits.
+        bytes(160, p1.substr(0, 1)), bytes(560, p1.substr(1, 5)), bytes(1010, p1.substr(6)),
+        // 950 ms between packets 1 and 2.
+        bytes(1960, packet(0x80, 0, 2)),
+    };
+    const Played p = playBothWays(setup(3), events);
+    EXPECT_EQ(p.outcomes, std::vector<Outcome>(3, Outcome::Received));
+    ASSERT_EQ(p.result.samples.size(), 3u);
+    for (const SdRunSample& s : p.result.samples)
+        EXPECT_EQ(s.primary, 0x800000 + s.index);
+    EXPECT_TRUE(sdRunEndText(p.result.tally, 57600).empty());
+}
+
+// 2 s without a readable packet end the run, whether the board sent nothing (silent) or only
+// what makes no packet: characters at another speed, babble without carriage returns, packets
+// whose digits are no hex digits.
+TEST(SdRunSession, TwoSecondsWithoutAPacketEndTheRun) {
+    std::string babble;
+    for (int i = 0; i < 40; ++i)
+        babble += "x?~!";
+    std::vector<Event> babbling;
+    for (Millis t = 110; t < 5000; t += 20)
+        babbling.push_back(bytes(t, babble.substr(0, 115))); // about 57600 baud
+    std::vector<Event> refusing;
+    for (Millis t = 110; t < 5000; t += 50)
+        refusing.push_back(bytes(t, "\rGGGGGGGGGGGG"));
+    struct Case {
+        const char* name;
+        std::vector<Event> events;
+        bool silent;
         long long passes;
         long long received;
         Millis endedAt;
     };
     const Case cases[] = {
-        {"nothing at all", {}, 2, 0, kRunAt + 2000},
-        {"quiet after one packet", {bytes(110, packet(0x80, 0, 0))}, 3, 1, 110 + 2000},
-        // A character in the second wait breaks the silence; the two waits
-        // after it end the run.
-        {"a stray character", {bytes(1500, "x")}, 4, 0, kRunAt + 4000},
+        {"nothing at all", {}, true, 2, 0, kRunAt + 2000},
+        {"quiet after one packet", {bytes(110, packet(0x80, 0, 0))}, true, 3, 1, 110 + 2000},
+        {"a stray character", {bytes(1500, "x")}, false, 2, 0, kRunAt + 2000},
+        // Each twelve characters of babble take a pass; 2 s end it all the same.
+        {"babble without carriage returns", babbling, false, -1, 0, kRunAt + 2000},
+        {"packets that are all refused", refusing, false, -1, 0, kRunAt + 2000},
+        {"a packet, then only babble",
+         [&] {
+             std::vector<Event> e = {bytes(105, packet(0x80, 0, 0))};
+             for (Millis t = 300; t < 5000; t += 20)
+                 e.push_back(bytes(t, babble.substr(0, 115)));
+             return e;
+         }(),
+         false, -1, 1, 105 + 2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Played p = playBothWays(setup(2000), c.events);
-        EXPECT_TRUE(p.result.tally.silent);
-        EXPECT_EQ(p.result.tally.passes, c.passes);
-        EXPECT_EQ(p.result.tally.received, c.received);
+        const SdRunTally& t = p.result.tally;
+        EXPECT_EQ(t.silent, c.silent);
+        EXPECT_EQ(t.noPacket, !c.silent);
+        if (c.passes >= 0)
+            EXPECT_EQ(t.passes, c.passes);
+        EXPECT_LT(t.passes, 2000);
+        EXPECT_EQ(t.received, c.received);
         EXPECT_EQ(p.result.endedAt, c.endedAt);
         EXPECT_EQ(p.requests, runRequests(true));
     }
+}
+
+// The switches are read at every pass: a packet stores a converter's codes only while its
+// switch is on, and a converter the configuration left off stores none, whatever its switch.
+TEST(SdRunSession, TheSwitchesDecideAtEveryPass) {
+    SdRunSession s(setup(6, "RKT70F1", true, false));
+    s.start(0);
+    s.tick(kRunAt);
+    for (int k = 0; k < 6; ++k) {
+        if (k == 2)
+            s.setChannels(false, true); // primary off; the auxiliary was off in the configuration
+        if (k == 4)
+            s.setChannels(true, true);
+        s.feed(packet(0x80, 0, k, 0x40, 0, k), kRunAt + 10 * (k + 1));
+    }
+    ASSERT_TRUE(s.finished());
+    const SdRunResult& r = s.result();
+    ASSERT_EQ(r.samples.size(), 6u);
+    for (const SdRunSample& x : r.samples) {
+        const bool primary = x.index < 2 || x.index >= 4;
+        EXPECT_EQ(x.primaryOff, !primary) << x.index;
+        EXPECT_EQ(x.primary, primary ? 0x800000 + x.index : 0) << x.index;
+        EXPECT_TRUE(x.auxOff);
+        EXPECT_EQ(x.aux, 0);
+    }
+    // The extremes are those of the stored codes.
+    EXPECT_EQ(r.primaryMax, 0x800005);
+    EXPECT_EQ(r.primaryMin, 0x800000);
+    EXPECT_EQ(r.auxMax, kAuxStartMax);
 }
 
 TEST(SdRunSession, StopTakesEffectOnceTheWaitInProgressEnds) {
