@@ -125,8 +125,8 @@ constexpr std::array Keys{
     Key{"sample_passes", Scope::All, Kind::Whole,
         [](RunRecord& r) -> void* { return &r.samplePasses; }},
     Key{"samples_received", Scope::All, Kind::Whole, none},
-    // The sample positions without a sample (sample_passes - samples_received): blocks or
-    // records, packets or slots that did not come whole and readable.
+    // The sample positions without a sample (sample_passes - samples_received), written when
+    // there are any: blocks or records, packets or slots that did not come whole and readable.
     Key{"samples_missing", Scope::All, Kind::Whole, none, true},
 };
 
@@ -881,6 +881,12 @@ std::string runFileText(const RunRecord& r) {
     for (std::size_t k = 0; k < Keys.size(); ++k) {
         const Key& key = Keys[k];
         if (!inScope(key.scope, r.family))
+            continue;
+        // The optional keys are written only where they say something: samples missing, a
+        // converter switched off by the end of the run.
+        if (k == SamplesMissingKey && r.samples.size() >= static_cast<std::size_t>(r.samplePasses))
+            continue;
+        if (key.optional && key.kind == Kind::Flag && keyValueText(key, r) == "0")
             continue;
         std::string value;
         if (k == Format)

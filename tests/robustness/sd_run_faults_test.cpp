@@ -70,7 +70,9 @@ void PrintTo(const RunCase& c, std::ostream* os) {
 
 std::vector<RunCase> cases() {
     std::vector<RunCase> c = {
-        {"GarbledPacket", {"--garble-reply", "3"}, 6, 6, "SS????"},
+        // A packet garbled on the line: its pass is lost, and the packets after
+        // it keep their own passes.
+        {"GarbledPacket", {"--garble-reply", "3"}, 6, 6, "SSKSSS"},
         {"GarbageInAPacket", {"--garbage-in-reply", "3:40"}, 6, 6, "SS????"},
         // Random bytes in place of every packet: none reads as one.
         {"EveryPacketGarbled", {"--garble-reply", "1+"}, 3, 3, "KKK"},
@@ -123,25 +125,36 @@ std::vector<RunCase> cases() {
     return c;
 }
 
-// The numbers of skipped packets a message counts, or -1 when it is not the
-// message of a run whose passes were all made (P of them).
+// The number of samples a message says did not come, or -1 when it is not the
+// message of a run whose passes were all made (P of them): "Only R of P samples
+// came and were analysed: <causes>." or "None of the P samples came: <causes>.",
+// each cause "N of P packets ...", and, when none came, the line naming the
+// other clock divider.
 int skippedIn(const QString& box, int passes) {
     const QString n = QString::number(passes);
-    const QRegularExpression late("^Warning: (\\d+) of " + n +
-                                  " packets did not come within 1 s and were skipped\\.$");
-    const QRegularExpression garbled(
-        "^Warning: (\\d+) of " + n +
-        " packets held characters that are no hex digits and were skipped\\.$");
-    const QRegularExpression both("^Warning: (\\d+) of " + n +
-                                  " packets did not come within 1 s and (\\d+) held characters "
-                                  "that are no hex digits; they were skipped\\.$");
-    for (const QRegularExpression* one : {&late, &garbled})
-        if (const auto m = one->match(box); m.hasMatch())
-            return m.captured(1).toInt();
-    if (const auto m = both.match(box); m.hasMatch())
-        return m.captured(1).toInt() + m.captured(2).toInt();
-    return -1;
+    const QRegularExpression form(
+        "^Warning: (?:Only (\\d+) of " + n + " samples came and were analysed|None of the " + n +
+        " samples came): ((?:\\d+ of " + n + " packets [^;\\n]+)(?:; \\d+ of " + n +
+        " packets [^;\\n]+)*)\\.(\\nNo packet came at 57600 baud: [^\\n]+)?$");
+    const auto m = form.match(box);
+    if (!m.hasMatch())
+        return -1;
+    const int received = m.captured(1).isEmpty() ? 0 : m.captured(1).toInt();
+    // The causes add up to what is missing.
+    int counted = 0;
+    static const QRegularExpression cause("(\\d+) of \\d+ packets");
+    for (auto it = cause.globalMatch(m.captured(2)); it.hasNext();)
+        counted += it.next().captured(1).toInt();
+    if (counted != passes - received)
+        return -1;
+    if (m.captured(3).isEmpty() == (received == 0))
+        return -1;
+    return passes - received;
 }
+
+const QString kOtherDivider = "\nNo packet came at 57600 baud: the board may run at the other "
+                              "clock divider (CD 3, 9600 baud); choose it in the clock-divider "
+                              "box.";
 
 class SdFixture : public ProgramFixture {
 protected:
@@ -236,9 +249,10 @@ TEST_P(FaultySdRun, StoresAndAnalysesOnlyTheGoodPacketsAndSaysWhatHappened) {
     case End::Silent:
         EXPECT_TRUE(boxesMatch(
             boxes, {exactly(QString("Warning: The board sent nothing for 2 s. The acquisition "
-                                    "stopped after %1 of %2 samples.")
+                                    "stopped after %1 of %2 samples.%3")
                                 .arg(received)
-                                .arg(c.samples))}));
+                                .arg(c.samples)
+                                .arg(received > 0 ? QString() : kOtherDivider))}));
         break;
     case End::Lost:
         EXPECT_TRUE(boxesMatch(boxes, {lostConnectionBox(received)}));

@@ -13,6 +13,7 @@
 #include "support/BoardSim.h"
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
+#include "support/RawPort.h"
 #include "support/RecordingAnalysis.h"
 #include "support/SdRunWait.h"
 #include "support/WaitUntil.h"
@@ -402,10 +403,51 @@ TEST_F(SdRun, ASilentFirmwareEndsTheRunAfterTwoSeconds) {
     EXPECT_EQ(global::PrimaryMinCode, 0x1000000);
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
     EXPECT_EQ(MessageRecorder::shown()[0].text,
-              "The board sent nothing for 2 s. The acquisition stopped after 0 of 2000 samples.");
+              "The board sent nothing for 2 s. The acquisition stopped after 0 of 2000 "
+              "samples.\nNo packet came at 57600 baud: the board may run at the other clock "
+              "divider (CD 3, 9600 baud); choose it in the clock-divider box.");
     EXPECT_TRUE(runBytes(board).endsWith("RS"));
     expectIdleAfterRun(w);
 }
+
+// A board left at clock divider 3 (9600 baud) by an earlier session misses the window's
+// commands at 57600 and sends nothing; one that also babbles sends characters but never a
+// packet. Both runs end after 2 s without a packet, not 1 s for each sample, and the message
+// names the other divider.
+class NoPacketRun : public SdRun, public testing::WithParamInterface<bool> {};
+
+TEST_P(NoPacketRun, EndsAfter2sAndNamesTheOtherDivider) {
+    const bool babbling = GetParam();
+    BoardSim board({"--start", "firmware-sd", "--model", "D1"});
+    BoardSim babbler({"--start", "firmware-sd", "--model", "D1", "--babble-after", "0"});
+    BoardSim& b = babbling ? babbler : board;
+    ASSERT_TRUE(b.ok());
+    {
+        RawPort earlier(b.devicePath(), B57600);
+        earlier.send("D3");
+        ASSERT_TRUE(
+            waitUntil([&] { return b.events().join('\n').contains("clock-divider 3"); }, 2000));
+    }
+    SdWindow& w = open(b, "RKT70D1", false);
+    w.NumSamples().setText("2000");
+    EXPECT_TRUE(clickRunAndWait(w));
+    EXPECT_LT(global::SampleCount, 2000);
+    for (int i = 0; i < global::SampleCount; ++i)
+        ASSERT_FALSE(global::SdReceived[size_t(i)]) << i;
+    ASSERT_EQ(MessageRecorder::shown().size(), 1);
+    EXPECT_EQ(MessageRecorder::shown()[0].text,
+              QString(babbling ? "The board sent no packet for 2 s." : "The board sent nothing for 2 s.") +
+                  " The acquisition stopped after 0 of 2000 samples.\nNo packet came at 57600 "
+                  "baud: the board may run at the other clock divider (CD 3, 9600 baud); choose "
+                  "it in the clock-divider box.");
+    // The board never took the run command.
+    EXPECT_FALSE(b.events().join('\n').contains("sd-run"));
+    expectIdleAfterRun(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, NoPacketRun, testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "Babbling" : "Silent");
+});
 
 TEST_F(SdRun, AHangUpMidRunEndsTheRunWithAMessage) {
     // The board goes away once it has taken the configuration and the run
