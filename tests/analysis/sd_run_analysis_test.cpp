@@ -1,9 +1,12 @@
 // A sigma-delta run through the simulated board ends in the analysis window; what it shows must
 // agree with the codes the board actually sent.
 #include "analysis/SdAnalysisWindow.h"
+#include "analysis/core/RunFile.h"
 #include "platform/BarChart.h"
 #include "platform/ComboBox.h"
+#include "platform/SessionDriver.h"
 #include "platform/StripChart.h"
+#include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
 #include "sigmadelta/SdWindow.h"
@@ -132,5 +135,122 @@ TEST_F(SdRunAnalysis, F1BothConvertersAgreeWithThePackets) {
     EXPECT_TRUE(a.Star1().isHidden());
     EXPECT_TRUE(a.limitation().isHidden());
 }
+
+// A converter switched off part-way through a run: its codes are stored only for the passes
+// before the switch (the program-wide arrays keep what was there for the others), the analysis
+// shows it greyed out with zeros as it is off at the end, the other converter is analysed over
+// every pass, and the run file keeps what was stored, sample by sample.
+class SwitchedOffDuringTheRun : public ProgramFixture, public testing::WithParamInterface<bool> {};
+
+TEST_P(SwitchedOffDuringTheRun, StoresUntilTheSwitchAndShowsItGreyedOut) {
+    const bool primaryOff = GetParam();
+    constexpr std::int32_t kSentinel = 0x5A5A5A;
+    global::PrimarySamples.fill(kSentinel);
+    global::PrimarySamples24.fill(kSentinel);
+    global::AuxSamples.fill(kSentinel);
+    BoardSim board({"--start", "firmware-fxx", "--model", "F1", "--sd-level", "0x7FFFA0",
+                    "--sd-aux-level", "0x401234", "--sd-noise", "4", "--seed", "11"});
+    ASSERT_TRUE(board.ok());
+    board.attachAsCom(1);
+    global::ModelName = "RKT70F1";
+    global::FxxModel = true;
+    auto& sd = dynamic_cast<SdWindow&>(Windows::get(Windows::Id::SD_MOTH));
+    sd.show();
+    ASSERT_TRUE(waitUntil([&] { return board.received().size() >= 4; }, 2000));
+    const qsizetype startUp = board.sent().size();
+    sd.PrimaryADCButton().setChecked(true);
+    sd.AuxillaryADCButton().setChecked(true);
+    sd.NumSamples().setText("40");
+
+    // The user clicks the switch once 5 samples are on the chart.
+    QCheckBox& button = primaryOff ? sd.PrimaryADCButton() : sd.AuxillaryADCButton();
+    const StripChart& chart = primaryOff ? sd.Graph() : sd.AuxGraph();
+    int storedBefore = -1;
+    QObject context;
+    QObject::connect(&Windows::MOTH().Driver(), &SessionDriver::progressed, &context, [&] {
+        if (storedBefore < 0 && chart.pointCount(0) >= 5) {
+            storedBefore = chart.pointCount(0);
+            button.click();
+        }
+    });
+    EXPECT_TRUE(clickRunAndWait(sd));
+    EXPECT_TRUE(MessageRecorder::shown().isEmpty());
+    ASSERT_GE(storedBefore, 5);
+    ASSERT_LT(storedBefore, 40);
+    ASSERT_EQ(global::SampleCount, 40);
+
+    const Sent sent = codesSent(board.sent().mid(startUp));
+    ASSERT_GE(sent.primary.size(), 40u);
+    for (int i = 0; i < 40; ++i) {
+        const auto k = std::size_t(i);
+        const bool primaryStored = !primaryOff || i < storedBefore;
+        const bool auxStored = primaryOff || i < storedBefore;
+        EXPECT_EQ(global::PrimarySamples[k], primaryStored ? sent.primary[k] : kSentinel) << i;
+        EXPECT_EQ(global::PrimarySamples24[k], primaryStored ? sent.primary[k] : kSentinel) << i;
+        EXPECT_EQ(global::AuxSamples[k], auxStored ? sent.aux[k] : kSentinel) << i;
+    }
+
+    auto& a = dynamic_cast<SdAnalysisWindow&>(Windows::get(Windows::Id::SD_MOTH_Analysis));
+    const auto& off = primaryOff ? a.primaryFields() : a.auxFields();
+    const auto& on = primaryOff ? a.auxFields() : a.primaryFields();
+    for (QLineEdit* f : off) {
+        EXPECT_EQ(f->text(), "0") << f->objectName().toStdString();
+        EXPECT_FALSE(f->isEnabled()) << f->objectName().toStdString();
+    }
+    EXPECT_EQ((primaryOff ? a.Graph() : a.AuxGraph()).pointCount(0), 0);
+    const BarChart& emptied = primaryOff ? a.Histogram() : a.AuxHistogram();
+    for (int k = 1; k <= emptied.ColumnCount(); ++k)
+        EXPECT_EQ(emptied.value(k), 0) << k;
+    EXPECT_EQ((primaryOff ? a.MaxCodeHistogramTextbox() : a.AuxMaxCodeHistogramTextbox()).text(),
+              "");
+    for (QLineEdit* f : on)
+        EXPECT_TRUE(f->isEnabled()) << f->objectName().toStdString();
+    // The converter left on is analysed over all 40 packets.
+    const std::vector<int>& codes = primaryOff ? sent.aux : sent.primary;
+    const auto [lo, hi] = std::minmax_element(codes.begin(), codes.begin() + 40);
+    EXPECT_EQ((primaryOff ? a.AuxMaxCodeTextbox() : a.MaxCodeTextBox()).text(), hex(*hi));
+    EXPECT_EQ((primaryOff ? a.AuxMinCodeTextbox() : a.MinCodeTextbox()).text(), hex(*lo));
+    EXPECT_EQ((primaryOff ? a.AuxGraph() : a.Graph()).pointCount(0), 40);
+
+    // The run value and its file: every sample, the switched converter's codes only before
+    // the switch.
+    ASSERT_TRUE(a.shownRun());
+    const RunRecord& run = *a.shownRun();
+    EXPECT_TRUE(run.sd.primary.on && run.sd.aux.on);
+    EXPECT_EQ(run.sd.primary.offAtEnd, primaryOff);
+    EXPECT_EQ(run.sd.aux.offAtEnd, !primaryOff);
+    const std::string text = runFileText(run);
+    EXPECT_NE(text.find(primaryOff ? "# primary_off_at_end: 1\n" : "# aux_off_at_end: 1\n"),
+              std::string::npos);
+    // Sample 39's row: the primary's two fields empty, or the auxiliary's.
+    const std::string last = text.substr(text.rfind("\n39,"));
+    EXPECT_EQ(last.find(primaryOff ? "\n39,,," : ",,\n"), primaryOff ? 0u : last.size() - 3)
+        << last;
+    const RunFileRead back = readRunFileText(text);
+    ASSERT_TRUE(back.ok()) << back.error.text();
+    ASSERT_EQ(back.record->samples.size(), 40u);
+    for (const RunSample& x : back.record->samples) {
+        const auto k = std::size_t(x.index);
+        const bool stored = x.index < storedBefore;
+        EXPECT_EQ(primaryOff ? x.primaryOff : x.auxOff, !stored) << x.index;
+        EXPECT_FALSE(primaryOff ? x.auxOff : x.primaryOff) << x.index;
+        EXPECT_EQ(x.primary, !primaryOff || stored ? sent.primary[k] : 0) << x.index;
+        EXPECT_EQ(x.aux, primaryOff || stored ? sent.aux[k] : 0) << x.index;
+    }
+    EXPECT_EQ(back.record->sd, run.sd);
+    // Opened again, the file shows what the run showed.
+    a.showOpenedRun(*back.record);
+    for (QLineEdit* f : off) {
+        EXPECT_EQ(f->text(), "0");
+        EXPECT_FALSE(f->isEnabled());
+    }
+    EXPECT_EQ((primaryOff ? a.AuxGraph() : a.Graph()).pointCount(0), 40);
+    button.setChecked(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Converters, SwitchedOffDuringTheRun, testing::Bool(),
+                         [](const auto& info) {
+                             return std::string(info.param ? "Primary" : "Auxiliary");
+                         });
 
 } // namespace
