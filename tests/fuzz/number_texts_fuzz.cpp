@@ -70,10 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // never asks for more than the arrays hold.
     for (const long long limit : {10000LL, 2000LL}) {
         const std::string n = normalisedNumSamples(text, limit);
-        // A count below the range of a double shows as "-Infinity", which
-        // does not read back; every finite count does.
-        if (std::isfinite(Val(text)))
-            FUZZ_REQUIRE(normalisedNumSamples(n, limit) == n && finiteText(n));
+        // Every count reads back to itself, also one below the range of a
+        // double, and keeps its sign.
+        FUZZ_REQUIRE(normalisedNumSamples(n, limit) == n && finiteText(n));
+        if (Val(text) < 0)
+            FUZZ_REQUIRE(Val(n) < 0);
         FUZZ_REQUIRE(Val(n) <= static_cast<double>(limit));
         FUZZ_REQUIRE(numSamplesOfRun(n) <= limit);
     }

@@ -29,9 +29,25 @@ TEST(NumSamplesText, LeavingTheBox) {
         {"2.5", "2.5"},
         {"-0.5", "-0.5"},
         {"0.0001", "0.0001"},
+        // Beyond a double: still the negative number it reads as, and stable when the box is
+        // left again.
+        {"-1e400", "-1.79769313486232E+308"},
+        {"-1.79769313486232E+308", "-1.79769313486232E+308"},
+        {"1e400", "10000"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(normalisedNumSamples(c.typed), c.shown) << '"' << c.typed << '"';
+}
+
+// What the box shows for a sample count beyond a double is a run of no sample, as the count
+// typed is.
+TEST(NumSamplesText, ANegativeCountBeyondADoubleAsksForNoSample) {
+    for (const long long max : {10000LL, 2000LL}) {
+        const std::string shown = normalisedNumSamples("-1e400", max);
+        EXPECT_LT(numSamplesOfRun(shown), 0) << shown;
+        EXPECT_LT(numSamplesOfRun("-1e400"), 0);
+        EXPECT_EQ(normalisedNumSamples(shown, max), shown);
+    }
 }
 
 TEST(NumSamplesText, SamplesOfTheRun) {
