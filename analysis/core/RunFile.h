@@ -21,7 +21,8 @@
 //   # channel: ADC0                 (... every setting the analysis reads)
 //   # samples_asked: 4000
 //   # sample_passes: 4000
-//   # samples_received: 4000
+//   # samples_received: 3900
+//   # samples_missing: 100         (only where samples are missing)
 //   index,primary_code,primary_volts
 //   0,2048,1.25
 //
@@ -29,8 +30,10 @@
 // decimal and its volts; on RKT70D1 and RKT70E2, whose primary codes are 16 bits, also the
 // three-byte value the RMS figures come from (primary_code_24bit); with the auxiliary converter
 // on, aux_code and aux_volts. A sigma-delta run with its primary converter off has no primary
-// columns. Numbers are written with '.' whatever the locale, volts as the shortest text that
-// reads back to the same double.
+// columns; a converter whose switch was off when a sample came has empty fields in that row, and
+// one switched off by the end of the run says primary_off_at_end: 1 (aux_off_at_end: 1), keys
+// written only then. Numbers are written with '.' whatever the locale, volts as the shortest
+// text that reads back to the same double.
 //
 // A setting text is written as it stands unless it would not survive as one line of ASCII text
 // (a blank at either end, a control or non-ASCII character, a leading quote): then it is written

@@ -9,7 +9,8 @@
 // the stop command 'S' at the end unless the device went away), and on a
 // record that holds anything else than the well-formed records of blocks that
 // came as exactly 500 characters: a block whose every record is a carriage
-// return and four hex digits gives back exactly its codes up to 7FFF.
+// return and four hex digits gives back exactly its codes up to FFF, and
+// every stored sample is the record at its own place in its block.
 //
 // Input: bytes 0-1 the samples asked for (-100 .. 10100), byte 2 the model,
 // byte 3 flags (bit 0 well-formed blocks, bit 1 a Stop, bit 2 a lost device),
@@ -62,7 +63,7 @@ public:
                 return; // silent
             pieceSize = 1 + std::size_t{in_.byte()} * 2;
             const std::uint8_t pace = in_.byte();
-            // Gaps below the 50 ms that end a block, a first character well within 2 s.
+            // Gaps well below the 500 ms that end a block, a first character within 2 s.
             gap = pace % 50;
             first = pace * 7;
             for (int k = 0; k < kSarBlockRecords; ++k) {
@@ -244,8 +245,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (o.end == SarRunEnd::Complete)
         FUZZ_REQUIRE(run.samplePasses == toFetch);
     if (o.end == SarRunEnd::Stopped) {
-        // The block awaited when Stop came is fetched, and the one after it.
-        FUZZ_REQUIRE(stopAsked && blocksAtStop >= 0 && requested == blocksAtStop + 1);
+        // The block awaited when Stop came is fetched, and the one after it; a run that waits
+        // for a quiet line before it may ask for the next block ends there.
+        FUZZ_REQUIRE(stopAsked && blocksAtStop >= 0 &&
+                     (requested == blocksAtStop + 1 || requested == blocksAtStop));
     }
     FUZZ_REQUIRE(run.samplesAsked == asked && run.model == model && run.family == RunFamily::Sar);
 
@@ -264,7 +267,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_REQUIRE(whole);
         if (whole)
             for (std::size_t k = 0; k < 100; ++k)
-                if (const int code = recordAt(text, k * 5); code <= 0x7FFF)
+                if (const int code = recordAt(text, k * 5); code <= kSarLargestCode)
                     expected[static_cast<std::size_t>(b) * 100 + k] = code;
     }
     std::size_t wholeStored = 0;
@@ -276,18 +279,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const RunSample& r : run.samples) {
         FUZZ_REQUIRE(r.index > last && r.index < run.samplePasses);
         last = r.index;
-        FUZZ_REQUIRE(r.primary >= 0 && r.primary <= 0x7FFF && r.primary24 == r.primary);
+        FUZZ_REQUIRE(r.primary >= 0 && r.primary <= kSarLargestCode && r.primary24 == r.primary);
         const auto b = static_cast<std::size_t>(r.index / 100);
-        FUZZ_REQUIRE(b < blocks.size() && blocks[b].size() == std::size_t(kSarBlockChars));
+        // The block was taken as its first 500 characters; what came after them while the run
+        // waited for a quiet line is no part of it.
+        FUZZ_REQUIRE(b < blocks.size() && blocks[b].size() >= std::size_t(kSarBlockChars));
         if (wholeBlock[b]) {
             FUZZ_REQUIRE(expected[static_cast<std::size_t>(r.index)] == r.primary);
             ++wholeStored;
         } else {
-            // Read after a resynchronisation: a record as the board sent it somewhere in the block.
-            bool found = false;
-            for (std::size_t at = 0; at < blocks[b].size() && !found; ++at)
-                found = recordAt(blocks[b], at) == r.primary;
-            FUZZ_REQUIRE(found);
+            // The record at its own place.
+            const std::string_view taken =
+                std::string_view(blocks[b]).substr(0, std::size_t(kSarBlockChars));
+            FUZZ_REQUIRE(recordAt(taken, std::size_t(r.index % 100) * 5) == r.primary);
         }
         most = std::max(most, r.primary);
         least = std::min(least, r.primary);

@@ -300,14 +300,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(stopSent == !lostSent && lostSent == r.lost.has_value());
     FUZZ_REQUIRE(t.asked == setup.samples && t.passes == passesEnded && t.passes <= t.asked);
     const bool lostInWait =
-        lostSent && s.running() && t.passes > t.received + t.refused + t.timedOut;
-    FUZZ_REQUIRE(t.passes == t.received + t.refused + t.timedOut + (lostInWait ? 1 : 0));
-    if (!lostSent && !t.silent && passesAtStop < 0)
+        lostSent && s.running() && t.passes > t.received + t.refused + t.timedOut + t.junk;
+    FUZZ_REQUIRE(t.passes == t.received + t.refused + t.timedOut + t.junk + (lostInWait ? 1 : 0));
+    FUZZ_REQUIRE(!(t.silent && t.noPacket));
+    if (!lostSent && !t.silent && !t.noPacket && passesAtStop < 0)
         FUZZ_REQUIRE(t.passes == t.asked);
     if (passesAtStop >= 0 && !lostSent)
         FUZZ_REQUIRE(t.passes <= std::max(passesAtStop + 1, 1LL));
     if (t.silent)
         FUZZ_REQUIRE(t.timedOut >= 2);
+    // Characters came, but no packet for 2 s.
+    if (t.noPacket)
+        FUZZ_REQUIRE(t.timedOut + t.refused + t.junk >= 1 && r.endedAt >= *r.runSentAt + 2000);
     FUZZ_REQUIRE(r.samples == passSamples &&
                  static_cast<long long>(r.samples.size()) == t.received);
     FUZZ_REQUIRE(r.primaryMax == pMax && r.primaryMin == pMin && r.auxMax == aMax &&
@@ -344,7 +348,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Well-formed packets and no wait that ran out: the packets come back exactly, one a pass.
     if (wellFormed && t.timedOut == 0 && !lostSent) {
-        FUZZ_REQUIRE(t.refused == 0 && t.received == t.passes &&
+        FUZZ_REQUIRE(t.refused == 0 && t.junk == 0 && t.received == t.passes &&
                      board.packets().size() >= static_cast<std::size_t>(t.received));
         for (std::size_t k = 0; k < r.samples.size(); ++k) {
             const SdPacketBytes& b = board.values()[k];
@@ -373,7 +377,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     record.samplePasses = static_cast<int>(t.passes);
     for (const SdRunSample& sample : r.samples)
         record.samples.push_back({static_cast<std::int32_t>(sample.index), sample.primary,
-                                  sample.primary24, sample.aux});
+                                  sample.primary24, sample.aux, sample.primaryOff,
+                                  sample.auxOff});
     std::vector<std::int32_t> primaryCodes, primaryCodes24, auxCodes;
     for (const RunSample& sample : record.samples) {
         primaryCodes.push_back(sample.primary);
