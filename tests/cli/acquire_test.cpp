@@ -433,7 +433,10 @@ TEST_P(PausedBlocks, EverySampleAtItsIndexThroughTheCliAndTheWindow) {
                                  .arg(cli.samples.size());
         EXPECT_TRUE(r.err.contains(said)) << r.err.toStdString();
         EXPECT_TRUE(fileText.contains(
-            QString("# samples_received: %1\n").arg(cli.samples.size()).toUtf8()));
+            QString("# samples_received: %1\n# samples_missing: %2\n")
+                .arg(cli.samples.size())
+                .arg(2000 - cli.samples.size())
+                .toUtf8()));
     }
 
     BoardSim windowBoard(boardArgs);
