@@ -937,34 +937,27 @@ std::string runFileText(const RunRecord& r) {
     const ChannelScale primary =
         channelScale(r, r.family == RunFamily::Sar ? RunChannel::Sar : RunChannel::Primary);
     const ChannelScale aux = channelScale(r, RunChannel::Auxiliary);
-    // A converter whose switch was off when a sample came has empty fields in its row.
+    // A code and its volts; a converter whose switch was off when the sample came has both
+    // fields empty.
+    const auto codeAndVolts = [&out](bool off, std::int32_t code, const ChannelScale& scale) {
+        out += ',';
+        if (!off)
+            appendWhole(out, code);
+        out += ',';
+        if (!off)
+            out += realText(scale.volts(code));
+    };
     for (const RunSample& s : r.samples) {
         appendWhole(out, s.index);
-        if (c.primary) {
-            out += ',';
-            if (!s.primaryOff) {
-                appendWhole(out, s.primary);
-                out += ',';
-                out += realText(primary.volts(s.primary));
-            } else {
-                out += ',';
-            }
-        }
+        if (c.primary)
+            codeAndVolts(s.primaryOff, s.primary, primary);
         if (c.primary24) {
             out += ',';
             if (!s.primaryOff)
                 appendWhole(out, s.primary24);
         }
-        if (c.aux) {
-            out += ',';
-            if (!s.auxOff) {
-                appendWhole(out, s.aux);
-                out += ',';
-                out += realText(aux.volts(s.aux));
-            } else {
-                out += ',';
-            }
-        }
+        if (c.aux)
+            codeAndVolts(s.auxOff, s.aux, aux);
         out += '\n';
     }
     return out;

@@ -59,22 +59,33 @@ double rms(const std::vector<int>& codes) {
     return std::sqrt(sum / double(codes.size()));
 }
 
-class SdRunAnalysis : public ProgramFixture {};
+class SdRunAnalysis : public ProgramFixture {
+protected:
+    // RKT70F1 on a board with both inputs set, its window open; the characters the board sent
+    // for the window's start-up (its clock-divider commands) are not part of a run.
+    SdWindow& openF1(BoardSim& board, qsizetype& startUp) {
+        EXPECT_TRUE(board.ok());
+        board.attachAsCom(1);
+        global::ModelName = "RKT70F1";
+        global::FxxModel = true;
+        auto& sd = dynamic_cast<SdWindow&>(Windows::get(Windows::Id::SD_MOTH));
+        sd.show();
+        EXPECT_TRUE(waitUntil([&] { return board.received().size() >= 4; }, 2000));
+        startUp = board.sent().size();
+        return sd;
+    }
+    const QStringList kF1Board = {"--start",        "firmware-fxx", "--model",   "F1",
+                                  "--sd-level",     "0x7FFFA0",     "--sd-aux-level",
+                                  "0x401234",       "--sd-noise",   "4",         "--seed",
+                                  "11"};
+};
 
 // Both 24-bit converters of RKT70F1 on, internal reference, bipolar: FS 2.56 V (range 7) for the
 // primary, 2.5 V for the auxiliary, both over 2^24 codes.
 TEST_F(SdRunAnalysis, F1BothConvertersAgreeWithThePackets) {
-    BoardSim board({"--start", "firmware-fxx", "--model", "F1", "--sd-level", "0x7FFFA0",
-                    "--sd-aux-level", "0x401234", "--sd-noise", "4", "--seed", "11"});
-    ASSERT_TRUE(board.ok());
-    board.attachAsCom(1);
-    global::ModelName = "RKT70F1";
-    global::FxxModel = true;
-    auto& sd = dynamic_cast<SdWindow&>(Windows::get(Windows::Id::SD_MOTH));
-    sd.show();
-    // The start-up's clock-divider commands are not part of the run.
-    ASSERT_TRUE(waitUntil([&] { return board.received().size() >= 4; }, 2000));
-    const qsizetype startUp = board.sent().size();
+    BoardSim board(kF1Board);
+    qsizetype startUp = 0;
+    SdWindow& sd = openF1(board, startUp);
 
     sd.PrimaryADCButton().setChecked(true);
     sd.PrimaryReference().setListIndex(0);
@@ -140,7 +151,7 @@ TEST_F(SdRunAnalysis, F1BothConvertersAgreeWithThePackets) {
 // before the switch (the program-wide arrays keep what was there for the others), the analysis
 // shows it greyed out with zeros as it is off at the end, the other converter is analysed over
 // every pass, and the run file keeps what was stored, sample by sample.
-class SwitchedOffDuringTheRun : public ProgramFixture, public testing::WithParamInterface<bool> {};
+class SwitchedOffDuringTheRun : public SdRunAnalysis, public testing::WithParamInterface<bool> {};
 
 TEST_P(SwitchedOffDuringTheRun, StoresUntilTheSwitchAndShowsItGreyedOut) {
     const bool primaryOff = GetParam();
@@ -148,16 +159,9 @@ TEST_P(SwitchedOffDuringTheRun, StoresUntilTheSwitchAndShowsItGreyedOut) {
     global::PrimarySamples.fill(kSentinel);
     global::PrimarySamples24.fill(kSentinel);
     global::AuxSamples.fill(kSentinel);
-    BoardSim board({"--start", "firmware-fxx", "--model", "F1", "--sd-level", "0x7FFFA0",
-                    "--sd-aux-level", "0x401234", "--sd-noise", "4", "--seed", "11"});
-    ASSERT_TRUE(board.ok());
-    board.attachAsCom(1);
-    global::ModelName = "RKT70F1";
-    global::FxxModel = true;
-    auto& sd = dynamic_cast<SdWindow&>(Windows::get(Windows::Id::SD_MOTH));
-    sd.show();
-    ASSERT_TRUE(waitUntil([&] { return board.received().size() >= 4; }, 2000));
-    const qsizetype startUp = board.sent().size();
+    BoardSim board(kF1Board);
+    qsizetype startUp = 0;
+    SdWindow& sd = openF1(board, startUp);
     sd.PrimaryADCButton().setChecked(true);
     sd.AuxillaryADCButton().setChecked(true);
     sd.NumSamples().setText("40");

@@ -121,6 +121,15 @@ protected:
         Windows::setFactory(Windows::Id::SAR_MOTH_Analysis, [] { return new RecordingAnalysis; });
         Windows::setFactory(Windows::Id::SD_MOTH_Analysis, [] { return new RecordingAnalysis; });
     }
+    // The SAR window of RKT70C2, open on the board as COM 1.
+    SarWindow& openSar(BoardSim& board) {
+        EXPECT_TRUE(board.ok());
+        board.attachAsCom(1);
+        global::ModelName = "RKT70C2";
+        auto& w = dynamic_cast<SarWindow&>(Windows::get(Windows::Id::SAR_MOTH));
+        w.show();
+        return w;
+    }
 };
 
 // The same settings made in the window and named with --set reach the board as the same
@@ -128,11 +137,7 @@ protected:
 TEST_F(Acquire, SarRunSendsWhatTheWindowSendsAndWritesTheSamplesSent) {
     const QStringList boardArgs{"--start", "firmware", "--model", "C2", "--level", "1=1500"};
     BoardSim windowBoard(boardArgs);
-    ASSERT_TRUE(windowBoard.ok());
-    windowBoard.attachAsCom(1);
-    global::ModelName = "RKT70C2";
-    auto& w = dynamic_cast<SarWindow&>(Windows::get(Windows::Id::SAR_MOTH));
-    w.show();
+    SarWindow& w = openSar(windowBoard);
     userPick(w.ADCChan(), 1);
     userPick(w.ConvTime(), 2);
     userPick(w.AcqTime(), 3);
@@ -440,11 +445,7 @@ TEST_P(PausedBlocks, EverySampleAtItsIndexThroughTheCliAndTheWindow) {
     }
 
     BoardSim windowBoard(boardArgs);
-    ASSERT_TRUE(windowBoard.ok());
-    windowBoard.attachAsCom(1);
-    global::ModelName = "RKT70C2";
-    auto& w = dynamic_cast<SarWindow&>(Windows::get(Windows::Id::SAR_MOTH));
-    w.show();
+    SarWindow& w = openSar(windowBoard);
     w.NumSamples().setText("2000");
     MessageRecorder::clear();
     w.RunButton_Click();
