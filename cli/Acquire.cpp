@@ -188,8 +188,10 @@ int cdBitsIndexOf(int clockDivider) {
 
 bool openPort(Line& line) {
     const QString failure = line.port.open();
-    if (failure.isEmpty())
+    if (failure.isEmpty()) {
+        printAdapterNote(line.port);
         return true;
+    }
     printErr(line.port.openFailureMessage().toStdString());
     return false;
 }

@@ -9,6 +9,7 @@
 #include "platform/SerialControl.h"
 #include "platform/SessionDriver.h"
 #include "platform/Timer.h"
+#include "platform/core/AdapterLatency.h"
 #include "platform/core/ComPortPath.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,15 @@ void printErr(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
 }
+
+} // namespace
+
+void printAdapterNote(SerialControl& port) {
+    if (const QString note = port.adapter().takeNote(); !note.isEmpty())
+        printErr(note + QLatin1Char('\n'));
+}
+
+namespace {
 
 QString usbId(bool known, quint16 id) {
     return known ? QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')) : QString();
@@ -168,6 +178,7 @@ public:
     QString open() {
         if (!port_.open().isEmpty())
             return port_.openFailureMessage();
+        printAdapterNote(port_);
         driver_ = std::make_unique<SessionDriver>(port_, timer_, timerExpired_);
         return {};
     }
@@ -279,6 +290,10 @@ int runPorts(const PortsOptions& options) {
             o.insert("product_id", p.hasProductIdentifier()
                                        ? QJsonValue(usbId(true, p.productIdentifier()))
                                        : QJsonValue());
+            // The USB adapter's latency timer, where the system shows one.
+            const std::optional<int> latency =
+                adapterLatencyMs(p.systemLocation().toStdString(), sysfsRoot());
+            o.insert("latency_ms", latency ? QJsonValue(*latency) : QJsonValue());
             list.append(o);
         }
         printOut(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)));
