@@ -64,8 +64,7 @@ std::optional<int> adapterLatencyMs(const std::string& devicePath, const std::st
     return ms;
 }
 
-std::string slowAdapterNote(const std::string& devicePath, int latencyMs,
-                            const std::string& root) {
+std::string slowAdapterNote(const std::string& devicePath, int latencyMs, const std::string& root) {
     const std::string ms = std::to_string(latencyMs);
     return "The USB serial adapter of " + devicePath + " adds up to " + ms +
            " ms to every exchange with the board: to lower it, write 1 to " +

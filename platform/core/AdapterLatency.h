@@ -34,5 +34,4 @@ std::optional<int> adapterLatencyMs(const std::string& devicePath, const std::st
 
 /// The one sentence for the user about an adapter whose latency timer is
 /// latencyMs: what it costs and how to lower it.
-std::string slowAdapterNote(const std::string& devicePath, int latencyMs,
-                            const std::string& root);
+std::string slowAdapterNote(const std::string& devicePath, int latencyMs, const std::string& root);

@@ -102,8 +102,7 @@ TEST(MothCliSlowAdapter, OneNoteForEveryOpeningOfTheSamePort) {
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(board.events().filter("clock-divider").size() >= 1)
         << board.events().join('|').toStdString();
-    EXPECT_TRUE(board.events().contains("57600 sd-run"))
-        << board.events().join('|').toStdString();
+    EXPECT_TRUE(board.events().contains("57600 sd-run")) << board.events().join('|').toStdString();
     EXPECT_EQ(r.err.count(kNoteMark), 1) << r.err.toStdString();
 }
 

@@ -81,9 +81,9 @@ TEST_P(LatencyTimer, IsReadFromTheDevicesOwnFolder) {
     for (const QString& path : {dev.filePath("ttyUSB3"), alias}) {
         EXPECT_EQ(adapterLatencyMs(path.toStdString(), sys.root().toStdString()), GetParam().ms)
             << path.toStdString();
-        EXPECT_EQ(QString::fromStdString(
-                      latencyTimerPath(path.toStdString(), sys.root().toStdString())),
-                  sys.timerFile("ttyUSB3"));
+        EXPECT_EQ(
+            QString::fromStdString(latencyTimerPath(path.toStdString(), sys.root().toStdString())),
+            sys.timerFile("ttyUSB3"));
     }
 }
 
@@ -180,9 +180,9 @@ TEST_P(SlowAdapterNote, ComesOncePerDevice) {
     }
     ASSERT_EQ(notes.size(), 1);
     EXPECT_EQ(slow.count(), 1);
-    EXPECT_EQ(notes[0], QString::fromStdString(slowAdapterNote(
-                            board.devicePath().toStdString(),
-                            GetParam().timer->trimmed().toInt(), sys.root().toStdString())));
+    EXPECT_EQ(notes[0], QString::fromStdString(slowAdapterNote(board.devicePath().toStdString(),
+                                                               GetParam().timer->trimmed().toInt(),
+                                                               sys.root().toStdString())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapter, SlowAdapterNote,

@@ -38,8 +38,7 @@ void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
 
-class SlowAdapterOnTheSarWindow : public ProgramFixture,
-                                  public testing::WithParamInterface<Case> {
+class SlowAdapterOnTheSarWindow : public ProgramFixture, public testing::WithParamInterface<Case> {
 protected:
     void giveTimer(const BoardSim& board, const QByteArray& content) {
         const QString name =

@@ -81,8 +81,7 @@ TEST(UsbAdapter, ABlockComesInFullPiecesAndATimedRest) {
 TEST(UsbAdapter, SlowBytesFillPiecesByTheTimer) {
     const std::vector<Nanos> at = paced(25, 0, kByteAt9600);
     // Bytes 0..15 come by 15.6 ms; byte 16 at 16.7 ms starts the second piece.
-    EXPECT_EQ(pieces(16 * kMs, at),
-              std::vector<Piece>({{16 * kMs, 16}, {at[16] + 16 * kMs, 9}}));
+    EXPECT_EQ(pieces(16 * kMs, at), std::vector<Piece>({{16 * kMs, 16}, {at[16] + 16 * kMs, 9}}));
 }
 
 // A byte that comes just as the timer runs out still goes with its piece; one
