@@ -36,4 +36,21 @@ struct BenchOptions {
     static std::optional<long> usbLatency(int argc, char** argv) {
         return number(argc, argv, "--usb-latency", 1, 255);
     }
+
+    /// The wall/wire ratio line: with the target without an adapter; through one, with what the
+    /// adapter adds at most (latency ms to each of `replies` replies, named `what`) beside it.
+    static void printRatio(const std::optional<long>& usbLatency, long long replies,
+                           const char* what, double wall, double wire, const char* target) {
+        if (!usbLatency) {
+            std::printf("wall %.3f s, wire-time lower bound %.3f s, ratio %.4f (target %s)\n", wall,
+                        wire, wall / wire, target);
+            return;
+        }
+        const double added = double(replies) * double(*usbLatency) / 1000.0;
+        std::printf("through a USB adapter with a %ld ms latency timer: %lld %s, each at most "
+                    "%ld ms late, at most %.3f s more: ratio up to %.4f on the wire's time\n",
+                    *usbLatency, replies, what, *usbLatency, added, (wire + added) / wire);
+        std::printf("wall %.3f s, wire-time lower bound %.3f s, ratio %.4f (usb-latency %ld ms)\n",
+                    wall, wire, wall / wire, *usbLatency);
+    }
 };

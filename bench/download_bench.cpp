@@ -73,19 +73,9 @@ int main(int argc, char** argv) {
                 qPrintable(QFileInfo(image).fileName()), QFileInfo(image).size());
     std::printf("bytes on the line: %lld (to the board %lld, from it %lld)\n", bytes,
                 board.received().size(), board.sent().size());
-    if (usbLatency) {
-        // The identify reply, then one acknowledge byte for each packet the board took.
-        const qint64 replies = board.sent().size() - kIdentifyReplyLength + 1;
-        const double added = double(replies) * double(*usbLatency) / 1000.0;
-        std::printf("through a USB adapter with a %ld ms latency timer: %lld replies, each at most "
-                    "%ld ms late, at most %.3f s more: ratio up to %.4f on the wire's time\n",
-                    *usbLatency, replies, *usbLatency, added, (wire + added) / wire);
-        std::printf("wall %.3f s, wire-time lower bound %.3f s, ratio %.4f (usb-latency %ld ms)\n",
-                    wall, wire, wall / wire, *usbLatency);
-    } else {
-        std::printf("wall %.3f s, wire-time lower bound %.3f s, ratio %.4f (target <= 1.05)\n",
-                    wall, wire, wall / wire);
-    }
+    // The identify reply, then one acknowledge byte for each packet the board took.
+    BenchOptions::printRatio(usbLatency, board.sent().size() - kIdentifyReplyLength + 1, "replies",
+                             wall, wire, "<= 1.05");
     std::printf("cpu %.3f s, cpu/wall %.4f (target < 0.05)\n", cpu, cpu / wall);
     if (boxes != 0 || !Windows::exists(Windows::Id::SD_MOTH)) {
         std::fprintf(stderr, "the download did not succeed\n");

@@ -72,18 +72,8 @@ int main(int argc, char** argv) {
     std::printf("SAR run of %d samples at 57600 baud with the live chart\n", global::SampleCount);
     std::printf("bytes on the line: %lld (to the board %lld, from it %lld)\n", bytes,
                 board.received().size(), board.sent().size());
-    if (usbLatency) {
-        const qint64 blocks = board.sent().size() / kBlockChars;
-        const double added = double(blocks) * double(*usbLatency) / 1000.0;
-        std::printf("through a USB adapter with a %ld ms latency timer: %lld blocks, each at most "
-                    "%ld ms late, at most %.3f s more: ratio up to %.4f on the wire's time\n",
-                    *usbLatency, blocks, *usbLatency, added, (wire + added) / wire);
-        std::printf("wall %.3f s, wire-time lower bound %.3f s, ratio %.4f (usb-latency %ld ms)\n",
-                    wall, wire, wall / wire, *usbLatency);
-    } else {
-        std::printf("wall %.3f s, wire-time lower bound %.3f s, ratio %.4f (target <= 1.03)\n",
-                    wall, wire, wall / wire);
-    }
+    BenchOptions::printRatio(usbLatency, board.sent().size() / kBlockChars, "blocks", wall, wire,
+                             "<= 1.03");
     std::printf("cpu %.3f s, cpu/wall %.4f (target < 0.08)\n", cpu, cpu / wall);
     return boxes == 0 && global::SampleCount == samples ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // (MOTH_SYSFS_ROOT): the note about a slow adapter on standard error, once
 // however often the port opens, and the latency timer in `ports --json`.
 #include "support/BoardSim.h"
+#include "support/SysfsFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,16 +36,6 @@ Result runCli(const QStringList& args, const QString& sysfsRoot) {
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-// A latency_timer for the device at `path`, under the name sysfs knows it by.
-void giveTimer(const QTemporaryDir& sys, const QString& path, const QByteArray& content) {
-    const QString name = QFileInfo(QFileInfo(path).canonicalFilePath()).fileName();
-    const QString folder = sys.filePath("bus/usb-serial/devices/" + name);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QFile f(folder + "/latency_timer");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-
 const QString kNoteMark = QStringLiteral(" ms to every exchange with the board");
 
 struct Case {
@@ -62,10 +53,10 @@ class SlowAdapterIdentify : public testing::TestWithParam<Case> {};
 TEST_P(SlowAdapterIdentify, NotesASlowAdapterOnStandardErrorOnly) {
     BoardSim board;
     ASSERT_TRUE(board.ok());
-    QTemporaryDir sys;
+    SysfsFolder sys;
     if (GetParam().timer)
-        giveTimer(sys, board.devicePath(), *GetParam().timer);
-    const Result r = runCli({"identify", "--port", board.devicePath()}, sys.path());
+        ASSERT_TRUE(sys.setTimerOf(board.devicePath(), *GetParam().timer));
+    const Result r = runCli({"identify", "--port", board.devicePath()}, sys.root());
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith("RKT70C2 ")) << r.out.toStdString();
     EXPECT_FALSE(r.out.contains(kNoteMark));
@@ -75,7 +66,7 @@ TEST_P(SlowAdapterIdentify, NotesASlowAdapterOnStandardErrorOnly) {
     }
     const QString name = QFileInfo(board.devicePath()).fileName();
     EXPECT_EQ(r.err, "The USB serial adapter of " + board.devicePath() + " adds up to 16" +
-                         kNoteMark + ": to lower it, write 1 to " + sys.path() +
+                         kNoteMark + ": to lower it, write 1 to " + sys.root() +
                          "/bus/usb-serial/devices/" + name +
                          "/latency_timer as root, or add the udev rule of the user guide's "
                          "section on USB serial adapters.\n");
@@ -94,11 +85,11 @@ INSTANTIATE_TEST_SUITE_P(MothCli, SlowAdapterIdentify,
 TEST(MothCliSlowAdapter, OneNoteForEveryOpeningOfTheSamePort) {
     BoardSim board({"--start", "firmware-fxx", "--model", "F1"});
     ASSERT_TRUE(board.ok());
-    QTemporaryDir sys;
-    giveTimer(sys, board.devicePath(), "16\n");
+    SysfsFolder sys;
+    ASSERT_TRUE(sys.setTimerOf(board.devicePath(), "16\n"));
     const Result r = runCli({"acquire", "--port", board.devicePath(), "--model", "RKT70F1",
                              "--samples", "5", "--set", "CDBits=0", "--output", "-"},
-                            sys.path());
+                            sys.root());
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(board.events().filter("clock-divider").size() >= 1)
         << board.events().join('|').toStdString();
@@ -107,8 +98,8 @@ TEST(MothCliSlowAdapter, OneNoteForEveryOpeningOfTheSamePort) {
 }
 
 TEST(MothCliSlowAdapter, PortsJsonShowsTheLatencyWhereKnown) {
-    QTemporaryDir empty;
-    const Result plain = runCli({"ports", "--json"}, empty.path());
+    SysfsFolder empty;
+    const Result plain = runCli({"ports", "--json"}, empty.root());
     ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
     const QJsonArray ports = QJsonDocument::fromJson(plain.out.toUtf8()).array();
     if (ports.isEmpty())
@@ -119,10 +110,10 @@ TEST(MothCliSlowAdapter, PortsJsonShowsTheLatencyWhereKnown) {
     }
 
     // The first device an adapter of 16 ms, the others none.
-    QTemporaryDir sys;
+    SysfsFolder sys;
     const QString first = ports.at(0).toObject().value("path").toString();
-    giveTimer(sys, first, "16\n");
-    const Result r = runCli({"ports", "--json"}, sys.path());
+    ASSERT_TRUE(sys.setTimerOf(first, "16\n"));
+    const Result r = runCli({"ports", "--json"}, sys.root());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QJsonArray known = QJsonDocument::fromJson(r.out.toUtf8()).array();
     ASSERT_EQ(known.size(), ports.size());

@@ -7,6 +7,7 @@
 #include "platform/core/AdapterLatency.h"
 
 #include "support/BoardSim.h"
+#include "support/SysfsFolder.h"
 #include "support/WaitUntil.h"
 
 #include <QDir>
@@ -27,29 +28,6 @@
 #include <optional>
 
 namespace {
-
-// A sysfs folder of the test's own: bus/usb-serial/devices/<name>/latency_timer.
-class Sysfs {
-public:
-    QString root() const { return dir_.path(); }
-    QString timerFile(const QString& name) const {
-        return dir_.filePath("bus/usb-serial/devices/" + name + "/latency_timer");
-    }
-    void setTimer(const QString& name, const QByteArray& content) {
-        QDir().mkpath(QFileInfo(timerFile(name)).path());
-        QFile f(timerFile(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
-
-private:
-    QTemporaryDir dir_;
-};
-
-// The name sysfs knows a device by: its own, links followed.
-QString sysfsName(const QString& devicePath) {
-    return QFileInfo(QFileInfo(devicePath).canonicalFilePath()).fileName();
-}
 
 struct TimerCase {
     const char* name;
@@ -73,11 +51,11 @@ TEST_P(LatencyTimer, IsReadFromTheDevicesOwnFolder) {
     const QString alias = dev.filePath("by-id/usb-Maker_Cable-if00-port0");
     ASSERT_TRUE(QFile::link(dev.filePath("ttyUSB3"), alias));
 
-    Sysfs sys;
+    SysfsFolder sys;
     if (GetParam().content)
-        sys.setTimer("ttyUSB3", *GetParam().content);
+        ASSERT_TRUE(sys.setTimer("ttyUSB3", *GetParam().content));
     // Another adapter's timer is not this one's.
-    sys.setTimer("ttyUSB4", "7\n");
+    ASSERT_TRUE(sys.setTimer("ttyUSB4", "7\n"));
     for (const QString& path : {dev.filePath("ttyUSB3"), alias}) {
         EXPECT_EQ(adapterLatencyMs(path.toStdString(), sys.root().toStdString()), GetParam().ms)
             << path.toStdString();
@@ -122,7 +100,7 @@ TEST(Adapter, LowLatencyRequestOnAPseudoTerminalFailsQuietly) {
 
     BoardSim board;
     ASSERT_TRUE(board.ok());
-    Sysfs sys; // no adapter in it
+    SysfsFolder sys; // no adapter in it
     SerialControl port;
     port.adapter().setSysfsRoot(sys.root());
     port.setDevice(board.devicePath());
@@ -154,10 +132,10 @@ class SlowAdapterNote : public testing::TestWithParam<NoteCase> {};
 TEST_P(SlowAdapterNote, ComesOncePerDevice) {
     BoardSim board;
     ASSERT_TRUE(board.ok());
-    Sysfs sys;
-    const QString name = sysfsName(board.devicePath());
+    SysfsFolder sys;
+    const QString name = SysfsFolder::nameOf(board.devicePath());
     if (GetParam().timer)
-        sys.setTimer(name, *GetParam().timer);
+        ASSERT_TRUE(sys.setTimer(name, *GetParam().timer));
     SerialControl port;
     port.adapter().setSysfsRoot(sys.root());
     port.setDevice(board.devicePath());
@@ -201,9 +179,9 @@ TEST(Adapter, WindowShowsTheNoteOnItsStatusLine) {
     BoardSim first;
     BoardSim second;
     ASSERT_TRUE(first.ok() && second.ok());
-    Sysfs sys;
-    sys.setTimer(sysfsName(first.devicePath()), "16\n");
-    sys.setTimer(sysfsName(second.devicePath()), "8\n");
+    SysfsFolder sys;
+    ASSERT_TRUE(sys.setTimer(SysfsFolder::nameOf(first.devicePath()), "16\n"));
+    ASSERT_TRUE(sys.setTimer(SysfsFolder::nameOf(second.devicePath()), "8\n"));
     SerialControl port;
     port.adapter().setSysfsRoot(sys.root());
 
@@ -231,7 +209,7 @@ TEST(Adapter, WindowShowsTheNoteOnItsStatusLine) {
     // Shown: a new device's note replaces the old one on the line.
     BoardSim third;
     ASSERT_TRUE(third.ok());
-    sys.setTimer(sysfsName(third.devicePath()), "32\n");
+    ASSERT_TRUE(sys.setTimer(SysfsFolder::nameOf(third.devicePath()), "32\n"));
     window.show();
     port.setDevice(third.devicePath());
     ASSERT_EQ(port.setPortOpen(true), QString());

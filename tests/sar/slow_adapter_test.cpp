@@ -12,6 +12,7 @@
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
 #include "support/SarRunWait.h"
+#include "support/SysfsFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,17 +42,11 @@ void PrintTo(const Case& c, std::ostream* os) {
 class SlowAdapterOnTheSarWindow : public ProgramFixture, public testing::WithParamInterface<Case> {
 protected:
     void giveTimer(const BoardSim& board, const QByteArray& content) {
-        const QString name =
-            QFileInfo(QFileInfo(board.devicePath()).canonicalFilePath()).fileName();
-        const QString folder = sys_.filePath("bus/usb-serial/devices/" + name);
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile f(folder + "/latency_timer");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
+        ASSERT_TRUE(sys_.setTimerOf(board.devicePath(), content));
     }
-    QString root() const { return sys_.path(); }
+    QString root() const { return sys_.root(); }
 
-    QTemporaryDir sys_;
+    SysfsFolder sys_;
 };
 
 QString noteOn(QMainWindow& w) {
