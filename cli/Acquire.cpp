@@ -385,8 +385,10 @@ int acquire(const AcquireOptions& options) {
             kept + QStringLiteral(" holds them"));
         return EndingSignals::exitCode(signal);
     }
-    if (run.lineFailed)
+    if (run.lineFailed) {
+        say(QString::fromStdString(tally + " came; ") + kept + QStringLiteral(" holds them"));
         return Failed;
+    }
     if (came < asked) {
         say(QString::fromStdString(tally + " came; ") + kept + QStringLiteral(" holds them"));
         return SamplesMissing;
