@@ -56,21 +56,27 @@ class RunProgressLine {
 public:
     explicit RunProgressLine(bool wanted) : line_(wanted) { clock_.start(); }
     void show(long long done, long long total) {
-        if (!line_.shown())
+        // The driver tells of every arrival; the count moves once per block or packet.
+        if (!line_.shown() || done == lastDone_)
             return;
-        const double rate = rate_.note(done, double(clock_.elapsed()) / 1000.0);
+        lastDone_ = done;
+        rate_ = rateOf_.note(done, double(clock_.elapsed()) / 1000.0);
         if (done < total && lastDrawn_ >= 0 && clock_.elapsed() - lastDrawn_ < 100)
             return;
         lastDrawn_ = clock_.elapsed();
-        line_.show(QString::fromStdString(runProgressText(done, total, rate)) +
-                   QStringLiteral(" samples"));
+        // "n / N samples, 12 s left"
+        std::string text = runProgressText(done, total, rate_);
+        text.insert(runProgressText(done, total).size(), " samples");
+        line_.show(QString::fromStdString(text));
     }
     void clear() { line_.clear(); }
 
 private:
     StatusLine line_;
     QElapsedTimer clock_;
-    RunRate rate_;
+    RunRate rateOf_;
+    double rate_ = 0.0;
+    long long lastDone_ = -1;
     qint64 lastDrawn_ = -1;
 };
 

@@ -203,9 +203,14 @@ public:
 
     void stage(const QString& text) { line_.show(text); }
 
-    void write(int done, int lines) {
+    // The write pass has handled `done` lines of `lines`, the last being the end-of-file record;
+    // once it has ended the chip is told to run.
+    void write(int done, int lines, bool ended) {
         if (line_.shown()) {
-            line_.show(QStringLiteral("download: write %1 of %2 records").arg(done).arg(lines));
+            line_.show(ended ? QStringLiteral("download: run")
+                             : QStringLiteral("download: write %1 of %2 records")
+                                   .arg(done)
+                                   .arg(std::max(lines - 1, done)));
             return;
         }
         if (!shown_)
@@ -319,11 +324,8 @@ int runDownload(const DownloadOptions& options) {
             progress.stage(QStringLiteral("download: identify"));
         else if (!write)
             progress.stage(QStringLiteral("download: check the file and erase"));
-        else {
-            progress.write(write->linesDone(), write->lineCount());
-            if (write->finished())
-                progress.stage(QStringLiteral("download: run"));
-        }
+        else
+            progress.write(write->linesDone(), write->lineCount(), write->finished());
     };
     follow();
     const bool finished = line.run(download, follow);

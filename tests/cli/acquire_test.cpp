@@ -30,6 +30,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -482,6 +485,90 @@ TEST(AcquireProcess, TheBoardIsLeftAtDividerZeroAndBoardDividerNamesAnother) {
     EXPECT_EQ(commands(left).mid(0, 2),
               QStringList({"57600 clock-divider 3", "9600 clock-divider 0"}));
     EXPECT_TRUE(commands(left).at(2).startsWith("57600 sd-config"));
+}
+
+} // namespace
+
+namespace {
+
+// moth-cli with its standard error on a pseudo-terminal, as in a person's shell: what the
+// terminal received.
+struct TerminalRun {
+    int exitCode = -1;
+    QByteArray shown;
+};
+
+TerminalRun onTerminal(const QStringList& args) {
+    TerminalRun out;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return out;
+    const QString slave = QString::fromLocal8Bit(::ptsname(master));
+    // Held open here too, so that the terminal keeps what the program wrote after it ended.
+    const int held = ::open(slave.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    QProcess p;
+    p.setStandardErrorFile(slave);
+    p.start(kCli, args);
+    const auto drain = [&] {
+        char bytes[4096];
+        ssize_t n = 0;
+        while ((n = ::read(master, bytes, sizeof bytes)) > 0)
+            out.shown.append(bytes, qsizetype(n));
+    };
+    QElapsedTimer clock;
+    clock.start();
+    // Read while it runs: a full terminal would hold the program up.
+    while (!p.waitForFinished(20) && clock.elapsed() < 60000)
+        drain();
+    drain();
+    out.exitCode = p.exitCode();
+    ::close(held);
+    ::close(master);
+    return out;
+}
+
+// On a terminal the run shows "n / N samples" with the time left, rewritten in place, and takes
+// the line away at its end; --quiet shows nothing. (Standard error that is no terminal gets
+// none of it: the runs above find it empty.)
+TEST(AcquireProcess, ProgressShowsOnATerminalUnlessQuiet) {
+    BoardSim board({"--start", "firmware", "--model", "C2"});
+    ASSERT_TRUE(board.ok());
+    const TerminalRun shown =
+        onTerminal({"acquire", "-p", board.devicePath(), "-m", "C2", "-n", "1500", "--json"});
+    EXPECT_EQ(shown.exitCode, 0);
+    const QString text = QString::fromLatin1(shown.shown);
+    EXPECT_TRUE(text.contains(QRegularExpression("\r\\d+ / 1500 samples, \\d+ s left")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith('\r')) << text.toStdString();
+
+    const TerminalRun quiet =
+        onTerminal({"acquire", "-p", board.devicePath(), "-m", "C2", "-n", "100", "-q", "--json"});
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_TRUE(quiet.shown.isEmpty()) << quiet.shown.toStdString();
+}
+
+// A download on a terminal names its steps as it goes: identify, the check and the erase, the
+// records written, the run.
+TEST(AcquireProcess, DownloadShowsItsStepsOnATerminal) {
+    BoardSim board({"--model", "C2", "--version", "32"});
+    ASSERT_TRUE(board.ok());
+    const TerminalRun shown = onTerminal({"download", "-p", board.devicePath()});
+    EXPECT_EQ(shown.exitCode, 0);
+    const QString text = QString::fromLatin1(shown.shown);
+    const QStringList steps{"\rdownload: identify", "RKT70C2 version 3.2",
+                            "\rdownload: check the file and erase", "\rdownload: write 1 of ",
+                            "\rdownload: write 200 of 224 records", "\rdownload: run",
+                            "RKT70C2 written and running"};
+    qsizetype at = 0;
+    for (const QString& step : steps) {
+        const qsizetype found = text.indexOf(step, at);
+        EXPECT_GE(found, at) << step.toStdString() << " in " << text.toStdString();
+        at = std::max(at, found);
+    }
+    EXPECT_EQ(text.count(QLatin1String("download: run")), 1) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("writing"))) << text.toStdString();
 }
 
 } // namespace
