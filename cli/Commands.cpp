@@ -64,8 +64,9 @@ QString channelName(RunChannel channel) {
 }
 
 // model, received/asked, then per converter its figures, each quantity in one unit whatever its
-// size: codes to a thousandth, the mean in volts to the microvolt, the noise in microvolts to the
-// nanovolt (as the analysis windows show them), resolutions in bits to a hundredth.
+// size: codes to a thousandth, the mean in volts to a tenth of a microvolt (a code of a 24-bit
+// converter is some 0.3 uV), the noise in microvolts to the nanovolt (as the analysis windows
+// show it), resolutions in bits to a hundredth.
 QString reportLine(const QString& file, const RunReport& report) {
     QString line = QStringLiteral("%1: %2 %3/%4")
                        .arg(file, QString::fromStdString(report.model))
@@ -82,7 +83,7 @@ QString reportLine(const QString& file, const RunReport& report) {
                                " noise-free %8 bits")
                     .arg(fixed(c.meanCodes, 3), fixed(c.sigmaCodes, 3))
                     .arg(c.ppCodes)
-                    .arg(fixed(c.meanVolts, 6), fixed(c.sigmaVolts * 1e6, 3),
+                    .arg(fixed(c.meanVolts, 7), fixed(c.sigmaVolts * 1e6, 3),
                          fixed(c.ppVolts * 1e6, 3), fixed(c.effectiveBits, 2),
                          fixed(c.noiseFreeBits, 2));
     }

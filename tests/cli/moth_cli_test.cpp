@@ -246,7 +246,7 @@ TEST_F(MothCliAnalyse, TextAndJsonAgreeWithTheRunReport) {
             const QString part = parts[qsizetype(1 + c)];
             static const QRegularExpression shape(QStringLiteral(
                 "^ mean -?\\d+\\.\\d{3} codes, sigma \\d+\\.\\d{3} codes, p-p \\d+ codes, "
-                "mean -?\\d+\\.\\d{6} V, sigma \\d+\\.\\d{3} \u00B5V, p-p \\d+\\.\\d{3} \u00B5V, "
+                "mean -?\\d+\\.\\d{7} V, sigma \\d+\\.\\d{3} \u00B5V, p-p \\d+\\.\\d{3} \u00B5V, "
                 "effective \\d+\\.\\d{2} bits, noise-free \\d+\\.\\d{2} bits$"));
             EXPECT_TRUE(shape.match(part.section(':', 1)).hasMatch()) << part.toStdString();
             const std::vector<double> n = numbersOf(part.section(':', 1));
@@ -255,7 +255,7 @@ TEST_F(MothCliAnalyse, TextAndJsonAgreeWithTheRunReport) {
             EXPECT_NEAR(n[0], e.meanCodes, 0.0005);
             EXPECT_NEAR(n[1], e.sigmaCodes, 0.0005);
             EXPECT_EQ(n[2], double(e.ppCodes));
-            EXPECT_NEAR(n[3], e.meanVolts, 0.0000005);
+            EXPECT_NEAR(n[3], e.meanVolts, 0.00000005);
             EXPECT_NEAR(n[4], e.sigmaVolts * 1e6, 0.0005);
             EXPECT_NEAR(n[5], e.ppVolts * 1e6, 0.0005);
             EXPECT_NEAR(n[6], e.effectiveBits, 0.005);
