@@ -572,3 +572,34 @@ TEST(AcquireProcess, DownloadShowsItsStepsOnATerminal) {
 }
 
 } // namespace
+
+namespace {
+
+// A run whose samples cannot be kept is no success: a full standard output or a folder that
+// is not there gives exit 1 with the reason.
+TEST(AcquireProcess, ARunThatCannotBeWrittenExitsOne) {
+    BoardSim board({"--start", "firmware", "--model", "C2"});
+    ASSERT_TRUE(board.ok());
+    struct Case {
+        QStringList output;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"-o", "-"}, "cannot write to standard output: No space left on device"},
+        {{"--json"}, "cannot write to standard output: No space left on device"},
+        {{"-o", "/tmp/moth-cli-no-such-folder/run.csv"},
+         "/tmp/moth-cli-no-such-folder/run.csv: cannot write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        QProcess p;
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        p.start(kCli, QStringList{"acquire", "-p", board.devicePath(), "-m", "C2", "-n", "100"} +
+                          c.output);
+        const Result r = finish(p);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.said))) << r.err.toStdString();
+    }
+}
+
+} // namespace
