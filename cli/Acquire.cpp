@@ -209,8 +209,7 @@ bool sendClockDivider(Line& line, int cd, int& divider, EndingSignals& endings) 
 // The window's start-up commands and the one for CDBits, from the divider the board has (0 when
 // its firmware has just started, or --board-divider). Stops early when a signal has come.
 // False when the port could not be opened.
-bool sendClockDividers(Line& line, const AcquireSettings& a, int& divider,
-                       EndingSignals& endings) {
+bool sendClockDividers(Line& line, const AcquireSettings& a, int& divider, EndingSignals& endings) {
     for (const auto& command : clockDividerCommands(a)) {
         if (endings.first() != 0)
             return true;
@@ -241,9 +240,8 @@ Acquired acquireSar(Line& line, const AcquireSettings& a, const Watch& watch) {
         return out;
     }
     SarRunSession session(std::move(setup));
-    runSession(line, session, watch.endings, [&] {
-        watch.progress.show(session.sampleCount(), session.samplesToFetch());
-    });
+    runSession(line, session, watch.endings,
+               [&] { watch.progress.show(session.sampleCount(), session.samplesToFetch()); });
     line.port.close();
     watch.progress.clear();
     const SarRunOutcome& o = session.outcome();

@@ -24,7 +24,6 @@
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 
-
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -45,8 +44,8 @@ QString usbId(bool known, quint16 id) {
 // 8.38861e+06.
 QString fixed(double value, int decimals) {
     char buffer[400];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                 decimals);
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     return r.ec == std::errc() ? QString::fromLatin1(buffer, int(r.ptr - buffer))
                                : QStringLiteral("nan");
 }
@@ -78,14 +77,14 @@ QString reportLine(const QString& file, const RunReport& report) {
             line += QStringLiteral(" no samples");
             continue;
         }
-        line += QStringLiteral(" mean %1 codes, sigma %2 codes, p-p %3 codes, mean %4 V,"
-                               " sigma %5 \u00B5V, p-p %6 \u00B5V, effective %7 bits,"
-                               " noise-free %8 bits")
-                    .arg(fixed(c.meanCodes, 3), fixed(c.sigmaCodes, 3))
-                    .arg(c.ppCodes)
-                    .arg(fixed(c.meanVolts, 7), fixed(c.sigmaVolts * 1e6, 3),
-                         fixed(c.ppVolts * 1e6, 3), fixed(c.effectiveBits, 2),
-                         fixed(c.noiseFreeBits, 2));
+        line +=
+            QStringLiteral(" mean %1 codes, sigma %2 codes, p-p %3 codes, mean %4 V,"
+                           " sigma %5 \u00B5V, p-p %6 \u00B5V, effective %7 bits,"
+                           " noise-free %8 bits")
+                .arg(fixed(c.meanCodes, 3), fixed(c.sigmaCodes, 3))
+                .arg(c.ppCodes)
+                .arg(fixed(c.meanVolts, 7), fixed(c.sigmaVolts * 1e6, 3), fixed(c.ppVolts * 1e6, 3),
+                     fixed(c.effectiveBits, 2), fixed(c.noiseFreeBits, 2));
     }
     return line + QLatin1Char('\n');
 }
@@ -219,8 +218,7 @@ public:
         const int last = std::max(lines - 1, 1);
         const int percent = std::clamp(done * 100 / last, 0, 100);
         // Every tenth reached, from 0 %, even when a long record passes more than one.
-        for (int tenth = percent_ < 0 ? 0 : percent_ / 10 * 10 + 10; tenth <= percent;
-             tenth += 10)
+        for (int tenth = percent_ < 0 ? 0 : percent_ / 10 * 10 + 10; tenth <= percent; tenth += 10)
             printErr(QStringLiteral("writing %1%\n").arg(tenth));
         percent_ = percent;
     }

@@ -59,9 +59,8 @@ std::filesystem::path pathOf(const QString& word) {
 }
 
 QByteArray bytesOf(const QString& text) {
-    return QByteArray::fromStdString(
-        encodeArgument(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                           std::size_t(text.size()))));
+    return QByteArray::fromStdString(encodeArgument(std::u16string_view(
+        reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()))));
 }
 
 void printOut(const QByteArray& bytes) {

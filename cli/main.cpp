@@ -36,8 +36,8 @@ QString shortUsage() {
     QString text;
     for (const char* line : {kPortsUsage, kIdentifyUsage, kDownloadUsage, kAcquireUsage,
                              kAnalyseUsage, "moth-cli SUBCOMMAND --help\n"})
-        text += QString::fromLatin1(text.isEmpty() ? "usage: " : "       ") +
-                QString::fromLatin1(line);
+        text +=
+            QString::fromLatin1(text.isEmpty() ? "usage: " : "       ") + QString::fromLatin1(line);
     return text;
 }
 
@@ -60,8 +60,7 @@ QCommandLineOption portOption() {
 }
 
 QCommandLineOption quietOption() {
-    return {{QStringLiteral("q"), QStringLiteral("quiet")},
-            QStringLiteral("Show no progress.")};
+    return {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("Show no progress.")};
 }
 
 const QCommandLineOption kJson(QStringLiteral("json"), QStringLiteral("Write JSON."));
@@ -81,14 +80,12 @@ bool readPort(const QCommandLineParser& p, QString& port, QString& error) {
 std::map<QString, Subcommand> subcommands() {
     std::map<QString, Subcommand> table;
     table["ports"] = {
-        "List the serial devices: path, description, USB vendor:product where known.",
-        kPortsUsage,
+        "List the serial devices: path, description, USB vendor:product where known.", kPortsUsage,
         [](QCommandLineParser& p) { p.addOption(kJson); },
         [](const QCommandLineParser& p, QString&) { return runPorts({.json = p.isSet(kJson)}); }};
     table["identify"] = {
         "Ask the bootloader who it is (9600 baud): print the model and its version.",
-        kIdentifyUsage,
-        [](QCommandLineParser& p) { p.addOption(portOption()); },
+        kIdentifyUsage, [](QCommandLineParser& p) { p.addOption(portOption()); },
         [](const QCommandLineParser& p, QString& error) {
             IdentifyOptions o;
             if (!readPort(p, o.port, error))
@@ -96,8 +93,7 @@ std::map<QString, Subcommand> subcommands() {
             return runIdentify(o);
         }};
     table["download"] = {
-        "Identify the chip, then erase, write and run its evaluation firmware.",
-        kDownloadUsage,
+        "Identify the chip, then erase, write and run its evaluation firmware.", kDownloadUsage,
         [](QCommandLineParser& p) {
             p.addOption(portOption());
             p.addOption({QStringLiteral("firmware"),
@@ -126,7 +122,8 @@ std::map<QString, Subcommand> subcommands() {
                          QStringLiteral("The chip model: RKT70C2, or its code C2."),
                          QStringLiteral("MODEL")});
             p.addOption({{QStringLiteral("n"), QStringLiteral("samples")},
-                         QStringLiteral("The number of samples."), QStringLiteral("N")});
+                         QStringLiteral("The number of samples."),
+                         QStringLiteral("N")});
             p.addOption({QStringLiteral("set"),
                          QStringLiteral("Set a control of the evaluation window by its name, "
                                         "case aside (ADCChan=1, SF=0x45, CDBits=3, Vref=2.5, "
@@ -193,7 +190,8 @@ std::map<QString, Subcommand> subcommands() {
                                 .arg(QString::fromStdString(o.settings.model));
                     return int(Usage);
                 }
-                if (cd.size() != 1 || cd.front() < QLatin1Char('0') || cd.front() > QLatin1Char('3')) {
+                if (cd.size() != 1 || cd.front() < QLatin1Char('0') ||
+                    cd.front() > QLatin1Char('3')) {
                     error = QStringLiteral("--board-divider takes a clock divider from 0 to 3, "
                                            "not \"%1\"")
                                 .arg(cd);
@@ -204,8 +202,7 @@ std::map<QString, Subcommand> subcommands() {
             return runAcquire(o);
         }};
     table["analyse"] = {
-        "Print the figures of saved run files, one line each.",
-        kAnalyseUsage,
+        "Print the figures of saved run files, one line each.", kAnalyseUsage,
         [](QCommandLineParser& p) {
             p.addOption(kJson);
             p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Run files."),

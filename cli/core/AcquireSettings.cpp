@@ -94,8 +94,8 @@ char lower(char c) {
 }
 
 bool sameLetters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lower(x) == lower(y); });
 }
 
 // Edits (a letter put in, left out or changed, case aside) that turn one name into the other.
@@ -118,7 +118,8 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 
 // The names nearest to a misspelt one: those a third of its letters (at least one, at most
 // three) away, nearest first, or else those it is the beginning of; at most four.
-std::vector<std::string> nearestNames(std::string_view name, const std::vector<std::string>& names) {
+std::vector<std::string> nearestNames(std::string_view name,
+                                      const std::vector<std::string>& names) {
     const std::size_t reach = std::clamp<std::size_t>(name.size() / 3, 1, 3);
     std::vector<std::pair<std::size_t, std::string>> near;
     for (const std::string& n : names)
@@ -126,7 +127,8 @@ std::vector<std::string> nearestNames(std::string_view name, const std::vector<s
             near.emplace_back(d, n);
     if (near.empty() && name.size() >= 2)
         for (const std::string& n : names)
-            if (n.size() > name.size() && sameLetters(name, std::string_view(n).substr(0, name.size())))
+            if (n.size() > name.size() &&
+                sameLetters(name, std::string_view(n).substr(0, name.size())))
                 near.emplace_back(0, n);
     std::stable_sort(near.begin(), near.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
@@ -523,8 +525,9 @@ std::string apply(const Setting& setting, AcquireSettings& s, std::string_view v
                 meant = trimmed(std::string_view(meant).substr(0, meant.size() - 1));
             if (!wholeDecimal(meant))
                 meant = "2.5";
-            return name + " takes volts as a number alone, with a decimal point and no unit: " +
-                   "write " + meant + ", not \"" + std::string(value) + "\"";
+            return name +
+                   " takes volts as a number alone, with a decimal point and no unit: " + "write " +
+                   meant + ", not \"" + std::string(value) + "\"";
         }
         const double volts = Val(number);
         if (!(volts > 0.0) || !std::isfinite(volts))

@@ -221,9 +221,15 @@ TEST(AcquireSettings, NamesCaseHexPrefixAndModelCodesAreTheSameSettings) {
     };
     const Case cases[] = {
         {"C2", {"adcchan=1"}, "RKT70C2", {"ADCChan=1"}},
-        {"rkt70c2", {"ADCREF=External", "vref=2.048"}, "RKT70C2", {"ADCRef=1", "VrefTextbox=2.048"}},
+        {"rkt70c2",
+         {"ADCREF=External", "vref=2.048"},
+         "RKT70C2",
+         {"ADCRef=1", "VrefTextbox=2.048"}},
         {"RKT70C2", {"T0SFR=0xff00", "tconsfr=0X5"}, "RKT70C2", {"T0SFR=FF00", "TCONSFR=5"}},
-        {"RKT70C2", {"DAC0Button=1", "dac0data=0xFFF"}, "RKT70C2", {"DAC0Button=1", "DAC0Data=FFF"}},
+        {"RKT70C2",
+         {"DAC0Button=1", "dac0data=0xFFF"},
+         "RKT70C2",
+         {"DAC0Button=1", "DAC0Data=FFF"}},
         {"f1", {"sf=0x0d", "CHOPENCHKBOX=1"}, "RKT70F1", {"SF=0D", "chopEnChkBox=1"}},
         {"D2", {"cdbits=2"}, "RKT70D2", {"CDBits=2"}},
     };

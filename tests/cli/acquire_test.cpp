@@ -9,11 +9,11 @@
 #include "sigmadelta/SdWindow.h"
 #include "support/BoardSim.h"
 #include "support/ProgramFixture.h"
+#include "support/RawPort.h"
 #include "support/RecordingAnalysis.h"
 #include "support/SarRunWait.h"
 #include "support/SdRunWait.h"
 #include "support/UserPick.h"
-#include "support/RawPort.h"
 #include "support/WaitUntil.h"
 
 #include <QCheckBox>
@@ -206,8 +206,8 @@ TEST_F(Acquire, SigmaDeltaRunSendsWhatTheWindowSendsAndWritesTheSamplesSent) {
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     // The window leaves the board at CD 1; moth-cli puts it back to CD 0 after the stop, so that
     // the next run finds it at the speed its firmware starts with.
-    ASSERT_TRUE(waitUntil([&] { return commands(board).size() == commands(windowBoard).size() + 1; },
-                          5000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return commands(board).size() == commands(windowBoard).size() + 1; }, 5000));
     EXPECT_EQ(commands(board).mid(0, commands(windowBoard).size()), commands(windowBoard));
     EXPECT_EQ(commands(board).last(), QStringLiteral("57600 clock-divider 0"));
     EXPECT_EQ(
@@ -263,8 +263,8 @@ TEST(AcquireProcess, CtrlCStopsTheRunAndKeepsWhatCame) {
     const RunRecord run = readRun(r.out);
     EXPECT_EQ(run.interruptedBy, "SIGINT");
     EXPECT_TRUE(r.out.contains("\n# interrupted_by: SIGINT\n"));
-    EXPECT_TRUE(r.err.contains(QStringLiteral("stopped by SIGINT: %1 of 10000 samples came")
-                                   .arg(run.samples.size())))
+    EXPECT_TRUE(r.err.contains(
+        QStringLiteral("stopped by SIGINT: %1 of 10000 samples came").arg(run.samples.size())))
         << r.err.toStdString();
     const Sent sent = sentCodes(board, true);
     EXPECT_GE(run.samples.size(), 300u);
@@ -283,7 +283,8 @@ TEST(AcquireProcess, EndingSignalsStopASigmaDeltaRunBetweenPackets) {
         const char* name;
         int exitCode;
     };
-    const Case cases[] = {{SIGINT, "SIGINT", 130}, {SIGTERM, "SIGTERM", 143}, {SIGHUP, "SIGHUP", 129}};
+    const Case cases[] = {
+        {SIGINT, "SIGINT", 130}, {SIGTERM, "SIGTERM", 143}, {SIGHUP, "SIGHUP", 129}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BoardSim board({"--start", "firmware-fxx", "--model", "F1"});
@@ -308,10 +309,11 @@ TEST(AcquireProcess, EndingSignalsStopASigmaDeltaRunBetweenPackets) {
         EXPECT_LT(run.samples.size(), 2000u);
         EXPECT_EQ(run.samplePasses, int(run.samples.size()));
         expectSamplesAsSent(run, sentCodes(board, false), false);
-        EXPECT_TRUE(r.err.contains(QStringLiteral("stopped by %1: %2 of 2000 samples came; %3 holds")
-                                       .arg(c.name)
-                                       .arg(run.samples.size())
-                                       .arg(file)))
+        EXPECT_TRUE(
+            r.err.contains(QStringLiteral("stopped by %1: %2 of 2000 samples came; %3 holds")
+                               .arg(c.name)
+                               .arg(run.samples.size())
+                               .arg(file)))
             << r.err.toStdString();
     }
 }
@@ -414,8 +416,9 @@ TEST(AcquireProcess, ShortOptionsModelCodesAndLooseSpellingsMakeTheSameRun) {
     QProcess p;
     p.setProcessEnvironment(env);
     // printf's octal hands the shell the bytes E9 ("é" in Latin-1) as they are.
-    p.start("/bin/sh", {"-c", "exec \"$MOTH_CLI\" acquire -p \"$PORT\" -m c2 -n 100 -q "
-                              "--set adcchan=1 -o \"$(printf '%s/run-\\351t\\351.csv' \"$RUN_DIR\")\""});
+    p.start("/bin/sh",
+            {"-c", "exec \"$MOTH_CLI\" acquire -p \"$PORT\" -m c2 -n 100 -q "
+                   "--set adcchan=1 -o \"$(printf '%s/run-\\351t\\351.csv' \"$RUN_DIR\")\""});
     const Result r = finish(p);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
@@ -447,18 +450,18 @@ TEST(AcquireProcess, TheBoardIsLeftAtDividerZeroAndBoardDividerNamesAnother) {
     ASSERT_TRUE(board.ok());
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        const QStringList sets =
-            run == 0 ? QStringList{"--set", "CDBits=3"} : QStringList{};
+        const QStringList sets = run == 0 ? QStringList{"--set", "CDBits=3"} : QStringList{};
         const Result r =
             acquire(QStringList{"-p", board.devicePath(), "-m", "D1", "-n", "5", "--json"} + sets);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(QJsonDocument::fromJson(r.out).object().value("samples_received").toInt(), 5);
     }
     // Each run: the start-up's CD 0, then its own commands; the first ends with CD 0 again.
-    const QStringList expected{"57600 clock-divider 0", "57600 clock-divider 3", "9600 sd-config",
-                               "9600 sd-run",           "9600 sd-stop",          "9600 clock-divider 0",
-                               "57600 clock-divider 0", "57600 sd-config",       "57600 sd-run",
-                               "57600 sd-stop"};
+    const QStringList expected{"57600 clock-divider 0", "57600 clock-divider 3",
+                               "9600 sd-config",        "9600 sd-run",
+                               "9600 sd-stop",          "9600 clock-divider 0",
+                               "57600 clock-divider 0", "57600 sd-config",
+                               "57600 sd-run",          "57600 sd-stop"};
     const auto shortened = [&] {
         QStringList out;
         for (const QString& c : commands(board))
@@ -478,8 +481,8 @@ TEST(AcquireProcess, TheBoardIsLeftAtDividerZeroAndBoardDividerNamesAnother) {
         port.send("D3");
         ASSERT_TRUE(waitUntil([&] { return commands(left).size() == 1; }, 5000));
     }
-    const Result r = acquire(
-        {"-p", left.devicePath(), "-m", "D1", "-n", "5", "--board-divider", "3", "--json"});
+    const Result r =
+        acquire({"-p", left.devicePath(), "-m", "D1", "-n", "5", "--board-divider", "3", "--json"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     ASSERT_TRUE(waitUntil([&] { return commands(left).size() >= 5; }, 5000));
     EXPECT_EQ(commands(left).mid(0, 2),
@@ -557,9 +560,12 @@ TEST(AcquireProcess, DownloadShowsItsStepsOnATerminal) {
     const TerminalRun shown = onTerminal({"download", "-p", board.devicePath()});
     EXPECT_EQ(shown.exitCode, 0);
     const QString text = QString::fromLatin1(shown.shown);
-    const QStringList steps{"\rdownload: identify", "RKT70C2 version 3.2",
-                            "\rdownload: check the file and erase", "\rdownload: write 1 of ",
-                            "\rdownload: write 200 of 224 records", "\rdownload: run",
+    const QStringList steps{"\rdownload: identify",
+                            "RKT70C2 version 3.2",
+                            "\rdownload: check the file and erase",
+                            "\rdownload: write 1 of ",
+                            "\rdownload: write 200 of 224 records",
+                            "\rdownload: run",
                             "RKT70C2 written and running"};
     qsizetype at = 0;
     for (const QString& step : steps) {

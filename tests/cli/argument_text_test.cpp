@@ -16,7 +16,8 @@ TEST(ArgumentText, EveryByteStringComesBackAsItWas) {
     };
     const Case cases[] = {
         {"ASCII", "run-1.csv", u"run-1.csv"},
-        {"UTF-8", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\x88", u"\u00e9t\u00e9 \u20ac \U0001F4C8"},
+        {"UTF-8", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\x88",
+         u"\u00e9t\u00e9 \u20ac \U0001F4C8"},
         {"Latin-1", "\xe9t\xe9", u"\xdce9t\xdce9"},
         {"a lone continuation byte", "a\x80z", u"a\xdc80z"},
         {"a sequence cut short", "\xe2\x82", u"\xdce2\xdc82"},

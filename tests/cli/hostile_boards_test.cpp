@@ -39,11 +39,15 @@ TEST_P(HostileBoard, ExitCodeFileAndMessageTellWhatCame) {
     ASSERT_TRUE(board.ok());
     QTemporaryDir dir;
     const QString file = dir.filePath("run.csv");
-    QStringList cli{"acquire", "-p", board.devicePath(), "-m", c.model, "-n",
-                    QString::number(c.samples), "-o", file};
+    QStringList cli{"acquire", "-p", board.devicePath(),         "-m",
+                    c.model,   "-n", QString::number(c.samples), "-o",
+                    file};
     // Sigma-delta at 57600 baud and without chopping: a conversion every 17 ms.
     if (!sar)
-        cli << "--set" << "CDBits=0" << "--set" << "chopEnChkBox=1";
+        cli << "--set"
+            << "CDBits=0"
+            << "--set"
+            << "chopEnChkBox=1";
     QProcess p;
     p.start(QStringLiteral(MOTH_BIN_DIR "/moth-cli"), cli);
     ASSERT_TRUE(p.waitForFinished(60000));
@@ -63,8 +67,10 @@ TEST_P(HostileBoard, ExitCodeFileAndMessageTellWhatCame) {
     EXPECT_EQ(came, c.came);
     EXPECT_EQ(read.record->samplesAsked, c.samples);
     if (c.exitCode != 0)
-        EXPECT_TRUE(err.contains(
-            QStringLiteral("%1 of %2 samples came; %3 holds them").arg(c.came).arg(c.samples).arg(file)))
+        EXPECT_TRUE(err.contains(QStringLiteral("%1 of %2 samples came; %3 holds them")
+                                     .arg(c.came)
+                                     .arg(c.samples)
+                                     .arg(file)))
             << err.toStdString();
     else
         EXPECT_TRUE(err.isEmpty()) << err.toStdString();

@@ -79,7 +79,8 @@ TEST(MothCli, UsageErrorsExitWithTwoAndShowTheUsage) {
         {{"identify"}, "--port DEV is required", "identify"},
         {{"download", "--port", "/dev/null", "extra"}, "unexpected argument \"extra\"", "download"},
         {acquire + QStringList{"--model", "RKT70C2"}, "--samples N are required", "acquire"},
-        {{"acquire", "-p", "COM1", "-m", "C2", "-n", "5"}, "--output FILE (or -) or --json",
+        {{"acquire", "-p", "COM1", "-m", "C2", "-n", "5"},
+         "--output FILE (or -) or --json",
          "acquire"},
         {acquire + QStringList{"-m", "RKT70C2", "-n", "100", "--set", "Bogus=1"},
          "the names are: ADCChan, ADCRef, ConvTime", "acquire"},
@@ -314,10 +315,8 @@ namespace {
 // never exit 0.
 TEST_F(MothCliAnalyse, AFullStandardOutputExitsOneWithTheReason) {
     const QStringList cases[] = {
-        {"analyse", sarPath},
-        {"analyse", "--json", sarPath, sdPath},
-        {"--help"},
-        {"acquire", "--help"},
+        {"analyse", sarPath}, {"analyse", "--json", sarPath, sdPath},
+        {"--help"},           {"acquire", "--help"},
         {"--version"},
     };
     for (const QStringList& args : cases) {
@@ -352,8 +351,9 @@ TEST_F(MothCliAnalyse, AFileNameThatIsNotUtf8IsUsedAsGiven) {
     env.insert("RUN_DIR", dir.path());
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start("/bin/sh",
-            {"-c", "exec \"$MOTH_CLI\" analyse \"$(printf '%s/run-\\377\\376.csv' \"$RUN_DIR\")\""});
+    p.start(
+        "/bin/sh",
+        {"-c", "exec \"$MOTH_CLI\" analyse \"$(printf '%s/run-\\377\\376.csv' \"$RUN_DIR\")\""});
     ASSERT_TRUE(p.waitForFinished(30000));
     const QByteArray out = p.readAllStandardOutput();
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

@@ -117,8 +117,7 @@ TEST_P(SignalDuringARun, TellsTheBoardToStopAndEndsWithTheSignalsCode) {
     EXPECT_EXIT(signalDuringARun(GetParam()), ::testing::ExitedWithCode(0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringARun,
-                         ::testing::Values(kCases[0], kCases[1]),
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringARun, ::testing::Values(kCases[0], kCases[1]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
