@@ -363,8 +363,8 @@ int acquire(const AcquireOptions& options) {
     const long long asked = run.record.samplesAsked;
     const long long came = samplesCame(run.record);
     const std::string tally = std::to_string(came) + " of " + std::to_string(asked) + " samples";
-    // No sample, no run file: there is nothing in it to analyse.
-    if (run.record.samples.empty()) {
+    // None of the samples asked for, no run file: there is nothing in it to analyse.
+    if (came == 0) {
         if (signal != 0) {
             say("stopped by " + run.record.interruptedBy + " before any sample came");
             return EndingSignals::exitCode(signal);
