@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/core/HexFile.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,7 +25,7 @@ inline constexpr int kAcknowledgeReplyLength = 1;
 /// How long the bootloader may take to answer any command, in milliseconds.
 inline constexpr int kReplyTimeoutMs = 500;
 /// Most data bytes one write packet carries (N = data + 4 fits one byte).
-inline constexpr std::size_t kMaxWriteBytes = 251;
+inline constexpr std::size_t kMaxWriteBytes = HexFile::kMaxWriteBytes;
 
 /// Reset/identify: '!' 'Z' 00 A6.
 std::vector<std::uint8_t> identifyMessage();
@@ -46,12 +48,21 @@ std::vector<std::uint8_t> writePacket(std::uint16_t address, const std::vector<s
 /// True for the bootloader's "done" byte 06; any other byte is a refusal.
 bool isAcknowledge(std::uint8_t reply);
 
+/// Whether a reply of 25 bytes is an identification: printable ASCII (20 to
+/// 7E) up to its line end, a run of CR and LF bytes that lasts to the end of
+/// the reply and begins after the device identification. Babble on the line,
+/// or a reply that a fault of the line garbled, holds control or non-ASCII
+/// bytes and is none.
+bool isIdentification(std::string_view reply);
+
 /// What the identification reply tells about the chip (characters counted from 1).
 struct IdentifyReply {
     std::string deviceId;      ///< characters 1-14
     std::string modelCode;     ///< characters 6-7, e.g. "B1"
     std::string version;       ///< characters 12 and 13 as "major.minor", e.g. "3.2"
     std::string catalogueName; ///< "RKT70" followed by the model code
+    /// The reply marks the board simulator (see SimulatorMarks).
+    bool simulator = false;
 };
 
 /// Reads an identification reply, one character per byte. A reply shorter than

@@ -72,7 +72,7 @@ std::vector<std::string> downloadWith(std::string_view file, std::int16_t limit,
             } else if (r.kind == session::Request::Kind::Write) {
                 writes.push_back(r.bytes);
                 answer = r.bytes == bytesOf(BootPackets::identifyMessage())
-                             ? std::string("RKT70C2 BLV21 SIMULATOR\r\n")
+                             ? std::string("RKT70C2 BLV21 [MOTHSIM]\r\n")
                              : std::string("\x06");
             }
         }
