@@ -224,6 +224,38 @@ INSTANTIATE_TEST_SUITE_P(
                                 Windows::Id::SD_MOTH, true, "D0D3"}),
     [](const auto& info) { return std::string(info.param.code); });
 
+// The simulator's image to a board that does not mark itself as the
+// simulator (a chip): identify and nothing else, and a message that names the
+// file, says what it is and where the chip's own firmware goes. The chip keeps
+// what it held. An image without the tag goes to the same board record by record.
+TEST_F(Download, TheSimulatorsImageIsNotWrittenToAChip) {
+    QFile simulatorImage(QString(MOTH_BIN_DIR) + "/ASM/SAR_MOTH.hex");
+    ASSERT_TRUE(simulatorImage.open(QIODevice::ReadOnly));
+    useSarImage(QString::fromLatin1(simulatorImage.readAll()).trimmed().split("\r\n"));
+    BoardSim board({"--model", "C2", "--unmarked"});
+    attach(board);
+    download();
+    const QString path = folder_.path() + "/ASM/SAR_MOTH.hex";
+    EXPECT_EQ(messages(),
+              QStringList({"Warning: Error: " + path +
+                           " is the board simulator's image (\"MOTH SAR FIRMWARE\"), not the "
+                           "chip's firmware. Nothing was erased.\r\nPut the chip maker's "
+                           "evaluation firmware SAR_MOTH.hex in its place; Download takes the "
+                           "first it finds in " +
+                           folder_.path() + "/ASM."}));
+    EXPECT_EQ(board.received().toHex(' '), kIdentify.toHex(' '));
+    EXPECT_EQ(board.events(), QStringList{"9600 identify"});
+    EXPECT_EQ(moth().TarvixText().text(), "RKT70C2 version 2.1");
+    expectEndedOnMainWindow();
+
+    MessageRecorder::clear();
+    useSarImage(threeRecords());
+    download();
+    EXPECT_TRUE(MessageRecorder::shown().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(board.received().toHex(' '),
+              (kIdentify + kIdentify + kErase + expectedWrites(path) + kRun).toHex(' '));
+}
+
 TEST_F(Download, APortThatCannotBeOpenedChangesNothingButTheMessage) {
     qputenv("MOTH_COM3", "/dev/moth-no-such-device");
     moth().show();
