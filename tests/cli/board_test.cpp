@@ -3,6 +3,7 @@
 #include "support/BoardSim.h"
 #include "support/WaitUntil.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -240,6 +241,55 @@ TEST(MothCliDownloadFile, ABadOrMissingFileStopsAfterIdentify) {
         EXPECT_EQ(r.err.split('\n', Qt::SkipEmptyParts), c.messages);
         EXPECT_EQ(board.received().toHex(' '), kIdentify.toHex(' '));
     }
+}
+
+// A copy of moth-cli with no ASM folder beside it, as an installed program
+// without the images: the model's image comes from the user's data folder
+// (XDG_DATA_HOME), and when it is missing there too the message names every
+// folder searched.
+TEST(MothCliDownloadFile, TheImageComesFromTheUsersDataFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("prefix/bin"));
+    const QString copy = dir.filePath("prefix/bin/moth-cli");
+    ASSERT_TRUE(QFile::copy(cli(), copy));
+    const QString asm_ = dir.filePath("data/moth/ASM");
+    ASSERT_TRUE(QDir().mkpath(asm_));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", dir.filePath("data"));
+
+    const auto download = [&](const QString& device) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(copy, {"download", "--port", device, "--quiet"});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return Result{p.exitCode(), QString::fromLatin1(p.readAllStandardOutput()),
+                      QString::fromLatin1(p.readAllStandardError())};
+    };
+    {
+        BoardSim board({"--model", "C2"});
+        ASSERT_TRUE(board.ok());
+        const Result r = download(board.devicePath());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.toStdString(),
+                  ("Error: Cannot read the firmware file " + dir.filePath("prefix/bin/ASM/SAR_MOTH.hex") +
+                   ". Nothing was erased.\r\nLooked for SAR_MOTH.hex in " +
+                   dir.filePath("prefix/bin/ASM") + ", " + asm_ + " and " +
+                   dir.filePath("prefix/share/moth/ASM") + ".\n")
+                      .toStdString());
+        EXPECT_EQ(board.received().toHex(' '), kIdentify.toHex(' '));
+    }
+    const QString image = asm_ + "/SAR_MOTH.hex";
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(":0400000001020304F2\r\n:02001000AABB89\r\n:00000001FF\r\n");
+    }
+    BoardSim board({"--model", "C2", "--unmarked"});
+    ASSERT_TRUE(board.ok());
+    const Result r = download(board.devicePath());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(board.received().toHex(' '),
+              (kIdentify + kErase + expectedWrites(image) + kRun).toHex(' '));
 }
 
 TEST(MothCliDownloadRefusal, AModelWithoutFirmwareIsNamedAndNothingIsErased) {
