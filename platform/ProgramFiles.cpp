@@ -30,14 +30,14 @@ QString folderHolding(const QString& relative) {
 }
 
 QString userDataFolder() {
-    return QDir::cleanPath(
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/moth");
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           "/moth");
 }
 
 QStringList firmwareFolders(const QString& executableFolder) {
     QStringList folders;
-    for (const QString& folder :
-         {QDir::cleanPath(executableFolder), userDataFolder(), installedDataFolder(executableFolder)})
+    for (const QString& folder : {QDir::cleanPath(executableFolder), userDataFolder(),
+                                  installedDataFolder(executableFolder)})
         if (!folders.contains(folder))
             folders << folder;
     return folders;

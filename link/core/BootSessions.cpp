@@ -151,8 +151,7 @@ std::optional<HexFile::HexFault> CheckHexFile(const HexLines::FileText& File,
     return checkFile(File, HexSizeLimit).fault;
 }
 
-DownloadSession::DownloadSession(std::vector<std::string> programFolders,
-                                 std::int16_t HexSizeLimit)
+DownloadSession::DownloadSession(std::vector<std::string> programFolders, std::int16_t HexSizeLimit)
     : programFolders_(std::move(programFolders)), hexSizeLimit_(HexSizeLimit) {}
 
 DownloadSession::DownloadSession(std::string programFolder, std::int16_t HexSizeLimit)
@@ -339,8 +338,8 @@ std::vector<std::string> failureMessages(const DownloadResult& r) {
         std::string text = "Error: Cannot read the firmware file " +
                            Catalogue::openablePath(r.firmwarePath) + ". Nothing was erased.";
         if (r.fileMissing)
-            text += "\r\nLooked for " + r.firmwareName + " in " + folderList(r.firmwareFolders) +
-                    ".";
+            text +=
+                "\r\nLooked for " + r.firmwareName + " in " + folderList(r.firmwareFolders) + ".";
         return {text};
     }
     case DownloadEnd::FileInvalid: {
@@ -351,14 +350,15 @@ std::vector<std::string> failureMessages(const DownloadResult& r) {
                     " was not written; nothing was erased."};
     }
     case DownloadEnd::SimulatorImage: {
-        const std::string where =
-            r.firmwareFolders.empty()
-                ? "Give the chip maker's evaluation firmware in its place."
-                : "Put the chip maker's evaluation firmware " + r.firmwareName +
-                      " in its place; Download takes the first it finds in " +
-                      folderList(r.firmwareFolders) + ".";
-        return {"Error: " + Catalogue::openablePath(r.firmwarePath) + " is the board simulator's image (\"" +
-                r.simulatorTag + "\"), not the chip's firmware. Nothing was erased.\r\n" + where};
+        const std::string where = r.firmwareFolders.empty()
+                                      ? "Give the chip maker's evaluation firmware in its place."
+                                      : "Put the chip maker's evaluation firmware " +
+                                            r.firmwareName +
+                                            " in its place; Download takes the first it finds in " +
+                                            folderList(r.firmwareFolders) + ".";
+        return {"Error: " + Catalogue::openablePath(r.firmwarePath) +
+                " is the board simulator's image (\"" + r.simulatorTag +
+                "\"), not the chip's firmware. Nothing was erased.\r\n" + where};
     }
     case DownloadEnd::EraseFailed:
         return {withCause("Error: Could not ERASE code.")};

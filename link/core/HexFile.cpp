@@ -201,7 +201,8 @@ std::uint64_t highestAddress(Lines& lines, std::string_view line, std::uint64_t 
             record.sum() % 256 != 0)
             continue;
         if (record.type == kData)
-            highest = std::max(highest, base + record.offset + std::max<unsigned>(record.count, 1) - 1);
+            highest =
+                std::max(highest, base + record.offset + std::max<unsigned>(record.count, 1) - 1);
         base = baseAfter(record, base);
     }
     return highest;
@@ -248,32 +249,31 @@ template <class Lines> HexCheck checkLines(Lines lines, std::int16_t sizeLimit) 
             if (start + record.count > limit) {
                 const std::uint64_t highest = highestAddress(
                     lines, following, base, start + std::max<unsigned>(record.count, 1) - 1);
-                check.fault = HexFault{
-                    std::string(kTooBigText), std::string(kTooBigTitle),
-                    "The chip's code memory holds " + std::to_string(limit) +
-                        " bytes (addresses 0000 to " + hexAddress(limit - 1) +
-                        "); the file uses addresses up to " + hexAddress(highest) + " (" +
-                        lineText(number) + " is the first beyond)."};
+                check.fault =
+                    HexFault{std::string(kTooBigText), std::string(kTooBigTitle),
+                             "The chip's code memory holds " + std::to_string(limit) +
+                                 " bytes (addresses 0000 to " + hexAddress(limit - 1) +
+                                 "); the file uses addresses up to " + hexAddress(highest) + " (" +
+                                 lineText(number) + " is the first beyond)."};
                 return check;
             }
         }
         if (record.sum() % 256 != 0) {
             char sum[4];
             std::snprintf(sum, sizeof sum, "%02X", record.sum() % 256);
-            check.fault =
-                invalid(number, "has a bad checksum (its bytes sum to " + std::string(sum) +
-                                    " modulo 256, not 00)");
+            check.fault = invalid(number, "has a bad checksum (its bytes sum to " +
+                                              std::string(sum) + " modulo 256, not 00)");
             return check;
         }
         if (record.type == kData) {
             const std::size_t start = base + record.offset;
             for (std::size_t i = 0; i < record.count; ++i) {
                 if (int earlier = writtenBy[start + i]) {
-                    check.fault = invalid(number, "writes address " + hexAddress(start + i) +
-                                                      " again, which line " +
-                                                      std::to_string(earlier) +
-                                                      " wrote: flash takes one write of a byte "
-                                                      "after the erase");
+                    check.fault =
+                        invalid(number, "writes address " + hexAddress(start + i) +
+                                            " again, which line " + std::to_string(earlier) +
+                                            " wrote: flash takes one write of a byte "
+                                            "after the erase");
                     return check;
                 }
                 writtenBy[start + i] = number;
@@ -283,8 +283,8 @@ template <class Lines> HexCheck checkLines(Lines lines, std::int16_t sizeLimit) 
         base = baseAfter(record, base);
     }
     if (!isEndRecord(line)) {
-        check.fault = invalid(number, "is the last, and it is not the end record " +
-                                          std::string(kEndRecord));
+        check.fault =
+            invalid(number, "is the last, and it is not the end record " + std::string(kEndRecord));
         return check;
     }
     check.code = std::move(code);

@@ -270,12 +270,12 @@ TEST(MothCliDownloadFile, TheImageComesFromTheUsersDataFolder) {
         ASSERT_TRUE(board.ok());
         const Result r = download(board.devicePath());
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err.toStdString(),
-                  ("Error: Cannot read the firmware file " + dir.filePath("prefix/bin/ASM/SAR_MOTH.hex") +
-                   ". Nothing was erased.\r\nLooked for SAR_MOTH.hex in " +
-                   dir.filePath("prefix/bin/ASM") + ", " + asm_ + " and " +
-                   dir.filePath("prefix/share/moth/ASM") + ".\n")
-                      .toStdString());
+        EXPECT_EQ(r.err.toStdString(), ("Error: Cannot read the firmware file " +
+                                        dir.filePath("prefix/bin/ASM/SAR_MOTH.hex") +
+                                        ". Nothing was erased.\r\nLooked for SAR_MOTH.hex in " +
+                                        dir.filePath("prefix/bin/ASM") + ", " + asm_ + " and " +
+                                        dir.filePath("prefix/share/moth/ASM") + ".\n")
+                                           .toStdString());
         EXPECT_EQ(board.received().toHex(' '), kIdentify.toHex(' '));
     }
     const QString image = asm_ + "/SAR_MOTH.hex";
@@ -340,7 +340,8 @@ TEST(MothCliDownloadRefusal, TheSimulatorsImageIsNotWrittenToAChip) {
     }
     BoardSim board({"--model", "C2", "--unmarked"});
     ASSERT_TRUE(board.ok());
-    const Result r = runCli({"download", "--port", board.devicePath(), "--firmware", own, "--quiet"});
+    const Result r =
+        runCli({"download", "--port", board.devicePath(), "--firmware", own, "--quiet"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(board.received().toHex(' '),
               (kIdentify + kErase + expectedWrites(own) + kRun).toHex(' '));

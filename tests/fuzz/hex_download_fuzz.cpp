@@ -22,9 +22,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <optional>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -113,7 +113,7 @@ int digit(char c) {
 }
 
 std::optional<std::vector<std::uint8_t>> referenceCode(const std::vector<std::string>& all,
-                                                        std::size_t size) {
+                                                       std::size_t size) {
     std::vector<std::string> lines = all;
     const auto blank = [](const std::string& l) {
         return l.find_first_not_of(" \t\r\x1A") == std::string::npos;

@@ -55,7 +55,9 @@ QString highestAddress(const QString& folder) {
     const QRegularExpressionMatch m = range.match(QString::fromLatin1(info.out).trimmed());
     EXPECT_TRUE(m.hasMatch()) << info.out.toStdString();
     // As the program writes addresses: upper case, at least four digits.
-    return QStringLiteral("%1").arg(m.captured(2).toULongLong(nullptr, 16), 4, 16, QChar('0')).toUpper();
+    return QStringLiteral("%1")
+        .arg(m.captured(2).toULongLong(nullptr, 16), 4, 16, QChar('0'))
+        .toUpper();
 }
 
 class RealToolFile : public ::testing::TestWithParam<ToolCase> {
@@ -73,9 +75,9 @@ TEST_P(RealToolFile, DownloadsExactlyWhatSrecCatReadsOrIsRefusedBeforeTheErase) 
     const ToolCase& c = GetParam();
     const QString folder = dir_.path();
     const QString source = QStringLiteral(MOTH_TESTS_DIR "/hexfiles/programs/%1.c").arg(c.program);
-    const Outcome compiled = shell(folder, QStringLiteral("sdcc -mmcs51 --code-size %1 -o prog.ihx '%2'")
-                                           .arg(c.codeSize)
-                                           .arg(source));
+    const Outcome compiled = shell(
+        folder,
+        QStringLiteral("sdcc -mmcs51 --code-size %1 -o prog.ihx '%2'").arg(c.codeSize).arg(source));
     ASSERT_EQ(compiled.exitCode, 0) << compiled.err.toStdString();
     const Outcome made = shell(folder, QString::fromLatin1(c.make));
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
@@ -85,9 +87,9 @@ TEST_P(RealToolFile, DownloadsExactlyWhatSrecCatReadsOrIsRefusedBeforeTheErase) 
     BoardSim board({"--model", "C2", "--code-dump", dump});
     ASSERT_TRUE(board.ok());
     QProcess cli;
-    cli.start(QStringLiteral(MOTH_BIN_DIR "/moth-cli"),
-              {"download", "--port", board.devicePath(), "--firmware", folder + "/out.hex",
-               "--quiet"});
+    cli.start(
+        QStringLiteral(MOTH_BIN_DIR "/moth-cli"),
+        {"download", "--port", board.devicePath(), "--firmware", folder + "/out.hex", "--quiet"});
     // An 8 KB image takes some 11 s at 9600 baud.
     ASSERT_TRUE(cli.waitForFinished(60000));
     const QString err = QString::fromLatin1(cli.readAllStandardError());
@@ -114,7 +116,8 @@ TEST_P(RealToolFile, DownloadsExactlyWhatSrecCatReadsOrIsRefusedBeforeTheErase) 
     ASSERT_TRUE(code.open(QIODevice::ReadOnly));
     const QByteArray held = code.readAll();
     const Outcome reference = shell(
-        folder, "srec_cat out.hex -intel -crop 0 0x2000 -fill 0xFF 0 0x2000 -o - -binary 2>/dev/null");
+        folder,
+        "srec_cat out.hex -intel -crop 0 0x2000 -fill 0xFF 0 0x2000 -o - -binary 2>/dev/null");
     ASSERT_EQ(reference.exitCode, 0);
     ASSERT_EQ(reference.out.size(), 8192);
     // The reset vector is sdcc's jump to its start-up code.
@@ -143,9 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         ToolCase{"SrecCatI32hexWithStartAddress", "blink", 8192,
                  "srec_cat prog.ihx -intel -o out.hex -intel -execution-start-address=0", true},
-        ToolCase{"Records16", "table", 8192,
-                 "srec_cat prog.ihx -intel -o out.hex -intel -address-length=2 -Output_Block_Size 16",
-                 true},
+        ToolCase{
+            "Records16", "table", 8192,
+            "srec_cat prog.ihx -intel -o out.hex -intel -address-length=2 -Output_Block_Size 16",
+            true},
         ToolCase{"Records251", "table", 8192,
                  "srec_cat prog.ihx -intel -o out.hex -intel -address-length=2 "
                  "-Output_Block_Size 251",

@@ -439,7 +439,9 @@ TEST(DownloadSessionResult, ARecordLongerThanAPacketGoesInTwo) {
         first[std::size_t(i)] = std::uint8_t(i);
     for (int i = 0; i < 4; ++i)
         second[std::size_t(i)] = std::uint8_t(251 + i);
-    const auto bytes = [](const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); };
+    const auto bytes = [](const std::vector<std::uint8_t>& v) {
+        return std::string(v.begin(), v.end());
+    };
     EXPECT_EQ(log.writes[2], bytes(BootPackets::writePacket(0x0100, first)));
     EXPECT_EQ(log.writes[3], bytes(BootPackets::writePacket(0x01FB, second)));
     EXPECT_EQ(s.writing()->linesDone(), 1);

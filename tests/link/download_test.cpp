@@ -561,15 +561,15 @@ TEST_P(DownloadGarbledIdentification, FailsTheResetAndShowsNoName) {
     expectEndedOnMainWindow();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, DownloadGarbledIdentification,
-    ::testing::Values(
-        // Two bytes C3 A9 (what a line may garble a code into) are two bytes
-        // written out, not one decoded character.
-        UnknownCodeCase{"HighBytes", QString(QChar(0xE9)), "\xC3\xA9", R"(\xC3\xA9)"},
-        // Control bytes too: a tab and a DEL.
-        UnknownCodeCase{"ControlBytes", "\t\x7F", "\t\x7F", R"(\x09\x7F)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codes, DownloadGarbledIdentification,
+                         ::testing::Values(
+                             // Two bytes C3 A9 (what a line may garble a code into) are two bytes
+                             // written out, not one decoded character.
+                             UnknownCodeCase{"HighBytes", QString(QChar(0xE9)), "\xC3\xA9",
+                                             R"(\xC3\xA9)"},
+                             // Control bytes too: a tab and a DEL.
+                             UnknownCodeCase{"ControlBytes", "\t\x7F", "\t\x7F", R"(\x09\x7F)"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Download, AMissingFirmwareFileIsNamedAndNothingIsErased) {
     ASSERT_TRUE(folder_.isValid());
@@ -578,11 +578,11 @@ TEST_F(Download, AMissingFirmwareFileIsNamedAndNothingIsErased) {
     attach(board);
     download();
     // The file as it was looked for, and on a second line the folders searched.
-    EXPECT_EQ(messages(), QStringList({"Warning: Error: Cannot read the firmware file " +
-                                       folder_.path() +
-                                       "/ASM/SAR_MOTH.hex. Nothing was erased.\r\nLooked for "
-                                       "SAR_MOTH.hex in " +
-                                       folder_.path() + "/ASM."}));
+    EXPECT_EQ(messages(),
+              QStringList({"Warning: Error: Cannot read the firmware file " + folder_.path() +
+                           "/ASM/SAR_MOTH.hex. Nothing was erased.\r\nLooked for "
+                           "SAR_MOTH.hex in " +
+                           folder_.path() + "/ASM."}));
     EXPECT_EQ(board.received(), kIdentify);
     expectEndedOnMainWindow();
 }

@@ -27,7 +27,6 @@ const std::string kAt0010 = ":10001000101112131415161718191A1B1C1D1E1F68";
 const std::string kAt1FF0 = ":101FF000101112131415161718191A1B1C1D1E1F69";
 const std::string kAt1FF1 = ":101FF100101112131415161718191A1B1C1D1E1F68";
 
-
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
@@ -186,13 +185,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {":10000001101112131415161718191A1B1C1D1E1F78", kEnd},
                   Box::Invalid,
                   "Line 1 is an end record (type 01) other than :00000001FF."},
-        CheckCase{"NoColon", {kAt0000.substr(1), kEnd}, Box::Invalid,
+        CheckCase{"NoColon",
+                  {kAt0000.substr(1), kEnd},
+                  Box::Invalid,
                   "Line 1 does not begin with \":\"."},
         CheckCase{"OtherFirstCharacter", {";" + kAt0000.substr(1), kEnd}, Box::Invalid},
         CheckCase{"EmptyLineInTheMiddle", {kAt0000, "", kAt0010, kEnd}, Box::Invalid, "Line 2 "},
         CheckCase{"LowerCaseDigits", {lower(kAt0000), kEnd}, Box::None},
         CheckCase{"ZeroLengthRecord", {":0000000000", kEnd}, Box::None},
-        CheckCase{"LaterLinesChecked", {kAt0000, kAt0010, ":0100000000FE", kEnd}, Box::Invalid,
+        CheckCase{"LaterLinesChecked",
+                  {kAt0000, kAt0010, ":0100000000FE", kEnd},
+                  Box::Invalid,
                   "Line 3 "}),
     [](const auto& info) { return info.param.name; });
 
@@ -204,17 +207,19 @@ std::vector<CheckCase> nonHexCases() {
         const char* name;
         std::size_t at; // 0-based
     };
-    const Field fields[] = {{"Count", 2},      {"AddressHigh", 3}, {"AddressLow", 6},
-                            {"Type", 8},       {"FirstData", 9},   {"MiddleData", 20},
-                            {"LastData", 40},  {"Checksum", 42}};
+    const Field fields[] = {{"Count", 2},     {"AddressHigh", 3}, {"AddressLow", 6},
+                            {"Type", 8},      {"FirstData", 9},   {"MiddleData", 20},
+                            {"LastData", 40}, {"Checksum", 42}};
     struct Character {
         const char* name;
         char c;
         const char* shown;
     };
-    const Character characters[] = {
-        {"G", 'G', "\"G\""}, {"Blank", ' ', "a blank"}, {"Nul", '\0', "\\x00"},
-        {"Latin1", '\xE9', "\\xE9"}, {"Colon", ':', "\":\""}};
+    const Character characters[] = {{"G", 'G', "\"G\""},
+                                    {"Blank", ' ', "a blank"},
+                                    {"Nul", '\0', "\\x00"},
+                                    {"Latin1", '\xE9', "\\xE9"},
+                                    {"Colon", ':', "\":\""}};
     std::vector<CheckCase> cases;
     for (const Field& f : fields) {
         for (const Character& c : characters) {
@@ -268,17 +273,24 @@ INSTANTIATE_TEST_SUITE_P(
 // type, size, checksum, a byte written before.
 INSTANTIATE_TEST_SUITE_P(
     FirstFault, Check,
-    testing::Values(CheckCase{"TooBigBeforeLaterBadLines", {kAt1FF1, "", "junk", kEnd}, Box::TooBig,
-                              "up to 2000 (Line 1"},
-                    CheckCase{"BadLineBeforeTooBig", {"", kAt1FF1, kEnd}, Box::Invalid, "Line 1 "},
-                    CheckCase{"TooBigBeforeChecksum",
-                              {":101FF100101112131415161718191A1B1C1D1E1F00", kEnd},
-                              Box::TooBig},
-                    CheckCase{"ShortLineIsNoRecord", {":20FF", kEnd}, Box::Invalid,
-                              "Line 1 has 5 characters, fewer than the 11 of a record without data."},
-                    CheckCase{"LengthBeforeSize", {":10FFFF0000", kEnd}, Box::Invalid,
-                              "Line 1 has 11 characters where its count of 16 data bytes makes 43."},
-                    CheckCase{"FaultBeforeMissingEnd", {kAt1FF1, kAt0000}, Box::TooBig}),
+    testing::Values(
+        CheckCase{"TooBigBeforeLaterBadLines",
+                  {kAt1FF1, "", "junk", kEnd},
+                  Box::TooBig,
+                  "up to 2000 (Line 1"},
+        CheckCase{"BadLineBeforeTooBig", {"", kAt1FF1, kEnd}, Box::Invalid, "Line 1 "},
+        CheckCase{"TooBigBeforeChecksum",
+                  {":101FF100101112131415161718191A1B1C1D1E1F00", kEnd},
+                  Box::TooBig},
+        CheckCase{"ShortLineIsNoRecord",
+                  {":20FF", kEnd},
+                  Box::Invalid,
+                  "Line 1 has 5 characters, fewer than the 11 of a record without data."},
+        CheckCase{"LengthBeforeSize",
+                  {":10FFFF0000", kEnd},
+                  Box::Invalid,
+                  "Line 1 has 11 characters where its count of 16 data bytes makes 43."},
+        CheckCase{"FaultBeforeMissingEnd", {kAt1FF1, kAt0000}, Box::TooBig}),
     [](const auto& info) { return info.param.name; });
 
 // The end record is skipped wherever it stands; the last line is never looked at
@@ -288,7 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CheckCase{"OnlyTheEndRecord", {kEnd}, Box::None},
         CheckCase{"EndInTheMiddleSkipped", {kAt0000, kEnd, kAt0010, kEnd}, Box::None},
-        CheckCase{"LinesAfterAMiddleEndChecked", {kAt0000, kEnd, ":0100000000FE", kEnd}, Box::Invalid},
+        CheckCase{
+            "LinesAfterAMiddleEndChecked", {kAt0000, kEnd, ":0100000000FE", kEnd}, Box::Invalid},
         CheckCase{"BlankLinesAfterTheEndIgnored", {kAt0000, kEnd, "", "  ", "\t"}, Box::None},
         CheckCase{"BlankLineBeforeTheEnd", {kAt0000, "", kEnd}, Box::Invalid}),
     [](const auto& info) { return info.param.name; });
@@ -311,7 +324,9 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"Record251Bytes", {zeroRecord(251), kEnd}, Box::None},
         CheckCase{"Record255Bytes", {zeroRecord(255), kEnd}, Box::None},
         // Without an end record the last data record is the never-read last line.
-        CheckCase{"NoEndRecord", {kAt0000, kAt0010}, Box::Invalid,
+        CheckCase{"NoEndRecord",
+                  {kAt0000, kAt0010},
+                  Box::Invalid,
                   "Line 2 is the last, and it is not the end record :00000001FF."},
         CheckCase{"OnlyADataRecord", {kAt0000}, Box::Invalid},
         CheckCase{"OnlyBlankLines", {"", ""}, Box::Invalid},
@@ -323,7 +338,9 @@ INSTANTIATE_TEST_SUITE_P(
                   Box::Invalid,
                   "Line 2 writes address 000F again, which line 1 wrote: flash takes one write "
                   "of a byte after the erase."},
-        CheckCase{"ARecordRepeated", {kAt0010, kAt0000, kAt0010, kEnd}, Box::Invalid,
+        CheckCase{"ARecordRepeated",
+                  {kAt0010, kAt0000, kAt0010, kEnd},
+                  Box::Invalid,
                   "Line 3 writes address 0010 again, which line 1 wrote"},
         CheckCase{"AdjacentRecordsDoNotOverlap",
                   {record(0, 0x000F, {0x55}), kAt0010, record(0, 0x0020, {0x66}), kEnd},
@@ -341,8 +358,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"BlanksAfterTheEndRecord", {kAt0000, kEnd + " \t "}, Box::None},
         CheckCase{"EofMarkAfterTheEndRecord", {kAt0000, kEnd + "\x1A"}, Box::None},
         CheckCase{"EofMarkOnALineOfItsOwn", {kAt0000, kEnd, "\x1A"}, Box::None},
-        CheckCase{"LowerCaseEndInTheMiddleSkipped", {kAt0000, lower(kEnd), kAt0010, kEnd},
-                  Box::None},
+        CheckCase{
+            "LowerCaseEndInTheMiddleSkipped", {kAt0000, lower(kEnd), kAt0010, kEnd}, Box::None},
         // Still refused: something else after the end record, an end record
         // with more digits, an end-of-file mark before the end, a lower-case
         // record past the code space.
@@ -492,11 +509,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {record(2, 0, {0x02, 0x00}), record(0, 0, kTwo)},
                  Box::TooBig,
                  "up to 2001 (Line 2"},
-        TypeCase{"UnknownType", {record(6, 0, kTwo)}, Box::Invalid,
+        TypeCase{"UnknownType",
+                 {record(6, 0, kTwo)},
+                 Box::Invalid,
                  "Line 1 has the record type 06, which is none of 00 to 05."},
-        TypeCase{"ExtendedAddressOfFourBytes", {record(4, 0, {0, 0, 0, 0})}, Box::Invalid,
+        TypeCase{"ExtendedAddressOfFourBytes",
+                 {record(4, 0, {0, 0, 0, 0})},
+                 Box::Invalid,
                  "Line 1 is an extended linear address record (type 04) of 4 bytes; it has 2."},
-        TypeCase{"StartAddressOfTwoBytes", {record(5, 0, {0, 0})}, Box::Invalid,
+        TypeCase{"StartAddressOfTwoBytes",
+                 {record(5, 0, {0, 0})},
+                 Box::Invalid,
                  "Line 1 is a start linear address record (type 05) of 2 bytes; it has 4."}),
     [](const auto& info) { return info.param.name; });
 
@@ -544,21 +567,20 @@ TEST(DownloadPass, LowerCaseRecordsGiveTheBytesOfTheirUpperCaseTwins) {
 // before.
 TEST(DownloadPass, ARecordLongerThanAPacketIsSplitAtItsAddresses) {
     const Bytes data = counting(255);
-    const auto download = HexFile::downloadRecords(
-        {record(0, 0x0100, data), record(0, 0x0300, counting(251)), kEnd});
+    const auto download =
+        HexFile::downloadRecords({record(0, 0x0100, data), record(0, 0x0300, counting(251)), kEnd});
     ASSERT_EQ(download.lines.size(), 2u);
-    EXPECT_EQ(download.lines[0],
-              (HexWrites{{0x0100, Bytes(data.begin(), data.begin() + 251)},
-                         {0x01FB, Bytes(data.begin() + 251, data.end())}}));
+    EXPECT_EQ(download.lines[0], (HexWrites{{0x0100, Bytes(data.begin(), data.begin() + 251)},
+                                            {0x01FB, Bytes(data.begin() + 251, data.end())}}));
     EXPECT_EQ(download.lines[1], (HexWrites{{0x0300, counting(251)}}));
 }
 
 // Lines the check refuses cannot be sent: the download pass marks them rather
 // than guessing at their bytes.
 TEST(DownloadPass, ALineThatIsNoRecordIsMarkedUnsendable) {
-    const auto download = HexFile::downloadRecords(
-        {":010000001GFE", record(6, 0, kTwo), record(4, 0, {0, 1}), record(0, 0xFFFF, kTwo),
-         kAt0000, kEnd});
+    const auto download =
+        HexFile::downloadRecords({":010000001GFE", record(6, 0, kTwo), record(4, 0, {0, 1}),
+                                  record(0, 0xFFFF, kTwo), kAt0000, kEnd});
     ASSERT_EQ(download.lines.size(), 5u);
     EXPECT_EQ(download.lines[0], std::nullopt);
     EXPECT_EQ(download.lines[1], std::nullopt);

@@ -78,7 +78,8 @@ TEST(ProgramFiles, FirmwareFoldersGoFromTheProgramToTheUserToTheInstalledOne) {
               QStringList({bin, prefix.filePath("data/moth"), prefix.filePath("share/moth")}));
     qunsetenv("XDG_DATA_HOME");
     qputenv("HOME", prefix.filePath("home").toLocal8Bit());
-    EXPECT_EQ(ProgramFiles::firmwareFolders(bin).value(1), prefix.filePath("home/.local/share/moth"));
+    EXPECT_EQ(ProgramFiles::firmwareFolders(bin).value(1),
+              prefix.filePath("home/.local/share/moth"));
     qputenv("HOME", savedHome);
     if (savedData.isNull())
         qunsetenv("XDG_DATA_HOME");

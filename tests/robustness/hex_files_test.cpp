@@ -25,8 +25,8 @@ const QByteArray kIdentify("\x21\x5A\x00\xA6", 4);
 
 // Whichever, the chip hears identify and nothing else: it is not erased.
 enum class Expect {
-    Invalid,   // "Invalid Hex File" and "Error Invalid Hex File."
-    TooBig,    // "Hex File too big" and "Error Invalid Hex File."
+    Invalid,    // "Invalid Hex File" and "Error Invalid Hex File."
+    TooBig,     // "Hex File too big" and "Error Invalid Hex File."
     Unreadable, // the file is named
     Missing     // the file is named, and the folder it was looked for in
 };
@@ -118,14 +118,14 @@ TEST_P(BadFirmwareFile, EndsWithItsMessageAndTheNextDownloadWorks) {
     const QString named =
         "Warning: Error: Cannot read the firmware file " + imagePath() + ". Nothing was erased.";
     // The check's box has a cause line of its own; the second names the file.
-    const QRegularExpression notWritten = exactly("Warning: Error Invalid Hex File.\r\n" +
-                                                  imagePath() +
-                                                  " was not written; nothing was erased.");
+    const QRegularExpression notWritten =
+        exactly("Warning: Error Invalid Hex File.\r\n" + imagePath() +
+                " was not written; nothing was erased.");
     switch (c.expect) {
     case Expect::Invalid:
-        EXPECT_TRUE(boxesMatch(shownBoxes(),
-                               {QRegularExpression("^Warning: Invalid Hex File\r\n[^\r\n]+$"),
-                                notWritten}));
+        EXPECT_TRUE(
+            boxesMatch(shownBoxes(), {QRegularExpression("^Warning: Invalid Hex File\r\n[^\r\n]+$"),
+                                      notWritten}));
         break;
     case Expect::TooBig:
         EXPECT_TRUE(boxesMatch(

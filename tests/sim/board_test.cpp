@@ -296,9 +296,9 @@ TEST(Bootloader, CodeMemoryIsFlashAndItsDumpHoldsItsBytes) {
     expected[0x101] = char(0xF0 & 0x3C);
     expected[0x1FFF] = char(0x5A);
     EXPECT_EQ(code.toHex(), expected.toHex());
-    EXPECT_EQ(sim.events(), QStringList({"9600 erase", "9600 write 0100 2", "9600 write 0101 1",
-                                         "9600 programmed twice at 0101", "9600 write 1FFF 1",
-                                         "9600 run"}));
+    EXPECT_EQ(sim.events(),
+              QStringList({"9600 erase", "9600 write 0100 2", "9600 write 0101 1",
+                           "9600 programmed twice at 0101", "9600 write 1FFF 1", "9600 run"}));
 }
 
 TEST(Bootloader, AnEraseMakesEveryByteWritableAgain) {
