@@ -268,9 +268,10 @@ TEST(Bootloader, IgnoresStrayBytesAndDropsAStalledPacket) {
     EXPECT_EQ(sim.events(), QStringList({"9600 identify", "9600 erase"}));
 }
 
-// The code memory is flash: the erase sets every byte to FF, a write can only
-// clear bits, so a byte written twice holds the AND of both writes and the log
-// says so. The dump at the run command holds what the chip holds.
+// The code memory is flash: the erase sets every byte to FF and makes it
+// writable again, a write can only clear bits, so a byte written twice since
+// the erase holds the AND of both writes and the log says so. The dump at the
+// run command holds what the chip holds.
 TEST(Bootloader, CodeMemoryIsFlashAndItsDumpHoldsItsBytes) {
     QTemporaryDir dir;
     const QString dump = dir.filePath("code.bin");
@@ -279,6 +280,8 @@ TEST(Bootloader, CodeMemoryIsFlashAndItsDumpHoldsItsBytes) {
     RawPort port(sim.devicePath(), B9600);
     const std::pair<const char*, Bytes> steps[] = {
         {"erase", kErase},
+        {"write 0F at 0100", writePacket(0x0100, bytes({0x0F}))},
+        {"erase again", kErase},
         {"write F0 F0 at 0100", writePacket(0x0100, bytes({0xF0, 0xF0}))},
         {"write 3C at 0101 again", writePacket(0x0101, bytes({0x3C}))},
         {"write at the last byte", writePacket(0x1FFF, bytes({0x5A}))},
@@ -290,32 +293,15 @@ TEST(Bootloader, CodeMemoryIsFlashAndItsDumpHoldsItsBytes) {
     }
     QFile file(dump);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const Bytes code = file.readAll();
     Bytes expected(8192, char(0xFF));
     expected[0x100] = char(0xF0);
     expected[0x101] = char(0xF0 & 0x3C);
     expected[0x1FFF] = char(0x5A);
-    EXPECT_EQ(code.toHex(), expected.toHex());
+    EXPECT_EQ(file.readAll().toHex(), expected.toHex());
     EXPECT_EQ(sim.events(),
-              QStringList({"9600 erase", "9600 write 0100 2", "9600 write 0101 1",
-                           "9600 programmed twice at 0101", "9600 write 1FFF 1", "9600 run"}));
-}
-
-TEST(Bootloader, AnEraseMakesEveryByteWritableAgain) {
-    QTemporaryDir dir;
-    const QString dump = dir.filePath("code.bin");
-    BoardSim sim({"--code-dump", dump});
-    ASSERT_TRUE(sim.ok());
-    RawPort port(sim.devicePath(), B9600);
-    for (const Bytes& message : {kErase, writePacket(0x0000, bytes({0x02, 0x00})), kErase,
-                                 writePacket(0x0000, bytes({0x75, 0x81})), kRun}) {
-        port.send(message);
-        ASSERT_EQ(port.readFor(150), kAck);
-    }
-    QFile file(dump);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.read(3).toHex(), "7581ff");
-    EXPECT_FALSE(sim.events().join(' ').contains("programmed twice"));
+              QStringList({"9600 erase", "9600 write 0100 1", "9600 erase", "9600 write 0100 2",
+                           "9600 write 0101 1", "9600 programmed twice at 0101",
+                           "9600 write 1FFF 1", "9600 run"}));
 }
 
 struct RefusalCase {
