@@ -1,7 +1,5 @@
 #pragma once
 
-#include "link/core/HexFile.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,7 +23,7 @@ inline constexpr int kAcknowledgeReplyLength = 1;
 /// How long the bootloader may take to answer any command, in milliseconds.
 inline constexpr int kReplyTimeoutMs = 500;
 /// Most data bytes one write packet carries (N = data + 4 fits one byte).
-inline constexpr std::size_t kMaxWriteBytes = HexFile::kMaxWriteBytes;
+inline constexpr std::size_t kMaxWriteBytes = 251;
 
 /// Reset/identify: '!' 'Z' 00 A6.
 std::vector<std::uint8_t> identifyMessage();
@@ -42,7 +40,7 @@ std::vector<std::uint8_t> runPacket();
 
 /// Write data at a 16-bit code address: command 'W', data 00, address high,
 /// address low, then the bytes. Throws std::length_error for more than 251
-/// bytes; a checked HEX file has none.
+/// bytes; the download pass splits a longer record into writes that fit.
 std::vector<std::uint8_t> writePacket(std::uint16_t address, const std::vector<std::uint8_t>& data);
 
 /// True for the bootloader's "done" byte 06; any other byte is a refusal.

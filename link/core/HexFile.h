@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/core/BootPackets.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -74,7 +76,7 @@ std::optional<HexFault> CheckHexFile(const std::vector<std::string>& lines, std:
 
 /// The most data bytes one bootloader write packet carries: its length byte
 /// counts the command, three address bytes and the data, and is one byte.
-inline constexpr std::size_t kMaxWriteBytes = 251;
+inline constexpr std::size_t kMaxWriteBytes = BootPackets::kMaxWriteBytes;
 
 /// One write packet's address and data.
 struct HexRecord {
