@@ -431,6 +431,6 @@ line faults (K counts replies from 1; K+ means K and every later one):
   --babble-after K  --hangup-after-sent K  --drop-received K
 logs:
   --rx-dump FILE  --tx-dump FILE  --events FILE
-See sim/README.md for the details.
+See the manual page moth-board(1) for the details: man moth-board
 )";
 }
