@@ -21,8 +21,9 @@
 # Needs root (debootstrap, chroot, mount) and Debian's package archive
 # (DEBIAN_MIRROR, default deb.debian.org). ./run-tests.sh runs it when it runs
 # as root. Between runs MOTH_DEB_CACHE (default /var/cache/moth-check-deb)
-# keeps a tarball of the fresh debootstrap (made anew after a week) and the
-# .deb files apt fetched last time; without it, all is fetched again.
+# keeps a tarball of the fresh debootstrap (made anew after a week), apt's
+# package lists and the .deb files apt fetched last time; without it, all is
+# fetched again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -161,7 +162,13 @@ else
     echo "made with debootstrap, kept as $tarball"
 fi
 cp "$cache"/archives/*.deb "$root/var/cache/apt/archives/" 2>/dev/null || true
+if [[ -d "$cache/lists" ]]; then
+    cp -r "$cache/lists/." "$root/var/lib/apt/lists/" 2>/dev/null || true
+fi
 flock -u 9
+# A chroot that lives for a minute needs no fsync after every file dpkg
+# unpacks (as sbuild and pbuilder set it up).
+echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/moth-check-unsafe-io"
 # As a lab machine has it: the release, its updates and its security fixes.
 security="${mirror%/debian}/debian-security"
 cat >"$root/etc/apt/sources.list" <<EOF
@@ -287,6 +294,9 @@ echo "nothing of the package is left"
 flock 9
 rm -f "$cache"/archives/*.deb
 cp "$root"/var/cache/apt/archives/*.deb "$cache/archives/" 2>/dev/null || true
+rm -rf "$cache/lists" && mkdir -p "$cache/lists"
+cp -r "$root/var/lib/apt/lists/." "$cache/lists/"
+rm -f "$cache/lists/lock"
 flock -u 9
 
 step "passed"
