@@ -184,6 +184,10 @@ struct XdgOpenCase {
     bool ownWindow;
 };
 
+void PrintTo(const XdgOpenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SystemBrowser : public ProgramFixture, public ::testing::WithParamInterface<XdgOpenCase> {
 protected:
     void SetUp() override {
