@@ -13,22 +13,28 @@ struct MothShape {
     QRectF body;
 };
 
-// Two pairs of wings over a noisy trace: a moth resting on a signal.
+// Two pairs of wings over a noisy trace: a moth resting on a signal. Each
+// pair is a left wing from the body out and back, and its mirror image about
+// the body's axis at x = 46.
+constexpr QPointF kBody(46, 36);
+
+QPainterPath wingPair(QPointF out1, QPointF out2, QPointF tip, QPointF back1, QPointF back2) {
+    QPainterPath pair;
+    for (const double side : {1.0, -1.0}) {
+        const auto at = [side](QPointF p) {
+            return QPointF(kBody.x() + side * (p.x() - kBody.x()), p.y());
+        };
+        pair.moveTo(kBody);
+        pair.cubicTo(at(out1), at(out2), at(tip));
+        pair.cubicTo(at(back1), at(back2), kBody);
+    }
+    return pair;
+}
+
 MothShape mothShape() {
-    const QPointF body(46, 36);
     MothShape m;
-    m.upperWings.moveTo(body);
-    m.upperWings.cubicTo(30, 2, 4, 8, 8, 30);
-    m.upperWings.cubicTo(12, 40, 30, 40, body.x(), body.y());
-    m.upperWings.moveTo(body);
-    m.upperWings.cubicTo(62, 2, 88, 8, 84, 30);
-    m.upperWings.cubicTo(80, 40, 62, 40, body.x(), body.y());
-    m.lowerWings.moveTo(body);
-    m.lowerWings.cubicTo(30, 44, 16, 66, 30, 64);
-    m.lowerWings.cubicTo(40, 62, 44, 50, body.x(), body.y());
-    m.lowerWings.moveTo(body);
-    m.lowerWings.cubicTo(62, 44, 76, 66, 62, 64);
-    m.lowerWings.cubicTo(52, 62, 48, 50, body.x(), body.y());
+    m.upperWings = wingPair({30, 2}, {4, 8}, {8, 30}, {12, 40}, {30, 40});
+    m.lowerWings = wingPair({30, 44}, {16, 66}, {30, 64}, {40, 62}, {44, 50});
     m.body = QRectF(43, 20, 6, 34);
     return m;
 }

@@ -95,8 +95,8 @@ protected:
         install.setProcessChannelMode(QProcess::MergedChannels);
         install.start(MOTH_CMAKE_COMMAND,
                       {"--install", MOTH_BUILD_DIR, "--prefix", prefix_->path()});
-        installed_ = install.waitForFinished(120000) && install.exitStatus() == QProcess::NormalExit &&
-                     install.exitCode() == 0;
+        installed_ = install.waitForFinished(120000) &&
+                     install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0;
         output_ = new QByteArray(install.readAll());
     }
     static void TearDownTestSuite() {
@@ -157,8 +157,7 @@ TEST_F(Installed, MothBoardHelpNamesAnInstalledDocument) {
     board.start(path("bin/moth-board"), {"--help"});
     ASSERT_TRUE(board.waitForFinished(30000));
     const QString help = QString::fromUtf8(board.readAllStandardOutput());
-    const QRegularExpressionMatch page =
-        QRegularExpression(R"(\bman (moth-board)\b)").match(help);
+    const QRegularExpressionMatch page = QRegularExpression(R"(\bman (moth-board)\b)").match(help);
     ASSERT_TRUE(page.hasMatch()) << help.toStdString();
     EXPECT_TRUE(QFileInfo(path("share/man/man1/" + page.captured(1) + ".1.gz")).isFile());
     EXPECT_FALSE(help.contains("README")) << "names a file of the source tree";
