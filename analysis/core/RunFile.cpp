@@ -28,7 +28,8 @@ struct Key {
     Scope scope;
     Kind kind;
     FieldOf field;
-    // Files written before the key was added lack it: the record keeps its default.
+    // Written only when it says something (a value that is not empty, a flag that is set), and a
+    // file may lack it.
     bool optional = false;
 };
 
@@ -120,6 +121,8 @@ constexpr std::array Keys{
     Key{"iexc2_pin_index", Scope::SigmaDelta, Kind::Whole,
         [](RunRecord& r) -> void* { return &r.sd.iexc2PinIndex; }},
 
+    Key{"interrupted_by", Scope::All, Kind::Text,
+        [](RunRecord& r) -> void* { return &r.interruptedBy; }, true},
     Key{"samples_asked", Scope::All, Kind::Whole,
         [](RunRecord& r) -> void* { return &r.samplesAsked; }},
     Key{"sample_passes", Scope::All, Kind::Whole,
@@ -600,13 +603,10 @@ private:
         for (std::size_t k = 0; k < Keys.size(); ++k) {
             const Key& key = Keys[k];
             const Seen& s = seen_[k];
-            if (!inScope(key.scope, *family))
+            if (!inScope(key.scope, *family) || (key.optional && s.line == 0))
                 continue;
-            if (s.line == 0) {
-                if (key.optional)
-                    continue;
+            if (s.line == 0)
                 return fail("the header row comes before the key " + std::string(key.name));
-            }
             if (!keyValue(k))
                 return false;
         }
@@ -649,6 +649,9 @@ private:
         void* field = key.field(record_);
         switch (key.kind) {
         case Kind::Text:
+            // An optional key that is there says something; empty, it would not be written back.
+            if (key.optional && trimmed(s.value).empty())
+                return keyFail(k, "the value of " + std::string(key.name) + " is empty");
             *static_cast<std::string*>(field) = s.value;
             return true;
         case Kind::Whole: {
@@ -882,12 +885,6 @@ std::string runFileText(const RunRecord& r) {
         const Key& key = Keys[k];
         if (!inScope(key.scope, r.family))
             continue;
-        // The optional keys are written only where they say something: samples missing, a
-        // converter switched off by the end of the run.
-        if (k == SamplesMissingKey && r.samples.size() >= static_cast<std::size_t>(r.samplePasses))
-            continue;
-        if (key.optional && key.kind == Kind::Flag && keyValueText(key, r) == "0")
-            continue;
         std::string value;
         if (k == Format)
             value = std::to_string(kRunFileFormat);
@@ -896,10 +893,14 @@ std::string runFileText(const RunRecord& r) {
         else if (k == SamplesReceivedKey)
             value = std::to_string(r.samples.size());
         else if (k == SamplesMissingKey)
-            value = std::to_string(static_cast<long long>(r.samplePasses) -
-                                   static_cast<long long>(r.samples.size()));
+            value = r.samples.size() < static_cast<std::size_t>(r.samplePasses)
+                        ? std::to_string(static_cast<long long>(r.samplePasses) -
+                                         static_cast<long long>(r.samples.size()))
+                        : std::string();
         else
             value = keyValueText(key, r);
+        if (key.optional && (value.empty() || (key.kind == Kind::Flag && value == "0")))
+            continue;
         out += "# ";
         out += key.name;
         out += ": ";
