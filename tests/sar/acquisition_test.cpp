@@ -222,6 +222,24 @@ TEST_F(SarRun, ANegativeCountSendsTheConfigurationAndStopOnly) {
     expectIdleAfterRun(w);
 }
 
+// A negative count below the range of a double: once the box has been left (twice) it still
+// shows a negative number, and the run asks for no block, as for -5.
+TEST_F(SarRun, ANegativeCountBeyondADoubleStaysNegativeInTheBoxAndTheRun) {
+    BoardSim board({"--start", "firmware"});
+    SarWindow& w = open(board);
+    setSamples(w, "-1e400");
+    w.NumSamples_LostFocus();
+    const QString shown = w.NumSamples().Text();
+    EXPECT_TRUE(shown.startsWith('-')) << shown.toStdString();
+    w.NumSamples_LostFocus();
+    EXPECT_EQ(w.NumSamples().Text(), shown);
+    w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
+    EXPECT_EQ(commandsAfterConfig(board), "S");
+    EXPECT_EQ(global::SampleCount, 0);
+    expectIdleAfterRun(w);
+}
+
 TEST_F(SarRun, ASilentBoardEndsTheRunWithAMessage) {
     BoardSim board({"--start", "firmware", "--silent-after", "2"});
     SarWindow& w = open(board);

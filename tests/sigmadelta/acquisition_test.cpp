@@ -430,7 +430,11 @@ TEST_P(NoPacketRun, EndsAfter2sAndNamesTheOtherDivider) {
     }
     SdWindow& w = open(b, "RKT70D1", false);
     w.NumSamples().setText("2000");
+    QElapsedTimer t;
+    t.start();
     EXPECT_TRUE(clickRunAndWait(w));
+    // 100 ms for the configuration, 2 s without a packet.
+    EXPECT_LT(t.elapsed(), 3000);
     EXPECT_LT(global::SampleCount, 2000);
     for (int i = 0; i < global::SampleCount; ++i)
         ASSERT_FALSE(global::SdReceived[size_t(i)]) << i;
