@@ -397,16 +397,18 @@ TEST_F(SarFixture, AFloodOfJunkLeavesNoOlderSampleInTheAnalysis) {
     }
     BoardSim board(kBoard + QStringList{"--babble-after", "1"});
     run(board, 3000);
-    EXPECT_EQ(global::SampleCount, 200);
-    EXPECT_TRUE(boxesMatch(shownBoxes(), {stoppedWithLoss(babbleBox(200), "")}));
+    // The babble follows block 1 in the same read as its end (block 1 is too long), or after it.
+    const int n = global::SampleCount;
+    ASSERT_TRUE(n == 100 || n == 200) << n;
+    EXPECT_TRUE(boxesMatch(shownBoxes(), {stoppedWithLoss(babbleBox(n), "")}));
     // The skipped block keeps the earlier run's codes in the array ...
     const auto first = global::SarSamples.begin() + 1;
-    const auto stale = std::count(first, first + 200, std::int16_t(1000));
+    const auto stale = std::count(first, first + n, std::int16_t(1000));
     EXPECT_GT(stale, 90);
-    EXPECT_EQ(global::SarSamples[200], 1000);
+    EXPECT_EQ(global::SarSamples[size_t(n)], 1000);
     // ... and the analysis shows none of them, only the codes of this run.
     const StripChart& replay = analysis().Graph();
-    EXPECT_EQ(replay.pointCount(0), 200 - stale);
+    EXPECT_EQ(replay.pointCount(0), n - stale);
     for (int i = 0; i < replay.pointCount(0); ++i)
         ASSERT_NE(replay.point(0, i), 1000) << i;
     EXPECT_NE(analysis().MaxCodeTextBox().text(), "3E8");
