@@ -14,7 +14,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPalette>
 #include <QPushButton>
 
@@ -165,13 +164,9 @@ void SarAnalysisWindow::buildControls() {
 
 namespace {
 
-// Setting texts of a run hold numbers with '.'; the window shows the platform's separator.
+// The settings of the run exactly as the evaluation window showed them.
 QString shownSetting(const std::string& text) {
-    const QString point = QLocale().decimalPoint();
-    QString t = QString::fromStdString(text);
-    if (point.size() == 1 && point.at(0).unicode() < 0x80)
-        t.replace('.', point.at(0));
-    return t;
+    return QString::fromStdString(text);
 }
 
 // The live chart's scale and labels for a run that does not carry them (one read from a file):

@@ -239,13 +239,6 @@ SdChannelInput channelInput(bool on, int referenceIndex, int modeIndex,
     return c;
 }
 
-// A setting text of a run holds its numbers with '.'; the window shows the platform's separator.
-std::string shownText(std::string text, char point) {
-    if (point != '.')
-        std::replace(text.begin(), text.end(), '.', point);
-    return text;
-}
-
 ReplayScale replayScale(const RunLiveChannel& c) {
     return {c.scaleMax, c.scaleMin, qs(c.maxLabel), qs(c.midLabel), qs(c.minLabel)};
 }
@@ -404,18 +397,21 @@ void SdAnalysisWindow::showRun(const RunRecord& run) {
 
     SdAnalysisInput in;
     in.modelName = r.model;
-    in.vrefText = shownText(sd.vref, point);
+    // The settings of the run exactly as the evaluation window showed them; the figures worked
+    // out here take the platform's separator.
+    in.vrefText = sd.vref;
+    in.vrefDecimalPoint = r.decimalPoint;
     // The RMS noise of the primary converter comes from the full three-byte samples on every
     // model; its peak-to-peak noise from the extremes at the model's width.
     in.primary = channelInput(sd.primary.on, sd.primary.referenceIndex, sd.primary.modeIndex,
                               primaryCodes24, primaryLive.maxCode, primaryLive.minCode);
     in.primary.rangeIndex = sd.primary.rangeIndex;
-    in.primary.inputChannelText = shownText(sd.primary.inputChannel, point);
-    in.primary.inputRangeText = shownText(sd.primary.inputRange, point);
+    in.primary.inputChannelText = sd.primary.inputChannel;
+    in.primary.inputRangeText = sd.primary.inputRange;
     in.aux = channelInput(sd.aux.on, sd.aux.referenceIndex, sd.aux.modeIndex, auxCodes,
                           auxLive.maxCode, auxLive.minCode);
-    in.aux.inputChannelText = shownText(sd.aux.inputChannel, point);
-    in.aux.inputRangeText = shownText(sd.aux.inputRange, point);
+    in.aux.inputChannelText = sd.aux.inputChannel;
+    in.aux.inputRangeText = sd.aux.inputRange;
     in.dacOn = sd.dacOn;
     in.dacDataText = sd.dacData;
     in.dacPinIndex = sd.dacPinIndex;
@@ -426,7 +422,7 @@ void SdAnalysisWindow::showRun(const RunRecord& run) {
     const SdNoiseFigures figures = SdNoiseFigures::analyse(in, point);
 
     Text5_->setText(qs(sd.sf));
-    Text6_->setText(qs(shownText(sd.updateRate, point)));
+    Text6_->setText(qs(sd.updateRate));
     Text13_->setText(qs(figures.dacText));
     Text7_->setText(qs(figures.iexc1Text));
     Text8_->setText(qs(figures.iexc2Text));

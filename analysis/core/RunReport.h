@@ -115,9 +115,10 @@ std::array<double, CodeHistogram::BinCount> gaussianOverlay(const CodeHistogram&
 /// samples give no bins.
 AmplitudeSpectrum amplitudeSpectrum(const std::vector<double>& volts, double sampleRateHz);
 
-/// The update rate of a sigma-delta run: its ConversionRate text, or, should that hold no
-/// positive number, 4096 / SF (4096 / (3 SF) with chopping on); 0 when neither gives one.
-double sdUpdateRateHz(const SdRunSettings& settings);
+/// The update rate of a sigma-delta run: its ConversionRate text (read with the run's decimal
+/// separator or '.'), or, should that hold no positive number, 4096 / SF (4096 / (3 SF) with
+/// chopping on); 0 when neither gives one.
+double sdUpdateRateHz(const SdRunSettings& settings, char decimalPoint = '.');
 
 /// A voltage for display: microvolts where smaller than 1 mV, volts from there on.
 struct DisplayVolts {
