@@ -113,7 +113,7 @@ const Control kDesign[] = {
 
 SarAnalysisWindow::SarAnalysisWindow() {
     setObjectName("SAR_MOTH_Analysis");
-    caption_ = QString::fromStdString("MOTH - " + global::ModelName + " - ADC Noise Analysis");
+    caption_ = AnalysisDesign::caption(global::ModelName);
     setWindowTitle(caption_);
     buildControls();
     presenter_ = std::make_unique<HistogramPresenter>(
@@ -189,21 +189,21 @@ void SarAnalysisWindow::AnalyseData() {
 }
 
 void SarAnalysisWindow::AnalyseData(const RunRecord& run) {
-    opened_ = false;
+    openedFile_.clear();
     fill(run);
 }
 
-void SarAnalysisWindow::showOpenedRun(const RunRecord& run) {
-    opened_ = true;
+void SarAnalysisWindow::showOpenedRun(const RunRecord& run, const std::string& fileName) {
+    openedFile_ = fileName;
     fill(run);
 }
 
 void SarAnalysisWindow::fill(const RunRecord& run) {
     shownRun_ = run;
     // A run of this program keeps the caption of the moment the window was made; an opened run
-    // file names its own model, which need not be the one the program is connected to.
-    setWindowTitle(opened_ ? QString::fromStdString("MOTH - " + run.model + " - ADC Noise Analysis")
-                           : caption_);
+    // file names its own model, which need not be the one the program is connected to, and the
+    // file.
+    setWindowTitle(openedFile_.empty() ? caption_ : AnalysisDesign::caption(run.model, openedFile_));
     const SarRunSettings& settings = shownRun_->sar;
     ADCChan_->setText(shownSetting(settings.channel));
     ADCRef_->setText(shownSetting(settings.reference));

@@ -275,7 +275,7 @@ RunLiveChannel replayedChannel(const RunRecord& r, RunChannel channel) {
 
 SdAnalysisWindow::SdAnalysisWindow() {
     setObjectName("SD_MOTH_Analysis");
-    caption_ = QString::fromStdString("MOTH - " + global::ModelName + " - ADC Noise Analysis");
+    caption_ = AnalysisDesign::caption(global::ModelName);
     setWindowTitle(caption_);
     buildControls();
     primaryPresenter_ = std::make_unique<HistogramPresenter>(
@@ -362,12 +362,12 @@ void SdAnalysisWindow::AnalyseData() {
 }
 
 void SdAnalysisWindow::AnalyseData(const RunRecord& run) {
-    opened_ = false;
+    openedFile_.clear();
     showRun(run);
 }
 
-void SdAnalysisWindow::showOpenedRun(const RunRecord& run) {
-    opened_ = true;
+void SdAnalysisWindow::showOpenedRun(const RunRecord& run, const std::string& fileName) {
+    openedFile_ = fileName;
     showRun(run);
 }
 
@@ -375,9 +375,9 @@ void SdAnalysisWindow::showRun(const RunRecord& run) {
     shownRun_ = run;
     const RunRecord& r = *shownRun_;
     // A run of this program keeps the caption of the moment the window was made; an opened run
-    // file names its own model, which need not be the one the program is connected to.
-    setWindowTitle(opened_ ? QString::fromStdString("MOTH - " + r.model + " - ADC Noise Analysis")
-                           : caption_);
+    // file names its own model, which need not be the one the program is connected to, and the
+    // file.
+    setWindowTitle(openedFile_.empty() ? caption_ : AnalysisDesign::caption(r.model, openedFile_));
     const SdRunSettings& sd = r.sd;
     const char point = Design::decimalPoint();
 

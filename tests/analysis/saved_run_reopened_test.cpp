@@ -260,7 +260,10 @@ TEST_F(SavedRunReopened, SarRunReopensAsItWasShown) {
     ASSERT_EQ(original.replays.at("Graph")[4], 1500);
     const QString file = save(Id::SAR_MOTH_Analysis, "sar.csv");
 
-    expectSameShown(shownBy(openInFreshProgram(file, Id::SAR_MOTH_Analysis)), original);
+    // Only the caption changes: it names the file.
+    Shown expected = original;
+    expected.texts["caption"] += " - sar.csv";
+    expectSameShown(shownBy(openInFreshProgram(file, Id::SAR_MOTH_Analysis)), expected);
 }
 
 TEST_F(SavedRunReopened, F1RunWithBothConvertersReopensAsItWasShown) {
@@ -276,7 +279,9 @@ TEST_F(SavedRunReopened, F1RunWithBothConvertersReopensAsItWasShown) {
     ASSERT_EQ(original.replays.at("AuxGraph")[4], 120);
     const QString file = save(Id::SD_MOTH_Analysis, "f1.csv");
 
-    expectSameShown(shownBy(openInFreshProgram(file, Id::SD_MOTH_Analysis)), original);
+    Shown expected = original;
+    expected.texts["caption"] += " - f1.csv";
+    expectSameShown(shownBy(openInFreshProgram(file, Id::SD_MOTH_Analysis)), expected);
 }
 
 // The saved runs read by Python hold the codes the board sent, in the order it sent them.
@@ -388,11 +393,9 @@ TEST_F(CommaLocale, SarRunShowsTheWindowsTexts) {
 
     const Shown original = shownBy(a);
     const QString file = save(Id::SAR_MOTH_Analysis, "sar-de.csv");
-    Shown reopened = shownBy(openInFreshProgram(file, Id::SAR_MOTH_Analysis));
-    reopened.texts.erase("caption");
-    Shown live = original;
-    live.texts.erase("caption");
-    expectSameShown(reopened, live);
+    Shown expected = original;
+    expected.texts["caption"] += " - sar-de.csv";
+    expectSameShown(shownBy(openInFreshProgram(file, Id::SAR_MOTH_Analysis)), expected);
 }
 
 TEST_F(CommaLocale, SigmaDeltaRunShowsTheWindowsTextsAndCommaFigures) {
@@ -445,11 +448,9 @@ TEST_F(CommaLocale, SigmaDeltaRunShowsTheWindowsTextsAndCommaFigures) {
 
     const Shown original = shownBy(a);
     const QString file = save(Id::SD_MOTH_Analysis, "d2-de.csv");
-    Shown reopened = shownBy(openInFreshProgram(file, Id::SD_MOTH_Analysis));
-    reopened.texts.erase("caption");
-    Shown live = original;
-    live.texts.erase("caption");
-    expectSameShown(reopened, live);
+    Shown expected = original;
+    expected.texts["caption"] += " - d2-de.csv";
+    expectSameShown(shownBy(openInFreshProgram(file, Id::SD_MOTH_Analysis)), expected);
 }
 
 // Open Run while a run goes on asks for no file and says why; the run ends in its analysis as
