@@ -151,13 +151,7 @@ protected:
     // A run of RKT70F1 with both converters on; returns where the run's packets begin in what
     // the board sent (after the start-up's commands).
     qsizetype f1Run(BoardSim& board, const char* samples) {
-        EXPECT_TRUE(board.ok());
-        board.attachAsCom(1);
-        global::ModelName = "RKT70F1";
-        global::FxxModel = true;
-        auto& sd = dynamic_cast<SdWindow&>(Windows::get(Id::SD_MOTH));
-        sd.show();
-        EXPECT_TRUE(waitUntil([&] { return board.received().size() >= 4; }, 2000));
+        SdWindow& sd = sdWindowOn(board, "RKT70F1", true, 4);
         const qsizetype startUp = board.sent().size();
         sd.PrimaryADCButton().setChecked(true);
         sd.PrimaryInputRange().setListIndex(7);
@@ -166,6 +160,28 @@ protected:
         EXPECT_TRUE(clickRunAndWait(sd));
         EXPECT_TRUE(MessageRecorder::shown().isEmpty());
         return startUp;
+    }
+
+    // The sigma-delta window of the model on the board, once it has taken the start-up's
+    // clock-divider commands (two bytes each).
+    static SdWindow& sdWindowOn(BoardSim& board, const char* model, bool fxx, int startUpBytes) {
+        EXPECT_TRUE(board.ok());
+        board.attachAsCom(1);
+        global::ModelName = model;
+        global::FxxModel = fxx;
+        auto& sd = dynamic_cast<SdWindow&>(Windows::get(Id::SD_MOTH));
+        sd.show();
+        EXPECT_TRUE(waitUntil([&] { return board.received().size() >= startUpBytes; }, 2000));
+        return sd;
+    }
+
+    // Saves the run the analysis window shows and opens the file in a new run of the program:
+    // the window shows what it showed, but for its caption, which then names the file.
+    void expectReopensAsShown(Id analysis, const QString& name) {
+        Shown expected = shownBy(Windows::get(analysis));
+        const QString file = save(analysis, name);
+        expected.texts["caption"] += " - " + name.toStdString();
+        expectSameShown(shownBy(openInFreshProgram(file, analysis)), expected);
     }
 
     QString save(Id analysis, const QString& name) {
@@ -256,14 +272,8 @@ TEST_F(SavedRunReopened, SarRunReopensAsItWasShown) {
     BoardSim board({"--start", "firmware", "--model", "B1", "--level", "3=1200", "--noise", "3",
                     "--seed", "5"});
     sarRun(board, "1500");
-    const Shown original = shownBy(Windows::get(Id::SAR_MOTH_Analysis));
-    ASSERT_EQ(original.replays.at("Graph")[4], 1500);
-    const QString file = save(Id::SAR_MOTH_Analysis, "sar.csv");
-
-    // Only the caption changes: it names the file.
-    Shown expected = original;
-    expected.texts["caption"] += " - sar.csv";
-    expectSameShown(shownBy(openInFreshProgram(file, Id::SAR_MOTH_Analysis)), expected);
+    ASSERT_EQ(shownBy(Windows::get(Id::SAR_MOTH_Analysis)).replays.at("Graph")[4], 1500);
+    expectReopensAsShown(Id::SAR_MOTH_Analysis, "sar.csv");
 }
 
 TEST_F(SavedRunReopened, F1RunWithBothConvertersReopensAsItWasShown) {
@@ -277,11 +287,7 @@ TEST_F(SavedRunReopened, F1RunWithBothConvertersReopensAsItWasShown) {
     const Shown original = shownBy(Windows::get(Id::SD_MOTH_Analysis));
     ASSERT_EQ(original.replays.at("Graph")[4], 120);
     ASSERT_EQ(original.replays.at("AuxGraph")[4], 120);
-    const QString file = save(Id::SD_MOTH_Analysis, "f1.csv");
-
-    Shown expected = original;
-    expected.texts["caption"] += " - f1.csv";
-    expectSameShown(shownBy(openInFreshProgram(file, Id::SD_MOTH_Analysis)), expected);
+    expectReopensAsShown(Id::SD_MOTH_Analysis, "f1.csv");
 }
 
 // The saved runs read by Python hold the codes the board sent, in the order it sent them.
@@ -391,11 +397,7 @@ TEST_F(CommaLocale, SarRunShowsTheWindowsTexts) {
     ASSERT_NE(a.shownRun(), nullptr);
     EXPECT_DOUBLE_EQ(channelScale(*a.shownRun(), RunChannel::Sar).fullScaleVolts, 2.048);
 
-    const Shown original = shownBy(a);
-    const QString file = save(Id::SAR_MOTH_Analysis, "sar-de.csv");
-    Shown expected = original;
-    expected.texts["caption"] += " - sar-de.csv";
-    expectSameShown(shownBy(openInFreshProgram(file, Id::SAR_MOTH_Analysis)), expected);
+    expectReopensAsShown(Id::SAR_MOTH_Analysis, "sar-de.csv");
 }
 
 TEST_F(CommaLocale, SigmaDeltaRunShowsTheWindowsTextsAndCommaFigures) {
@@ -403,13 +405,7 @@ TEST_F(CommaLocale, SigmaDeltaRunShowsTheWindowsTextsAndCommaFigures) {
     // noise of some hundred codes of the 24-bit reading so that the 16-bit auxiliary moves too.
     BoardSim board({"--start", "firmware-sd", "--model", "D2", "--sd-level", "0x808000",
                     "--sd-aux-level", "0x80A080", "--sd-noise", "1500", "--seed", "6"});
-    ASSERT_TRUE(board.ok());
-    board.attachAsCom(1);
-    global::ModelName = "RKT70D2";
-    global::FxxModel = false;
-    auto& sd = dynamic_cast<SdWindow&>(Windows::get(Id::SD_MOTH));
-    sd.show();
-    ASSERT_TRUE(waitUntil([&] { return board.received().size() >= 2; }, 2000));
+    SdWindow& sd = sdWindowOn(board, "RKT70D2", false, 2);
     sd.PrimaryADCButton().setChecked(true);
     sd.PrimaryReference().setListIndex(1);
     sd.PrimaryInputRange().setListIndex(7);
@@ -446,11 +442,7 @@ TEST_F(CommaLocale, SigmaDeltaRunShowsTheWindowsTextsAndCommaFigures) {
     }
     EXPECT_GE(withComma, 6);
 
-    const Shown original = shownBy(a);
-    const QString file = save(Id::SD_MOTH_Analysis, "d2-de.csv");
-    Shown expected = original;
-    expected.texts["caption"] += " - d2-de.csv";
-    expectSameShown(shownBy(openInFreshProgram(file, Id::SD_MOTH_Analysis)), expected);
+    expectReopensAsShown(Id::SD_MOTH_Analysis, "d2-de.csv");
 }
 
 // Open Run while a run goes on asks for no file and says why; the run ends in its analysis as
