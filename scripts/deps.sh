@@ -14,6 +14,9 @@ PACKAGES=(
     # The fuzz targets: clang with its libFuzzer and sanitizer runtimes, and
     # the symbolizer that names the lines of a crash.
     clang-14 libclang-rt-14-dev llvm-14
+    # The firmware-file tests compile 8051 programs and rewrite and read their
+    # HEX files with the tools users build firmware with.
+    sdcc srecord binutils
 )
 # The demo needs a display server when there is none.
 if [[ "${1:-}" == "--demo" ]]; then

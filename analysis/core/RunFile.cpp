@@ -37,6 +37,8 @@ struct Key {
     Scope scope;
     Kind kind;
     FieldOf field;
+    // Written only when its value is not empty, and a file may lack it.
+    bool optional = false;
 };
 
 constexpr void* none(RunRecord&) {
@@ -57,7 +59,7 @@ constexpr std::array Keys{
     Key{"line_speed_baud", Scope::All, Kind::Whole, [](RunRecord& r) -> void* { return &r.baud; }},
     // Written only for a run whose window wrote its numbers with ','; without it the setting
     // texts hold their numbers with '.'.
-    Key{"decimal_separator", Scope::All, Kind::Text, none},
+    Key{"decimal_separator", Scope::All, Kind::Text, none, true},
 
     Key{"channel", Scope::Sar, Kind::Text, [](RunRecord& r) -> void* { return &r.sar.channel; }},
     Key{"reference", Scope::Sar, Kind::Text,
@@ -126,6 +128,8 @@ constexpr std::array Keys{
     Key{"iexc2_pin_index", Scope::SigmaDelta, Kind::Whole,
         [](RunRecord& r) -> void* { return &r.sd.iexc2PinIndex; }},
 
+    Key{"interrupted_by", Scope::All, Kind::Text,
+        [](RunRecord& r) -> void* { return &r.interruptedBy; }, true},
     Key{"samples_asked", Scope::All, Kind::Whole,
         [](RunRecord& r) -> void* { return &r.samplesAsked; }},
     Key{"sample_passes", Scope::All, Kind::Whole,
@@ -602,9 +606,9 @@ private:
         for (std::size_t k = 0; k < Keys.size(); ++k) {
             const Key& key = Keys[k];
             const Seen& s = seen_[k];
-            if (!inScope(key.scope, *family))
+            if (!inScope(key.scope, *family) || (key.optional && s.line == 0))
                 continue;
-            if (s.line == 0 && k != Separator)
+            if (s.line == 0)
                 return fail("the header row comes before the key " + std::string(key.name));
             if (!keyValue(k))
                 return false;
@@ -635,10 +639,10 @@ private:
             return true; // checked above
         if (k == Separator) {
             const std::string_view v = trimmed(s.value);
-            if (s.line > 0 && v != "." && v != ",")
+            if (v != "." && v != ",")
                 return keyFail(k, "the value of decimal_separator, " + inQuotes(s.value) +
                                       ", is neither . nor ,");
-            record_.decimalPoint = s.line > 0 ? v.front() : '.';
+            record_.decimalPoint = v.front();
             return true;
         }
         if (k == SamplesReceivedKey) {
@@ -651,6 +655,9 @@ private:
         void* field = key.field(record_);
         switch (key.kind) {
         case Kind::Text:
+            // An optional key that is there says something; empty, it would not be written back.
+            if (key.optional && trimmed(s.value).empty())
+                return keyFail(k, "the value of " + std::string(key.name) + " is empty");
             *static_cast<std::string*>(field) = s.value;
             return true;
         case Kind::Whole: {
@@ -877,18 +884,18 @@ std::string runFileText(const RunRecord& r) {
         if (!inScope(key.scope, r.family))
             continue;
         std::string value;
-        if (k == Separator && r.decimalPoint == '.')
-            continue;
         if (k == Format)
             value = std::to_string(kRunFileFormat);
         else if (k == Separator)
-            value = std::string(1, r.decimalPoint);
+            value = r.decimalPoint == '.' ? std::string() : std::string(1, r.decimalPoint);
         else if (k == Family)
             value = familyText(r.family);
         else if (k == SamplesReceivedKey)
             value = std::to_string(r.samples.size());
         else
             value = keyValueText(key, r);
+        if (key.optional && value.empty())
+            continue;
         out += "# ";
         out += key.name;
         out += ": ";

@@ -3,6 +3,7 @@
 #include "support/BoardSim.h"
 #include "support/WaitUntil.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -84,8 +85,6 @@ TEST(MothCliIdentify, PrintsTheModelAndVersionOfSarAndSigmaDeltaChips) {
         {"C2", "32", "RKT70C2 version 3.2\n"},
         {"D1", "30", "RKT70D1 version 3.0\n"},
         {"F1", "42", "RKT70F1 version 4.2\n"},
-        // A model code with a control byte, as the window shows it.
-        {"\x01Z", "21", "RKT70\\x01Z version 2.1\n"},
     };
     for (const IdentifyCase& c : cases) {
         BoardSim board({"--model", c.model, "--version", c.version});
@@ -96,6 +95,39 @@ TEST(MothCliIdentify, PrintsTheModelAndVersionOfSarAndSigmaDeltaChips) {
         EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
         EXPECT_EQ(board.received().toHex(' '), kIdentify.toHex(' '));
         EXPECT_EQ(board.events(), QStringList{"9600 identify"}) << c.model;
+    }
+}
+
+// 25 bytes with what no chip sends are no identification: the reset failure
+// with the bytes as they came, exit 1, and no chip name anywhere.
+TEST(MothCliIdentify, AGarbledIdentificationShowsNoName) {
+    struct Case {
+        QStringList board;
+        const char* cause; // the line after the reset failure; empty: any
+    };
+    const Case cases[] = {
+        {{"--model", "\x01Z"},
+         "The board's 25 bytes are no identification (\"RKT70\\x01Z BLV21 [MOTHSIM]\\x0D\\x0A\"): "
+         "a chip sends printable characters before its line end.\n"},
+        {{"--garble-reply", "1"}, ""},
+    };
+    for (const Case& c : cases) {
+        for (const char* sub : {"identify", "download"}) {
+            BoardSim board(c.board);
+            ASSERT_TRUE(board.ok());
+            const Result r = runCli({sub, "--port", board.devicePath()});
+            EXPECT_EQ(r.exitCode, 1) << sub;
+            EXPECT_TRUE(r.out.isEmpty()) << sub << ": " << r.out.toStdString();
+            ASSERT_TRUE(r.err.startsWith(QLatin1String(kResetFailure))) << r.err.toStdString();
+            const QString cause = r.err.mid(int(strlen(kResetFailure)));
+            if (*c.cause)
+                EXPECT_EQ(cause.toStdString(), c.cause);
+            else
+                EXPECT_TRUE(cause.startsWith("The board's 25 bytes are no identification"))
+                    << cause.toStdString();
+            EXPECT_FALSE(r.err.contains("version")) << r.err.toStdString();
+            EXPECT_EQ(board.received().toHex(' '), kIdentify.toHex(' ')) << sub;
+        }
     }
 }
 
@@ -193,8 +225,11 @@ TEST(MothCliDownloadFile, ABadOrMissingFileStopsAfterIdentify) {
         QStringList messages;
     };
     const Case cases[] = {
-        // The check's own message, then the window's second warning.
-        {bad, {"Invalid Hex File", "Error Invalid Hex File."}},
+        // The check's own message with its cause, then the window's second warning.
+        {bad,
+         {"Invalid Hex File\r",
+          "Line 1 has a bad checksum (its bytes sum to 01 modulo 256, not 00).",
+          "Error Invalid Hex File.\r", bad + " was not written; nothing was erased."}},
         {missing, {"Error: Cannot read the firmware file " + missing + ". Nothing was erased."}},
     };
     for (const Case& c : cases) {
@@ -208,15 +243,108 @@ TEST(MothCliDownloadFile, ABadOrMissingFileStopsAfterIdentify) {
     }
 }
 
+// A copy of moth-cli with no ASM folder beside it, as an installed program
+// without the images: the model's image comes from the user's data folder
+// (XDG_DATA_HOME), and when it is missing there too the message names every
+// folder searched.
+TEST(MothCliDownloadFile, TheImageComesFromTheUsersDataFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("prefix/bin"));
+    const QString copy = dir.filePath("prefix/bin/moth-cli");
+    ASSERT_TRUE(QFile::copy(cli(), copy));
+    const QString asm_ = dir.filePath("data/moth/ASM");
+    ASSERT_TRUE(QDir().mkpath(asm_));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", dir.filePath("data"));
+
+    const auto download = [&](const QString& device) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(copy, {"download", "--port", device, "--quiet"});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return Result{p.exitCode(), QString::fromLatin1(p.readAllStandardOutput()),
+                      QString::fromLatin1(p.readAllStandardError())};
+    };
+    {
+        BoardSim board({"--model", "C2"});
+        ASSERT_TRUE(board.ok());
+        const Result r = download(board.devicePath());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.toStdString(), ("Error: Cannot read the firmware file " +
+                                        dir.filePath("prefix/bin/ASM/SAR_MOTH.hex") +
+                                        ". Nothing was erased.\r\nLooked for SAR_MOTH.hex in " +
+                                        dir.filePath("prefix/bin/ASM") + ", " + asm_ + " and " +
+                                        dir.filePath("prefix/share/moth/ASM") + ".\n")
+                                           .toStdString());
+        EXPECT_EQ(board.received().toHex(' '), kIdentify.toHex(' '));
+    }
+    const QString image = asm_ + "/SAR_MOTH.hex";
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(":0400000001020304F2\r\n:02001000AABB89\r\n:00000001FF\r\n");
+    }
+    BoardSim board({"--model", "C2", "--unmarked"});
+    ASSERT_TRUE(board.ok());
+    const Result r = download(board.devicePath());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(board.received().toHex(' '),
+              (kIdentify + kErase + expectedWrites(image) + kRun).toHex(' '));
+}
+
 TEST(MothCliDownloadRefusal, AModelWithoutFirmwareIsNamedAndNothingIsErased) {
-    BoardSim board({"--model", "\x01Z"});
+    BoardSim board({"--model", "Z9"});
     ASSERT_TRUE(board.ok());
     const Result r = runCli({"download", "--port", board.devicePath()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.toStdString(),
-              "RKT70\\x01Z version 2.1\nError: The chip reports the model code \"\\x01Z\", which "
+              "RKT70Z9 version 2.1\nError: The chip reports the model code \"Z9\", which "
               "MOTH has no firmware for. Nothing was erased.\n");
     EXPECT_EQ(board.received().toHex(' '), kIdentify.toHex(' '));
+}
+
+// The images the build makes for the simulator are filler: to a board that
+// does not mark itself as the simulator (a chip), identify goes out and
+// nothing else, with the file named and where the chip's own firmware goes.
+// An image without the tag goes to the same board record by record.
+TEST(MothCliDownloadRefusal, TheSimulatorsImageIsNotWrittenToAChip) {
+    const QString image = QStringLiteral(MOTH_BIN_DIR "/ASM/SAR_MOTH.hex");
+    for (const bool given : {false, true}) {
+        BoardSim board({"--model", "C2", "--unmarked"});
+        ASSERT_TRUE(board.ok());
+        QStringList args{"download", "--port", board.devicePath()};
+        if (given)
+            args << "--firmware" << image;
+        const Result r = runCli(args);
+        EXPECT_EQ(r.exitCode, 1);
+        const QString where =
+            given ? QStringLiteral("Give the chip maker's evaluation firmware in its place.")
+                  : QStringLiteral("Put the chip maker's evaluation firmware SAR_MOTH.hex in its "
+                                   "place; Download takes the first it finds in " MOTH_BIN_DIR
+                                   "/ASM, ");
+        EXPECT_TRUE(r.err.startsWith("RKT70C2 version 2.1\nError: " + image +
+                                     " is the board simulator's image (\"MOTH SAR FIRMWARE\"), "
+                                     "not the chip's firmware. Nothing was erased.\r\n" +
+                                     where))
+            << r.err.toStdString();
+        EXPECT_EQ(board.received().toHex(' '), kIdentify.toHex(' '));
+        EXPECT_EQ(board.events(), QStringList{"9600 identify"});
+    }
+
+    QTemporaryDir dir;
+    const QString own = dir.filePath("own.hex");
+    {
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(":0400000001020304F2\r\n:02001000AABB89\r\n:00000001FF\r\n");
+    }
+    BoardSim board({"--model", "C2", "--unmarked"});
+    ASSERT_TRUE(board.ok());
+    const Result r =
+        runCli({"download", "--port", board.devicePath(), "--firmware", own, "--quiet"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(board.received().toHex(' '),
+              (kIdentify + kErase + expectedWrites(own) + kRun).toHex(' '));
 }
 
 TEST(MothCliDownloadRefusal, EachRefusedStepGivesTheWindowsWarningAndItsCause) {
