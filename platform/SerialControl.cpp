@@ -1,6 +1,7 @@
 #include "platform/SerialControl.h"
 
 #include "platform/DeviceLocks.h"
+#include "platform/SerialDevices.h"
 #include "platform/core/ComPortPath.h"
 
 #include <QCoreApplication>
@@ -267,8 +268,13 @@ void SerialControl::classifyOpenFailure(const QString& chosen, const QString& pa
         return;
     }
     lastOpenFailure_ = OpenFailure::Other;
-    lastOpenHint_ = QStringLiteral("%1 would not open (%2).")
-                        .arg(openedAs_, error.isEmpty() ? QStringLiteral("no reason given") : error);
+    const QString reason = error.isEmpty() ? QStringLiteral("no reason given") : error;
+    lastOpenHint_ = QStringLiteral("%1 would not open (%2).").arg(openedAs_, reason);
+#ifdef Q_OS_UNIX
+    // A file or a folder is no serial port, whatever its name.
+    if (!isCharacterDevice(path))
+        lastOpenHint_ = QStringLiteral("%1 is no serial port (%2).").arg(openedAs_, reason);
+#endif
 #ifdef Q_OS_UNIX
     if (code != QSerialPort::PermissionError)
         return;
