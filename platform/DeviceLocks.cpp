@@ -73,8 +73,8 @@ std::optional<Lock> find(const QString& devicePath) {
         if (lock.readable) {
             // A lock file is a few dozen bytes; more is no lock of a known form.
             const QByteArray text = file.read(256);
-            const auto holder = SerialLock::parseLockFile(std::string_view(text.constData(),
-                                                                           size_t(text.size())));
+            const auto holder =
+                SerialLock::parseLockFile(std::string_view(text.constData(), size_t(text.size())));
             lock.parsed = holder.has_value();
             if (holder)
                 lock.holder = *holder;

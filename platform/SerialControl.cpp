@@ -42,7 +42,6 @@ constexpr auto kDrainMargin = 50ms;
 // Longest single sleep while the device's queue empties.
 constexpr auto kQueuePollMax = 5ms;
 
-
 } // namespace
 
 SerialControl::SerialControl(QObject* parent) : Transport(parent) {

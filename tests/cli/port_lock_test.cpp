@@ -68,7 +68,9 @@ protected:
         EXPECT_TRUE(board->events().contains("57600 block 20"));
         EXPECT_TRUE(board->events().filter("identify").isEmpty());
     }
-    QString heldBy() const { return QString("is in use by moth-cli (process %1)").arg(first.processId()); }
+    QString heldBy() const {
+        return QString("is in use by moth-cli (process %1)").arg(first.processId());
+    }
 
     QTemporaryDir dir;
     QString link;

@@ -125,10 +125,9 @@ TEST_P(AnotherProgramsLock, IsLeftAloneWhileItsProcessRuns) {
     ASSERT_TRUE(holder.waitForStarted());
     const qint64 pid = holder.processId();
     const QString lock = lockOf(c.underLink ? link : device);
-    const QByteArray contents =
-        c.qtForm ? QByteArray::number(pid) + "\nminicom\n" + QSysInfo::machineHostName().toUtf8() +
-                       "\n"
-                 : QString("%1\n").arg(pid, 10).toLatin1();
+    const QByteArray contents = c.qtForm ? QByteArray::number(pid) + "\nminicom\n" +
+                                               QSysInfo::machineHostName().toUtf8() + "\n"
+                                         : QString("%1\n").arg(pid, 10).toLatin1();
     {
         QFile f(lock);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -140,10 +139,11 @@ TEST_P(AnotherProgramsLock, IsLeftAloneWhileItsProcessRuns) {
     EXPECT_FALSE(port.setPortOpen(true).isEmpty());
     EXPECT_FALSE(port.PortOpen());
     EXPECT_EQ(port.lastOpenFailure(), SerialControl::OpenFailure::HeldByOther);
-    EXPECT_EQ(port.lastOpenHint(), QString("%1 is in use by %2 (process %3), says its lock file %4.")
-                                       .arg(namedAs(c.openedByLink), c.holder)
-                                       .arg(pid)
-                                       .arg(lock));
+    EXPECT_EQ(port.lastOpenHint(),
+              QString("%1 is in use by %2 (process %3), says its lock file %4.")
+                  .arg(namedAs(c.openedByLink), c.holder)
+                  .arg(pid)
+                  .arg(lock));
     EXPECT_EQ(contentsOf(lock), contents);
     EXPECT_EQ(port.openFailureMessage(),
               "Com Port Already Open by another host\r\n" + port.lastOpenHint());
@@ -176,8 +176,8 @@ TEST_F(LinkedBoard, ABoardThatGoesAwayIsToldAsGone) {
     ASSERT_TRUE(port.setPortOpen(true).isEmpty());
     board->stop();
     ASSERT_TRUE(waitUntil([&] { return !port.PortOpen(); }));
-    EXPECT_EQ(port.lostReason(), "the device " + device +
-                                     " has gone; was the board's cable or adapter unplugged?");
+    EXPECT_EQ(port.lostReason(),
+              "the device " + device + " has gone; was the board's cable or adapter unplugged?");
 }
 
 // A hang-up while the device stays (what a USB adapter's driver does as it goes, before its

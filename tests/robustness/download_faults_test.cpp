@@ -231,10 +231,10 @@ TEST_P(NoSerialLine, IsReportedAsAPortThatCannotBeOpened) {
     clickDownload();
     EXPECT_TRUE(sleptWhileWaiting(clock));
     // The second line names the device and what the system said of it.
-    EXPECT_TRUE(boxesMatch(shownBoxes(),
-                           {QRegularExpression("^Warning: Com Port Already Open by another host\r\n" +
-                                               QRegularExpression::escape(device) +
-                                               " (would not open|is no serial port) \\(.+\\)\\.$")}));
+    EXPECT_TRUE(boxesMatch(
+        shownBoxes(), {QRegularExpression("^Warning: Com Port Already Open by another host\r\n" +
+                                          QRegularExpression::escape(device) +
+                                          " (would not open|is no serial port) \\(.+\\)\\.$")}));
     EXPECT_EQ(moth().TarvixText().text(), "before");
     expectDownloadEnded(false);
 }

@@ -247,7 +247,8 @@ TEST_F(MainWindowTest, TypedPortTextIsThePortItNames) {
     moth().TarvixCombobox().setText("RKT70A1");
     moth().NextButton_Click();
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
-    EXPECT_TRUE(MessageRecorder::shown()[0].text.startsWith("Error: Please select a COM port.\r\n"));
+    EXPECT_TRUE(
+        MessageRecorder::shown()[0].text.startsWith("Error: Please select a COM port.\r\n"));
     EXPECT_FALSE(Windows::exists(Windows::Id::SAR_MOTH));
     EXPECT_EQ(moth().MSComm1().CommPort(), 3);
 

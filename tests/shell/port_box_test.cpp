@@ -96,24 +96,23 @@ TEST_P(TypedPortNames, TheDeviceDownloadOpens) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, TypedPortNames,
-    ::testing::Values(
-        NamingCase{"ItsPath", [](const QString& device, PortBox&) { return device; }},
-        NamingCase{"ALinkToIt",
-                   [](const QString& device, PortBox& t) {
-                       const QString link = t.dir.filePath("ttyBoard");
-                       EXPECT_TRUE(QFile::link(device, link));
-                       return link;
-                   }},
-        NamingCase{"ItsNameAsTheSystemListsIt",
-                   [](const QString& device, PortBox& t) {
-                       t.devices = {{device, "FT232R USB UART", "ttyBoard7"}};
-                       return QString("ttyBoard7");
-                   }},
-        NamingCase{"AnItemOfTheList",
-                   [](const QString& device, PortBox&) {
-                       qputenv("MOTH_COM2", QFile::encodeName(device));
-                       return QString("com 2");
-                   }}),
+    ::testing::Values(NamingCase{"ItsPath", [](const QString& device, PortBox&) { return device; }},
+                      NamingCase{"ALinkToIt",
+                                 [](const QString& device, PortBox& t) {
+                                     const QString link = t.dir.filePath("ttyBoard");
+                                     EXPECT_TRUE(QFile::link(device, link));
+                                     return link;
+                                 }},
+                      NamingCase{"ItsNameAsTheSystemListsIt",
+                                 [](const QString& device, PortBox& t) {
+                                     t.devices = {{device, "FT232R USB UART", "ttyBoard7"}};
+                                     return QString("ttyBoard7");
+                                 }},
+                      NamingCase{"AnItemOfTheList",
+                                 [](const QString& device, PortBox&) {
+                                     qputenv("MOTH_COM2", QFile::encodeName(device));
+                                     return QString("com 2");
+                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedCase {
@@ -180,7 +179,8 @@ TEST_F(PortBox, TheSarRunAfterNextUsesTheTypedDevice) {
     sar.NumSamples().setText("100");
     sar.RunButton_Click();
     ASSERT_TRUE(waitForSarRun());
-    EXPECT_TRUE(typed.events().contains("57600 block 1")) << typed.events().join(" | ").toStdString();
+    EXPECT_TRUE(typed.events().contains("57600 block 1"))
+        << typed.events().join(" | ").toStdString();
     EXPECT_TRUE(picked.received().isEmpty());
 }
 
