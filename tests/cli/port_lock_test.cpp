@@ -1,6 +1,7 @@
 // Two programs and one board: moth-cli processes that reach one device by two names, a device
 // another program has locked, and a second user kept out while the first runs.
 #include "support/BoardSim.h"
+#include "support/CliProcess.h"
 #include "support/QStringPrint.h"
 #include "support/WaitUntil.h"
 
@@ -15,29 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-QString cli() {
-    return QStringLiteral(MOTH_BIN_DIR "/moth-cli");
-}
-
-Result finish(QProcess& p, const QString& what) {
-    EXPECT_TRUE(p.waitForFinished(60000)) << what.toStdString();
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << what.toStdString();
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
-}
-
-Result run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    return finish(p, args.join(' '));
-}
 
 // Where the serial facility puts a device's lock on this system: /dev/ left off, every / _.
 QString lockOf(const QString& device) {
@@ -63,7 +41,7 @@ protected:
     }
     // The first run had the board to itself: every block it asked for, and nothing else.
     void expectFirstRunWhole() {
-        const Result r = finish(first, "first acquire");
+        const CliResult r = finishProcess(first, "first acquire");
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(board->events().contains("57600 block 20"));
         EXPECT_TRUE(board->events().filter("identify").isEmpty());
@@ -93,7 +71,7 @@ TEST_P(TwoNames, TheSecondIsRefusedAndNamesTheFirst) {
     const bool firstByLink = GetParam().firstThroughLink;
     const QString device = board->devicePath();
     startFirstRun(firstByLink ? link : device);
-    const Result second = run(cli(), {"identify", "--port", firstByLink ? device : link});
+    const CliResult second = runCli({"identify", "--port", firstByLink ? device : link});
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_TRUE(second.err.startsWith("Com Port Already Open by another host"))
         << second.err.toStdString();
@@ -114,8 +92,9 @@ TEST_F(TwoPrograms, AnOrdinaryUserIsToldWhoHoldsTheDevice) {
     if (geteuid() != 0 || setpriv.isEmpty())
         GTEST_SKIP() << "running a program as another user needs root and setpriv";
     startFirstRun(link);
-    const Result second = run(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", cli(),
-                                        "identify", "--port", board->devicePath()});
+    const CliResult second =
+        runProcess(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", cli(), "identify",
+                             "--port", board->devicePath()});
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_TRUE(second.err.contains(heldBy())) << second.err.toStdString();
     expectFirstRunWhole();
@@ -136,7 +115,7 @@ TEST(AnotherProgramsLock, ALiveTenCharacterLockIsLeftAloneAndRefused) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(contents);
     }
-    const Result refused = run(cli(), {"identify", "--port", board.devicePath()});
+    const CliResult refused = runCli({"identify", "--port", board.devicePath()});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.err, QString("Com Port Already Open by another host\r\n%1 is in use by sleep "
                                    "(process %2), says its lock file %3.\n")
@@ -153,7 +132,7 @@ TEST(AnotherProgramsLock, ALiveTenCharacterLockIsLeftAloneAndRefused) {
 
     holder.kill();
     holder.waitForFinished();
-    const Result opened = run(cli(), {"identify", "--port", board.devicePath()});
+    const CliResult opened = runCli({"identify", "--port", board.devicePath()});
     EXPECT_EQ(opened.exitCode, 0) << opened.err.toStdString();
     EXPECT_TRUE(opened.out.startsWith("RKT70C2")) << opened.out.toStdString();
     EXPECT_FALSE(QFile::exists(lock));
