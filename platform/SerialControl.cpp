@@ -439,11 +439,13 @@ void SerialControl::onError(QSerialPort::SerialPortError error) {
     }
 }
 QString SerialControl::lossCause() const {
+#ifdef Q_OS_UNIX
+    // A device file that has gone says it all (a pseudo-terminal whose other end closed, a USB
+    // adapter once the system has removed it).
     if (!QFileInfo::exists(openedChosen_))
         return QStringLiteral("the device %1 has gone; was the board's cable or adapter "
                               "unplugged?")
             .arg(openedAs_);
-#ifdef Q_OS_UNIX
     // A line that hung up (the other end closed, an adapter pulled out) reads as its end:
     // such a read sets no error of its own, and the facility's text is then that of whatever
     // call failed last. Ask the line itself.
