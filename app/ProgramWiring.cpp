@@ -4,6 +4,8 @@
 #include "analysis/SarAnalysisWindow.h"
 #include "analysis/SdAnalysisWindow.h"
 #include "link/MiscFunctions_Module.h"
+#include "platform/AdapterNote.h"
+#include "platform/EndingSignals.h"
 #include "platform/Program.h"
 #include "platform/SerialControl.h"
 #include "platform/Timer.h"
@@ -16,6 +18,8 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <utility>
+
 namespace ProgramWiring {
 
 void endOfProgram() {
@@ -24,6 +28,16 @@ void endOfProgram() {
     SerialControl& port = Windows::MOTH().MSComm1();
     port.sayFarewell();
     port.setPortOpen(false);
+}
+
+void endOnSignals(EndingSignals& endings) {
+    // The first signal ends the program; one that comes while it ends changes nothing.
+    QObject::connect(&endings, &EndingSignals::arrived, &endings,
+                     [&endings, ended = false](int) mutable {
+                         if (std::exchange(ended, true))
+                             return;
+                         Program::end(EndingSignals::exitCode(endings.first()));
+                     });
 }
 
 void install(QApplication& app) {
@@ -45,11 +59,13 @@ void install(QApplication& app) {
     Windows::setFactory(Id::SAR_MOTH, [] {
         auto* w = new SarWindow;
         RunActions::installEvaluationMenus(*w, Id::SAR_MOTH_Analysis);
+        showAdapterNotes(*w, Windows::MOTH().MSComm1());
         return w;
     });
     Windows::setFactory(Id::SD_MOTH, [] {
         auto* w = new SdWindow;
         RunActions::installEvaluationMenus(*w, Id::SD_MOTH_Analysis);
+        showAdapterNotes(*w, Windows::MOTH().MSComm1());
         return w;
     });
     Windows::setFactory(Id::SAR_MOTH_Analysis, [] {

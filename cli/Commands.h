@@ -9,6 +9,8 @@
 #include "analysis/core/RunReport.h"
 #include "cli/core/AcquireSettings.h"
 
+class SerialControl;
+
 // The subcommands of moth-cli, one function each: it takes its parsed and
 // checked options and returns the exit code. Messages go to standard error,
 // results to standard output.
@@ -17,10 +19,15 @@ namespace cli {
 
 enum ExitCode : int {
     Done = 0,
-    /// The board or the line failed, or a file could not be read.
+    /// The board or the line failed, a file could not be read or written, or standard output
+    /// could not be written; an acquisition that brought no sample.
     Failed = 1,
     /// The command line was wrong.
     Usage = 2,
+    /// An acquisition ended with some of the samples asked for missing; the run file holds
+    /// those that came.
+    SamplesMissing = 3,
+    // A signal that ended an acquisition (what came is kept) gives 128 + its number.
 };
 
 struct PortsOptions {
@@ -45,12 +52,20 @@ struct AcquireOptions {
     /// Empty: no run file; "-": standard output.
     QString output;
     bool json = false;
+    /// No progress on a terminal.
+    bool quiet = false;
+    /// Sigma-delta: the clock divider the board's firmware has at the start.
+    int boardDivider = 0;
 };
 
 struct AnalyseOptions {
     QStringList files;
     bool json = false;
 };
+
+/// Right after the port opened: the note about a slow USB serial adapter on
+/// standard error, once per device in a run of moth-cli.
+void printAdapterNote(SerialControl& port);
 
 int runPorts(const PortsOptions& options);
 int runIdentify(const IdentifyOptions& options);

@@ -180,6 +180,8 @@ QString SerialControl::setPortOpen(bool open) {
     knownDevices_.insert(path);
     wireFreeAt_ = {};
     applySettings();
+    if (adapter_.opened(path, int(port_.handle())))
+        emit slowAdapter();
     return {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AdapterLatencyWatch.h"
 #include "platform/Transport.h"
 
 #include <QByteArray>
@@ -120,6 +121,16 @@ public:
     /// The device the next opening opens: the chosen one, or else CommPort's.
     QString devicePathInUse() const { return device_.isEmpty() ? devicePath(commPort_) : device_; }
 
+    /// The USB serial adapter behind the port: low latency is asked for at
+    /// every opening; its latency timer and the note about a slow one.
+    AdapterLatencyWatch& adapter() { return adapter_; }
+
+signals:
+    /// An opening found a USB adapter that adds more than 2 ms to every reply,
+    /// the first time for this device in this run: adapter().takeNote() has
+    /// the sentence for the user.
+    void slowAdapter();
+
 private:
     struct LineSettings {
         qint32 baud;
@@ -166,6 +177,7 @@ private:
     QByteArray salvaged_;
     // Device paths opened in this run of the program: one missing now has gone.
     QSet<QString> knownDevices_;
+    AdapterLatencyWatch adapter_;
     // When the last byte sent will have left the wire, counted from the
     // moments the bytes were handed over, one character time each.
     Clock::time_point wireFreeAt_{};

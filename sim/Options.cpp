@@ -326,6 +326,15 @@ const std::map<std::string, Setter>& valueOptions() {
              o.dropReceived.insert(k);
              return "";
          }},
+        {"--usb-latency",
+         [](const std::string& v, Options& o) -> std::string {
+             long ms = 0;
+             // The range of an adapter's latency timer.
+             if (!readCount(v, ms, 1) || ms > 255)
+                 return "must be 1..255 milliseconds";
+             o.usbLatencyMs = ms;
+             return "";
+         }},
         {"--rx-dump",
          [](const std::string& v, Options& o) -> std::string {
              o.rxDump = v;
@@ -419,6 +428,9 @@ stdout is the device path of the terminal to open.
   --sd-noise SIGMA         sigma-delta noise in 24-bit codes (default 3)
   --seed S                 noise generator seed (default 20240611)
   --no-pacing              no wire timing, conversions back to back (soak runs)
+  --usb-latency MS         hand the board's bytes over as a USB serial adapter
+                           does: pieces of up to 62 bytes, each when full or
+                           MS milliseconds (1..255) after its first byte
 faults:
   --no-identify  --identify-length N  --refuse-erase  --refuse-record K
   --refuse-run  --hangup-after K  --missing-mark B:R  --long-block B

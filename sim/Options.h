@@ -79,6 +79,10 @@ struct Options {
     std::optional<long> hangupAfterSent;     // bytes sent to the program in all
     std::set<long> dropReceived;             // bytes from the program lost on the line
 
+    // A USB serial adapter's latency timer in milliseconds, between the
+    // board's UART and the program; unset: the board's bytes come straight.
+    std::optional<long> usbLatencyMs;
+
     // Logs for the tests.
     std::string rxDump;
     std::string txDump;
