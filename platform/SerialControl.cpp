@@ -275,8 +275,6 @@ void SerialControl::classifyOpenFailure(const QString& chosen, const QString& pa
     // A file or a folder is no serial port, whatever its name.
     if (!isCharacterDevice(path))
         lastOpenHint_ = QStringLiteral("%1 is no serial port (%2).").arg(openedAs_, reason);
-#endif
-#ifdef Q_OS_UNIX
     if (code != QSerialPort::PermissionError)
         return;
     // A lock held by another program also reports a permission error, so
@@ -440,6 +438,7 @@ void SerialControl::onError(QSerialPort::SerialPortError error) {
         emit lostDevice(lostReason_);
     }
 }
+
 QString SerialControl::lossCause() const {
 #ifdef Q_OS_UNIX
     // A device file that has gone says it all (a pseudo-terminal whose other end closed, a USB

@@ -20,7 +20,9 @@
 ///
 /// COM 1 to COM 3 are the devices named by the environment variables MOTH_COM1
 /// to MOTH_COM3; without one, COM n is /dev/ttyS<n-1> (COMn on Windows). A device
-/// chosen by its path (setDevice) takes the place of CommPort's.
+/// chosen by its path (setDevice) takes the place of CommPort's. A link is followed to its
+/// device before the device's lock is looked at and taken, so that one device is one port
+/// however it is named; a lock of another process that runs refuses the opening.
 ///
 /// Every byte leaves at the speed it was sent with: before the port closes
 /// and before its settings change while open, the control waits until what it
