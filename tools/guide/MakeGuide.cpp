@@ -135,7 +135,8 @@ struct Heading {
 };
 
 std::string contents(const std::vector<Heading>& headings) {
-    std::string out = "<nav id=\"contents\">\n<h2>Contents</h2>\n<ul>\n";
+    // The id on the heading: the program's own guide window scrolls to headings by their ids.
+    std::string out = "<nav>\n<h2 id=\"contents\">Contents</h2>\n<ul>\n";
     bool nested = false;
     for (std::size_t i = 0; i < headings.size(); ++i) {
         const Heading& h = headings[i];
