@@ -96,7 +96,7 @@ TEST(MothCliIdentify, AGarbledIdentificationShowsNoName) {
         for (const char* sub : {"identify", "download"}) {
             BoardSim board(c.board);
             ASSERT_TRUE(board.ok());
-            const Result r = runCli({sub, "--port", board.devicePath()});
+            const CliResult r = runCli({sub, "--port", board.devicePath()});
             EXPECT_EQ(r.exitCode, 1) << sub;
             EXPECT_TRUE(r.out.isEmpty()) << sub << ": " << r.out.toStdString();
             ASSERT_TRUE(r.err.startsWith(QLatin1String(kResetFailure))) << r.err.toStdString();
@@ -243,13 +243,13 @@ TEST(MothCliDownloadFile, TheImageComesFromTheUsersDataFolder) {
         p.setProcessEnvironment(env);
         p.start(copy, {"download", "--port", device, "--quiet"});
         EXPECT_TRUE(p.waitForFinished(60000));
-        return Result{p.exitCode(), QString::fromLatin1(p.readAllStandardOutput()),
+        return CliResult{p.exitCode(), QString::fromLatin1(p.readAllStandardOutput()),
                       QString::fromLatin1(p.readAllStandardError())};
     };
     {
         BoardSim board({"--model", "C2"});
         ASSERT_TRUE(board.ok());
-        const Result r = download(board.devicePath());
+        const CliResult r = download(board.devicePath());
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err.toStdString(), ("Error: Cannot read the firmware file " +
                                         dir.filePath("prefix/bin/ASM/SAR_MOTH.hex") +
@@ -267,7 +267,7 @@ TEST(MothCliDownloadFile, TheImageComesFromTheUsersDataFolder) {
     }
     BoardSim board({"--model", "C2", "--unmarked"});
     ASSERT_TRUE(board.ok());
-    const Result r = download(board.devicePath());
+    const CliResult r = download(board.devicePath());
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(board.received().toHex(' '),
               (kIdentify + kErase + expectedWrites(image) + kRun).toHex(' '));
@@ -296,7 +296,7 @@ TEST(MothCliDownloadRefusal, TheSimulatorsImageIsNotWrittenToAChip) {
         QStringList args{"download", "--port", board.devicePath()};
         if (given)
             args << "--firmware" << image;
-        const Result r = runCli(args);
+        const CliResult r = runCli(args);
         EXPECT_EQ(r.exitCode, 1);
         const QString where =
             given ? QStringLiteral("Give the chip maker's evaluation firmware in its place.")
@@ -321,7 +321,7 @@ TEST(MothCliDownloadRefusal, TheSimulatorsImageIsNotWrittenToAChip) {
     }
     BoardSim board({"--model", "C2", "--unmarked"});
     ASSERT_TRUE(board.ok());
-    const Result r =
+    const CliResult r =
         runCli({"download", "--port", board.devicePath(), "--firmware", own, "--quiet"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(board.received().toHex(' '),
