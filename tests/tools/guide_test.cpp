@@ -2,6 +2,7 @@
 // reading of the '#' lines as a dictionary give what the run file holds.
 #include "analysis/core/RunFile.h"
 #include "analysis/run_fixtures.h"
+#include "support/CliProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,25 +45,13 @@ QStringList codeBlocksOf(const QString& sectionId) {
     return blocks;
 }
 
-struct Ran {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Ran python(const QString& script, const QString& folder) {
-    // Debian's interpreter, which its python3-pandas package goes with, before another one found
-    // first on the path.
+// Debian's interpreter, which its python3-pandas package goes with, before another one found
+// first on the path; run in the folder of the run file.
+CliResult python(const QString& script, const QString& folder) {
     QProcess p;
     p.setWorkingDirectory(folder);
     p.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3", {"-c", script});
-    Ran r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return finishProcess(p, "python3");
 }
 
 class GuidePython : public ::testing::Test {
@@ -92,7 +81,7 @@ protected:
 };
 
 TEST_F(GuidePython, TheSettingsReadAsADictionaryOfTheFilesTexts) {
-    const Ran r = python(blocks[1] + "import json\nprint(json.dumps(run_settings("
+    const CliResult r = python(blocks[1] + "import json\nprint(json.dumps(run_settings("
                                      "\"RKT70C2-2026-12-18-214530.csv\")))\n",
                          dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -114,7 +103,7 @@ TEST_F(GuidePython, TheSettingsReadAsADictionaryOfTheFilesTexts) {
 }
 
 TEST_F(GuidePython, PandasReadsTheSamplesInOneLine) {
-    const Ran r = python(blocks[0] + "print(len(samples), int(samples[\"primary_code\"].sum()), "
+    const CliResult r = python(blocks[0] + "print(len(samples), int(samples[\"primary_code\"].sum()), "
                                      "str(samples[\"primary_code\"].dtype))\n",
                          dir.path());
     if (r.exitCode != 0 && r.err.contains("No module named 'pandas'"))
