@@ -196,14 +196,13 @@ TEST_P(ManPageOptions, DescribeEveryOptionOfTheHelpAndNoOther) {
         << c.page << " describes these options, which " << c.program << " --help does not print";
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ManPageOptions,
-                         ::testing::Values(ProgramPage{"moth", "moth.1.in"},
-                                           ProgramPage{"moth-board", "moth-board.1.in"}),
-                         [](const auto& info) {
-                             return QString::fromLatin1(info.param.program)
-                                 .remove(QLatin1Char('-'))
-                                 .toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ManPageOptions,
+    ::testing::Values(ProgramPage{"moth", "moth.1.in"},
+                      ProgramPage{"moth-board", "moth-board.1.in"}),
+    [](const auto& info) {
+        return QString::fromLatin1(info.param.program).remove(QLatin1Char('-')).toStdString();
+    });
 
 // moth-cli: the subcommands its usage lists, each in the synopsis and with a subsection of
 // SUBCOMMANDS that describes the options of its --help, short and long, and no other.
@@ -242,9 +241,10 @@ TEST(MothCliManPage, DescribesEverySubcommandWithItsOptions) {
         ASSERT_FALSE(helped.empty()) << "moth-cli " << sub.toStdString() << " --help printed:\n"
                                      << help.toStdString();
         helped = minus(helped, kHelp);
-        const bool hasSection = std::any_of(sections.begin(), sections.end(), [&](const Section& s) {
-            return s.heading == QLatin1String("SUBCOMMANDS") && s.sub == sub;
-        });
+        const bool hasSection =
+            std::any_of(sections.begin(), sections.end(), [&](const Section& s) {
+                return s.heading == QLatin1String("SUBCOMMANDS") && s.sub == sub;
+            });
         EXPECT_TRUE(hasSection) << "moth-cli(1) has no subsection " << sub.toStdString()
                                 << " under SUBCOMMANDS";
         const Options described = describedIn(sections, QStringLiteral("SUBCOMMANDS"), sub);
