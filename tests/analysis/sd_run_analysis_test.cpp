@@ -243,7 +243,7 @@ TEST_P(SwitchedOffDuringTheRun, StoresUntilTheSwitchAndShowsItGreyedOut) {
     }
     EXPECT_EQ(back.record->sd, run.sd);
     // Opened again, the file shows what the run showed.
-    a.showOpenedRun(*back.record);
+    a.showOpenedRun(*back.record, "switched-off.csv");
     for (QLineEdit* f : off) {
         EXPECT_EQ(f->text(), "0");
         EXPECT_FALSE(f->isEnabled());
