@@ -195,18 +195,18 @@ bool openPort(Line& line) {
 }
 
 // The board's firmware starts at CD 0; each command goes out at the speed of the divider the
-// firmware has, and the port closes once its two bytes have left. Returns the divider the
-// board ends with, or none when the port could not be opened.
+// firmware has. The commands and the run after them share one opening of the port: each change
+// of speed waits until the bytes before it have left. Returns the divider the board ends with,
+// or none when the port could not be opened.
 std::optional<int> sendClockDividers(Line& line, const AcquireSettings& a, Interrupts& interrupts) {
     int divider = 0;
     for (const auto& command : clockDividerCommands(a)) {
         const int cd = command[1] - '0';
         const std::optional<CdBitsClick> click = cdBitsClick(cdBitsIndexOf(cd), divider);
-        if (!click || !openPort(line))
+        if (!click || (!line.port.isOpen() && !openPort(line)))
             return std::nullopt;
         ClockDividerSession session(*click);
         runSession(line, session, interrupts);
-        line.port.close();
         divider = click->clockDivider;
     }
     return divider;
@@ -258,10 +258,13 @@ Acquired acquireSd(Line& line, const AcquireSettings& a, Interrupts& interrupts)
     setup.samples = a.samples;
     setup.primaryOn = a.sd.primaryOn;
     setup.auxOn = a.sd.auxOn;
-    line.port.setSettings(QString::fromStdString(setup.serialSettings));
-    if (!openPort(line)) {
-        out.lineFailed = true;
-        return out;
+    // The run's session sets the speed itself once the commands have left.
+    if (!line.port.isOpen()) {
+        line.port.setSettings(QString::fromStdString(setup.serialSettings));
+        if (!openPort(line)) {
+            out.lineFailed = true;
+            return out;
+        }
     }
     SdRunSession session(setup);
     runSession(line, session, interrupts);

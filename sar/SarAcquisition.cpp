@@ -175,7 +175,9 @@ void finishRun() {
 
     Windows::show(Windows::Id::SAR_MOTH_Analysis);
     Windows::analysis(Windows::Id::SAR_MOTH_Analysis).AnalyseData(o.run);
-    port.setPortOpen(false);
+    // Closed once the stop command has left, without holding the window; a
+    // run started before then keeps the port open.
+    port.closeWhenSent();
 
     if (!o.message.empty())
         MessageBox::show(QString::fromStdString(o.message), "Warning");
@@ -246,7 +248,9 @@ bool running() {
 }
 
 int blockCharsIn() {
-    return current ? int(current->session->blockCharsIn()) : 0;
+    // What the driver holds until the block is in belongs to the block too.
+    return current ? int(current->session->blockCharsIn() + Windows::MOTH().Driver().bytesHeld())
+                   : 0;
 }
 
 } // namespace SarAcquisition
