@@ -90,6 +90,11 @@ void RunReportWindow::Copy_Click() {
 }
 
 void RunReportWindow::showRun(const RunRecord& run) {
+    // The report of a run is worked out once: showing the same run again
+    // (another click on "Run Report...") finds it on the window already.
+    if (shownRun_ && *shownRun_ == run)
+        return;
+    shownRun_ = run;
     report_ = RunReport::of(run);
     const QLocale locale;
     summary_->setText(QString("%1, run of %2: %3 of %4 samples received")

@@ -2,6 +2,8 @@
 
 #include "analysis/core/RunReport.h"
 
+#include <optional>
+
 #include <QWidget>
 
 #include <vector>
@@ -23,7 +25,8 @@ class RunReportWindow : public QWidget {
 public:
     explicit RunReportWindow(QWidget* parent = nullptr);
 
-    /// Works out the report of the run and shows its figures and plots.
+    /// Works out the report of the run and shows its figures and plots; the same run again
+    /// keeps what is shown, worked out once.
     void showRun(const RunRecord& run);
     const RunReport& report() const { return report_; }
 
@@ -41,6 +44,8 @@ public:
 
 private:
     RunReport report_;
+    // The run report_ was made of.
+    std::optional<RunRecord> shownRun_;
     QLabel* summary_ = nullptr;
     QTableWidget* figures_ = nullptr;
     QWidget* plots_ = nullptr;

@@ -59,9 +59,9 @@ int main(int argc, char** argv) {
                 qPrintable(QFileInfo(image).fileName()), QFileInfo(image).size());
     std::printf("bytes on the line: %lld (to the board %lld, from it %lld)\n", bytes,
                 board.received().size(), board.sent().size());
-    std::printf("wall %.3f s, wire-time lower bound %.3f s, ratio %.4f (target <= 1.05)\n", wall,
+    std::printf("wall %.3f s, wire-time lower bound %.3f s, ratio %.4f (target <= 1.03)\n", wall,
                 wire, wall / wire);
-    std::printf("cpu %.3f s, cpu/wall %.4f (target < 0.05)\n", cpu, cpu / wall);
+    std::printf("cpu %.3f s, cpu/wall %.4f (target < 0.02)\n", cpu, cpu / wall);
     if (boxes != 0 || !Windows::exists(Windows::Id::SD_MOTH)) {
         std::fprintf(stderr, "the download did not succeed\n");
         return 1;

@@ -4,6 +4,7 @@
 //     a byte, plus the 100 ms the firmware is given to take its configuration);
 //   - the program's CPU time over the wall time of the run.
 #include "BenchClock.h"
+#include "StallMeter.h"
 #include "app/ProgramWiring.h"
 #include "platform/ComboBox.h"
 #include "platform/MessageBox.h"
@@ -16,12 +17,13 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdio>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    StallMeter app(argc, argv);
     ProgramWiring::install(app);
     int boxes = 0;
     MessageBox::setHook([&](const MessageBox::Shown& s) {
@@ -44,10 +46,14 @@ int main(int argc, char** argv) {
 
     const double wall0 = BenchClock::wallSeconds();
     const double cpu0 = BenchClock::cpuSeconds();
+    app.startMeasuring();
+    const auto click0 = std::chrono::steady_clock::now();
     w.RunButton_Click();
+    app.count(std::chrono::steady_clock::now() - click0);
     // The run goes on in the event loop until its end.
     while (SarAcquisition::running())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    app.stopMeasuring();
     const double wall = BenchClock::wallSeconds() - wall0;
     const double cpu = BenchClock::cpuSeconds() - cpu0;
 
@@ -56,8 +62,10 @@ int main(int argc, char** argv) {
     std::printf("SAR run of %d samples at 57600 baud with the live chart\n", global::SampleCount);
     std::printf("bytes on the line: %lld (to the board %lld, from it %lld)\n", bytes,
                 board.received().size(), board.sent().size());
-    std::printf("wall %.3f s, wire-time lower bound %.3f s, ratio %.4f (target <= 1.03)\n", wall,
+    std::printf("wall %.3f s, wire-time lower bound %.3f s, ratio %.4f (target <= 1.02)\n", wall,
                 wire, wall / wire);
-    std::printf("cpu %.3f s, cpu/wall %.4f (target < 0.08)\n", cpu, cpu / wall);
+    std::printf("cpu %.3f s, cpu/wall %.4f (target < 0.03)\n", cpu, cpu / wall);
+    std::printf("longest stall %.1f ms (target < 20; in %s)\n", app.longestMs(),
+                qPrintable(app.where().isEmpty() ? QStringLiteral("the Run click") : app.where()));
     return boxes == 0 && global::SampleCount == 10000 ? 0 : 1;
 }
