@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -196,6 +199,77 @@ TEST(SessionDriver, AStreamOfBytesDoesNotHoldTheWakeUpBack) {
     EXPECT_FALSE(timer.running());
     qunsetenv("MOTH_COM3");
 }
+
+// Wants 6 bytes, or what came once the line has been quiet for 30 ms; notes
+// each feed. Ends at its first feed.
+class BlockSession : public session::Session {
+public:
+    void start(session::Millis now) override {
+        wakeOnBytes(6);
+        wakeOnQuiet(30);
+        wakeAt(now + 2000);
+    }
+    void feed(std::string_view bytes, session::Millis now) override {
+        feeds.push_back(std::string(bytes));
+        fedAt = now;
+    }
+    void tick(session::Millis now) override {
+        tickedAt = now;
+        closePort();
+        finish();
+    }
+    void lost(std::string_view, session::Millis) override { finish(); }
+    std::vector<std::string> feeds;
+    session::Millis fedAt = -1;
+    session::Millis tickedAt = -1;
+};
+
+struct HeldCase {
+    const char* name;
+    std::vector<QByteArray> pieces; // sent 5 ms apart
+    std::vector<std::string> feeds;
+};
+
+class HeldArrivals : public ::testing::TestWithParam<HeldCase> {};
+
+// The pieces the port hands over are held until the session wants them, and
+// fed in one piece with the moment the last of them came; the tick that the
+// quiet spell brings comes after that feed.
+TEST_P(HeldArrivals, AreFedOnceTheSessionWantsThem) {
+    const HeldCase& c = GetParam();
+    FarEnd far;
+    qputenv("MOTH_COM3", far.path().toLocal8Bit());
+    SerialControl port;
+    port.setCommPort(3);
+    Timer timer;
+    bool expired = false;
+    SessionDriver driver(port, timer, expired);
+    ASSERT_TRUE(port.open().isEmpty());
+    BlockSession s;
+    ASSERT_TRUE(driver.start(s));
+    for (const QByteArray& piece : c.pieces) {
+        far.send(piece);
+        waitUntil([] { return false; }, 5);
+    }
+    const session::Millis lastSent = driver.now();
+    ASSERT_TRUE(waitUntil([&] { return s.tickedAt >= 0 || !s.feeds.empty(); }, 3000));
+    waitUntil([&] { return s.finished(); }, 200);
+    EXPECT_EQ(s.feeds, c.feeds);
+    if (c.feeds.size() == 1 && c.feeds[0].size() < 6) {
+        // Short: fed at the quiet spell's end, with the last piece's time.
+        EXPECT_LE(s.fedAt, lastSent);
+        EXPECT_GE(s.tickedAt, s.fedAt + 30);
+    }
+    qunsetenv("MOTH_COM3");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, HeldArrivals,
+    ::testing::Values(HeldCase{"whole", {"abcdef"}, {"abcdef"}},
+                      HeldCase{"inPieces", {"ab", "c", "def"}, {"abcdef"}},
+                      HeldCase{"longer", {"abcd", "efgh"}, {"abcdefgh"}},
+                      HeldCase{"shortThenQuiet", {"ab", "c"}, {"abc"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReplyWait, ExactCountWithinTheInterval) {
     using State = session::ReplyWait::State;
