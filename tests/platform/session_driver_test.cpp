@@ -224,6 +224,20 @@ public:
     session::Millis tickedAt = -1;
 };
 
+// The driver on COM 3, the near end of a pseudo-terminal.
+struct DriverOnLine {
+    DriverOnLine() {
+        qputenv("MOTH_COM3", far.path().toLocal8Bit());
+        port.setCommPort(3);
+    }
+    ~DriverOnLine() { qunsetenv("MOTH_COM3"); }
+    FarEnd far;
+    SerialControl port;
+    Timer timer;
+    bool expired = false;
+    SessionDriver driver{port, timer, expired};
+};
+
 struct HeldCase {
     const char* name;
     std::vector<QByteArray> pieces; // sent 5 ms apart
@@ -237,14 +251,10 @@ class HeldArrivals : public ::testing::TestWithParam<HeldCase> {};
 // quiet spell brings comes after that feed.
 TEST_P(HeldArrivals, AreFedOnceTheSessionWantsThem) {
     const HeldCase& c = GetParam();
-    FarEnd far;
-    qputenv("MOTH_COM3", far.path().toLocal8Bit());
-    SerialControl port;
-    port.setCommPort(3);
-    Timer timer;
-    bool expired = false;
-    SessionDriver driver(port, timer, expired);
-    ASSERT_TRUE(port.open().isEmpty());
+    DriverOnLine line;
+    FarEnd& far = line.far;
+    SessionDriver& driver = line.driver;
+    ASSERT_TRUE(line.port.open().isEmpty());
     BlockSession s;
     ASSERT_TRUE(driver.start(s));
     for (const QByteArray& piece : c.pieces) {
@@ -260,7 +270,6 @@ TEST_P(HeldArrivals, AreFedOnceTheSessionWantsThem) {
         EXPECT_LE(s.fedAt, lastSent);
         EXPECT_GE(s.tickedAt, s.fedAt + 30);
     }
-    qunsetenv("MOTH_COM3");
 }
 
 INSTANTIATE_TEST_SUITE_P(
