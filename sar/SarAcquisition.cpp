@@ -151,20 +151,35 @@ void storeResults(const SarRunOutcome& o) {
     global::SampleCount = std::int16_t(o.run.samplePasses);
 }
 
-void finishRun() {
-    std::unique_ptr<Run> r = std::move(current);
-    QObject::disconnect(r->progressed);
-    QObject::disconnect(r->finished);
-    QObject::disconnect(r->driverGone);
-    showProgress(*r);
-    SerialControl& port = Windows::MOTH().MSComm1();
-    port.setFarewell({});
+// The end of the run in two steps from the event loop, so that the window thread returns to
+// its events between them: the run's values and the analysis window, then its analysis. The run
+// counts as under way until the analysis is there.
+void analyseRun(int id, const SarRunOutcome& o) {
+    if (!current || current->id != id)
+        return;
+    QObject::disconnect(current->driverGone);
+    current.reset();
+    Windows::analysis(Windows::Id::SAR_MOTH_Analysis).AnalyseData(o.run);
+    // Closed once the stop command has left, without holding the window; a
+    // run started before then keeps the port open.
+    Windows::MOTH().MSComm1().closeWhenSent();
 
-    SarRunOutcome o = r->session->outcome();
+    if (!o.message.empty())
+        MessageBox::show(QString::fromStdString(o.message), "Warning");
+}
+
+void finishRun() {
+    Run& r = *current;
+    QObject::disconnect(r.progressed);
+    QObject::disconnect(r.finished);
+    showProgress(r);
+    Windows::MOTH().MSComm1().setFarewell({});
+
+    SarRunOutcome o = r.session->outcome();
     o.run.dateTime =
         runDateTimeText(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()),
                         QDateTime::currentDateTime().offsetFromUtc() / 60);
-    if (SarWindow* w = r->window) {
+    if (SarWindow* w = r.window) {
         o.run.sar.chart =
             RunChartScale{w->Graph().Max(), w->Graph().Min(), text(w->GraphMaxLabel().text()),
                           text(w->GraphMidLabel().text()), text(w->GraphMinLabel().text())};
@@ -174,13 +189,9 @@ void finishRun() {
     storeResults(o);
 
     Windows::show(Windows::Id::SAR_MOTH_Analysis);
-    Windows::analysis(Windows::Id::SAR_MOTH_Analysis).AnalyseData(o.run);
-    // Closed once the stop command has left, without holding the window; a
-    // run started before then keeps the port open.
-    port.closeWhenSent();
-
-    if (!o.message.empty())
-        MessageBox::show(QString::fromStdString(o.message), "Warning");
+    QMetaObject::invokeMethod(
+        &Windows::MOTH().Driver(), [id = r.id, o = std::move(o)] { analyseRun(id, o); },
+        Qt::QueuedConnection);
 }
 
 } // namespace

@@ -308,10 +308,14 @@ TEST_F(SdFixture, StopEndsARunAgainstABabblingBoard) {
     BoardSim board(kBoard + QStringList{"--babble-after", "0"});
     SdWindow& w = open(board);
     // The user clicks Stop once it is there to click: a click at a fixed time
-    // could come before the run has begun (a slow machine) and be lost.
+    // could come before the run has begun (a slow machine) and be lost. And
+    // once a pass has been skipped (the progress counts a pass the chart has
+    // no point for): where the babble happens to leave a packet whole at the
+    // start, the first passes decode, and a Stop then would skip nothing.
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
-        if (!w.StopButton().isHidden()) {
+        const int passes = w.Graph().progressText().section(' ', 0, 0).toInt();
+        if (!w.StopButton().isHidden() && passes > w.Graph().pointCount(0)) {
             user.stop();
             w.StopButton().click();
         }
