@@ -280,6 +280,30 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldCase{"shortThenQuiet", {"ab", "c"}, {"abc"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A close that waits for the line without holding the caller: the port stays
+// open until its bytes have had their time, an opening of the same device
+// meanwhile keeps it open, and a later close lets the bytes through first.
+TEST(SerialControl, ClosesWhenSentAndAnOpeningMeanwhileKeepsThePort) {
+    DriverOnLine line;
+    SerialControl& port = line.port;
+    ASSERT_TRUE(port.open().isEmpty());
+    ASSERT_TRUE(port.write("abc"));
+    EXPECT_GT(port.msUntilSent(), 0);
+    port.closeWhenSent();
+    EXPECT_TRUE(port.isOpen()) << "closed before the bytes had their time";
+    EXPECT_TRUE(port.closing());
+    EXPECT_TRUE(port.open().isEmpty());
+    EXPECT_FALSE(port.closing());
+    waitUntil([] { return false; }, 150);
+    EXPECT_TRUE(port.isOpen()) << "the close went on after the opening";
+
+    ASSERT_TRUE(port.write("def"));
+    port.closeWhenSent();
+    EXPECT_TRUE(waitUntil([&] { return !port.isOpen(); }, 1000));
+    EXPECT_EQ(line.far.read(6, 500), QByteArray("abcdef"));
+    EXPECT_EQ(port.msUntilSent(), 0);
+}
+
 TEST(ReplyWait, ExactCountWithinTheInterval) {
     using State = session::ReplyWait::State;
     session::ReplyWait w;
