@@ -1,8 +1,10 @@
-// A SAR run of 10000 samples at 57600 baud with the live strip chart, against
-// the paced board simulator, ending with the analysis window. Prints
+// A SAR run of 10000 samples (or the count given as the argument) at 57600
+// baud with the live strip chart, against the paced board simulator, ending
+// with the analysis window. Prints
 //   - wall time over the wire-time lower bound (every byte both ways at 10 bits
 //     a byte, plus the 100 ms the firmware is given to take its configuration);
-//   - the program's CPU time over the wall time of the run.
+//   - the program's CPU time over the wall time of the run;
+//   - the longest time the window thread spent in one event during the run.
 #include "BenchClock.h"
 #include "StallMeter.h"
 #include "app/ProgramWiring.h"
@@ -41,7 +43,8 @@ int main(int argc, char** argv) {
     global::ModelName = "RKT70C2";
     auto& w = dynamic_cast<SarWindow&>(Windows::get(Windows::Id::SAR_MOTH));
     w.show();
-    w.NumSamples().setText("10000");
+    const int samples = argc > 1 ? QString(argv[1]).toInt() : 10000;
+    w.NumSamples().setText(QString::number(samples));
     QApplication::processEvents();
 
     const double wall0 = BenchClock::wallSeconds();
@@ -67,5 +70,5 @@ int main(int argc, char** argv) {
     std::printf("cpu %.3f s, cpu/wall %.4f (target < 0.03)\n", cpu, cpu / wall);
     std::printf("longest stall %.1f ms (target < 20; in %s)\n", app.longestMs(),
                 qPrintable(app.where().isEmpty() ? QStringLiteral("the Run click") : app.where()));
-    return boxes == 0 && global::SampleCount == 10000 ? 0 : 1;
+    return boxes == 0 && global::SampleCount == samples ? 0 : 1;
 }

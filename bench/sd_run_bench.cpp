@@ -6,7 +6,8 @@
 //     its configuration plus the longer of the conversion time (one conversion
 //     per sample, the first one a conversion after the run command) and the
 //     wire time (every byte both ways at 10 bits a byte);
-//   - the program's CPU time over the wall time of the run.
+//   - the program's CPU time over the wall time of the run;
+//   - the longest time the window thread spent in one event during the run.
 #include "BenchClock.h"
 #include "StallMeter.h"
 #include "app/ProgramWiring.h"
