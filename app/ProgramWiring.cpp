@@ -4,6 +4,7 @@
 #include "analysis/SarAnalysisWindow.h"
 #include "analysis/SdAnalysisWindow.h"
 #include "link/MiscFunctions_Module.h"
+#include "platform/EndingSignals.h"
 #include "platform/Program.h"
 #include "platform/SerialControl.h"
 #include "platform/Timer.h"
@@ -16,6 +17,8 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <utility>
+
 namespace ProgramWiring {
 
 void endOfProgram() {
@@ -24,6 +27,16 @@ void endOfProgram() {
     SerialControl& port = Windows::MOTH().MSComm1();
     port.sayFarewell();
     port.setPortOpen(false);
+}
+
+void endOnSignals(EndingSignals& endings) {
+    // The first signal ends the program; one that comes while it ends changes nothing.
+    QObject::connect(&endings, &EndingSignals::arrived, &endings,
+                     [&endings, ended = false](int) mutable {
+                         if (std::exchange(ended, true))
+                             return;
+                         Program::end(EndingSignals::exitCode(endings.first()));
+                     });
 }
 
 void install(QApplication& app) {

@@ -1,5 +1,6 @@
 #pragma once
 
+class EndingSignals;
 class QApplication;
 
 /// The one place that connects the windows and procedures of the program. The
@@ -13,5 +14,10 @@ void install(QApplication& app);
 /// Program): a run's stop command goes out and leaves the line, then the
 /// port closes.
 void endOfProgram();
+
+/// While `endings` lives, SIGINT, SIGTERM and SIGHUP end the program as File,
+/// Exit does (a run's stop command leaves the line, the port closes), with the
+/// exit code 128 + the signal's number.
+void endOnSignals(EndingSignals& endings);
 
 } // namespace ProgramWiring

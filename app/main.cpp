@@ -1,6 +1,7 @@
 // MOTH: start-up. Builds the object graph (which factory makes which window,
 // which procedure the Download button runs) and shows the main window.
 #include "app/ProgramWiring.h"
+#include "platform/EndingSignals.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
 
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     ProgramWiring::install(app);
+    // A shutdown, a closed terminal or Ctrl+C ends the program as File, Exit does.
+    EndingSignals endings;
+    ProgramWiring::endOnSignals(endings);
     Windows::MOTH().show();
     const int code = app.exec();
     // The windows go before the application object they were made under.

@@ -3,6 +3,8 @@
 #include "analysis/core/RunFile.h"
 #include "analysis/core/RunRecord.h"
 #include "analysis/core/RunReport.h"
+#include "cli/Output.h"
+#include "platform/EndingSignals.h"
 #include "platform/SerialControl.h"
 #include "platform/SessionDriver.h"
 #include "platform/Timer.h"
@@ -10,6 +12,7 @@
 #include "sar/core/SarModels.h"
 #include "sar/core/SarTiming.h"
 #include "sar/run/SarRunSession.h"
+#include "shell/core/RunProgress.h"
 #include "sigmadelta/core/SdClockDivider.h"
 #include "sigmadelta/core/SdDesignItems.h"
 #include "sigmadelta/core/SdFilter.h"
@@ -19,22 +22,27 @@
 #include "sigmadelta/core/SdRunTally.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
-#include <QSocketNotifier>
 
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
+#include <functional>
 
 namespace cli {
 
 namespace {
 
-void printErr(const std::string& text) {
-    std::fputs(("moth-cli acquire: " + text + "\n").c_str(), stderr);
+void say(const QString& text) {
+    printErr(QStringLiteral("moth-cli acquire: ") + text + QLatin1Char('\n'));
+}
+
+void say(const std::string& text) {
+    say(QString::fromStdString(text));
+}
+
+void say(const char* text) {
+    say(QString::fromUtf8(text));
 }
 
 template <typename List> std::string itemAt(const List& items, int index) {
@@ -42,58 +50,40 @@ template <typename List> std::string itemAt(const List& items, int index) {
                                                            : std::string();
 }
 
-// Ctrl+C: the handler only writes a byte to a pipe; the event loop reads it and asks the run to
-// stop, so the board still gets the stop command and what came is written.
-int interruptPipe[2] = {-1, -1};
-
-void onInterrupt(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(interruptPipe[1], &byte, 1);
-}
-
-class Interrupts {
+// "n / N samples, 12 s left" on a terminal while the run goes on, as the evaluation window's
+// chart shows it; redrawn at most ten times a second.
+class RunProgressLine {
 public:
-    Interrupts() {
-        if (::pipe(interruptPipe) != 0)
+    explicit RunProgressLine(bool wanted) : line_(wanted) { clock_.start(); }
+    void show(long long done, long long total) {
+        // The driver tells of every arrival; the count moves once per block or packet.
+        if (!line_.shown() || done == lastDone_)
             return;
-        for (int fd : interruptPipe)
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-        notifier_ = std::make_unique<QSocketNotifier>(interruptPipe[0], QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
-            char bytes[16];
-            while (::read(interruptPipe[0], bytes, sizeof bytes) > 0) {
-            }
-            asked_ = true;
-            if (driver_)
-                driver_->requestStop();
-        });
-        struct sigaction action {};
-        action.sa_handler = onInterrupt;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &previous_);
+        lastDone_ = done;
+        rate_ = rateOf_.note(done, double(clock_.elapsed()) / 1000.0);
+        if (done < total && lastDrawn_ >= 0 && clock_.elapsed() - lastDrawn_ < 100)
+            return;
+        lastDrawn_ = clock_.elapsed();
+        // "n / N samples, 12 s left"
+        std::string text = runProgressText(done, total, rate_);
+        text.insert(runProgressText(done, total).size(), " samples");
+        line_.show(QString::fromStdString(text));
     }
-    ~Interrupts() {
-        ::sigaction(SIGINT, &previous_, nullptr);
-        notifier_.reset();
-        for (int& fd : interruptPipe) {
-            if (fd >= 0)
-                ::close(fd);
-            fd = -1;
-        }
-    }
-    /// The driver whose session a Ctrl+C stops; none between sessions.
-    void follow(SessionDriver* driver) {
-        driver_ = driver;
-        if (driver_ && asked_)
-            driver_->requestStop();
-    }
-    bool asked() const { return asked_; }
+    void clear() { line_.clear(); }
 
 private:
-    std::unique_ptr<QSocketNotifier> notifier_;
-    SessionDriver* driver_ = nullptr;
-    bool asked_ = false;
-    struct sigaction previous_ {};
+    StatusLine line_;
+    QElapsedTimer clock_;
+    RunRate rateOf_;
+    double rate_ = 0.0;
+    long long lastDone_ = -1;
+    qint64 lastDrawn_ = -1;
+};
+
+// What the run reacts to while it goes on: the signals that stop it, and its progress line.
+struct Watch {
+    EndingSignals& endings;
+    RunProgressLine& progress;
 };
 
 // The serial line of the run with its timer, as the main window holds them.
@@ -102,22 +92,30 @@ struct Line {
     Timer timer;
     bool timerExpired = false;
     SessionDriver driver{port, timer, timerExpired};
+    /// Clock-divider commands sent on the line.
+    int dividerCommands = 0;
     Line() {
         // Before the driver's own connection, so that a session sees the flag set.
         QObject::connect(&timer, &Timer::fired, [this] { timerExpired = true; });
     }
 };
 
-// Runs a session to its end on the open port.
-void runSession(Line& line, session::Session& session, Interrupts& interrupts) {
+// Runs a session to its end on the open port, calling `follow` after each step. A signal asks it
+// to stop as the Stop button does: the board still gets the stop command, and what came stays.
+void runSession(Line& line, session::Session& session, EndingSignals& endings,
+                const std::function<void()>& follow = {}) {
     QEventLoop loop;
     QObject::connect(&line.driver, &SessionDriver::finished, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
+    if (follow)
+        QObject::connect(&line.driver, &SessionDriver::progressed, &loop, follow);
+    QObject::connect(&endings, &EndingSignals::arrived, &loop,
+                     [&line] { line.driver.requestStop(); });
     if (!line.driver.start(session))
         return;
-    interrupts.follow(&line.driver);
+    if (endings.first() != 0)
+        line.driver.requestStop();
     loop.exec();
-    interrupts.follow(nullptr);
 }
 
 std::string runDateTime() {
@@ -190,26 +188,35 @@ bool openPort(Line& line) {
     const QString failure = line.port.open();
     if (failure.isEmpty())
         return true;
-    printErr(line.port.openFailureMessage().toStdString());
+    say(line.port.openFailureMessage().toStdString());
     return false;
 }
 
-// The board's firmware starts at CD 0; each command goes out at the speed of the divider the
-// firmware has. The commands and the run after them share one opening of the port: each change
-// of speed waits until the bytes before it have left. Returns the divider the board ends with,
-// or none when the port could not be opened.
-std::optional<int> sendClockDividers(Line& line, const AcquireSettings& a, Interrupts& interrupts) {
-    int divider = 0;
+// One clock-divider command: it goes out at the speed of the divider the firmware has. The
+// commands and the run after them share one opening of the port: each change of speed waits
+// until the bytes before it have left. False when the port could not be opened.
+bool sendClockDivider(Line& line, int cd, int& divider, EndingSignals& endings) {
+    const std::optional<CdBitsClick> click = cdBitsClick(cdBitsIndexOf(cd), divider);
+    if (!click || (!line.port.isOpen() && !openPort(line)))
+        return false;
+    ClockDividerSession session(*click);
+    runSession(line, session, endings);
+    divider = click->clockDivider;
+    ++line.dividerCommands;
+    return true;
+}
+
+// The window's start-up commands and the one for CDBits, from the divider the board has (0 when
+// its firmware has just started, or --board-divider). Stops early when a signal has come.
+// False when the port could not be opened.
+bool sendClockDividers(Line& line, const AcquireSettings& a, int& divider, EndingSignals& endings) {
     for (const auto& command : clockDividerCommands(a)) {
-        const int cd = command[1] - '0';
-        const std::optional<CdBitsClick> click = cdBitsClick(cdBitsIndexOf(cd), divider);
-        if (!click || (!line.port.isOpen() && !openPort(line)))
-            return std::nullopt;
-        ClockDividerSession session(*click);
-        runSession(line, session, interrupts);
-        divider = click->clockDivider;
+        if (endings.first() != 0)
+            return true;
+        if (!sendClockDivider(line, command[1] - '0', divider, endings))
+            return false;
     }
-    return divider;
+    return true;
 }
 
 struct Acquired {
@@ -219,7 +226,7 @@ struct Acquired {
     bool lineFailed = false;
 };
 
-Acquired acquireSar(Line& line, const AcquireSettings& a, Interrupts& interrupts) {
+Acquired acquireSar(Line& line, const AcquireSettings& a, const Watch& watch) {
     Acquired out;
     SarRunSetup setup;
     setup.settings = a.sar;
@@ -233,8 +240,10 @@ Acquired acquireSar(Line& line, const AcquireSettings& a, Interrupts& interrupts
         return out;
     }
     SarRunSession session(std::move(setup));
-    runSession(line, session, interrupts);
+    runSession(line, session, watch.endings,
+               [&] { watch.progress.show(session.sampleCount(), session.samplesToFetch()); });
     line.port.close();
+    watch.progress.clear();
     const SarRunOutcome& o = session.outcome();
     out.record = o.run;
     out.record.dateTime = runDateTime();
@@ -243,21 +252,30 @@ Acquired acquireSar(Line& line, const AcquireSettings& a, Interrupts& interrupts
     return out;
 }
 
-Acquired acquireSd(Line& line, const AcquireSettings& a, Interrupts& interrupts) {
+Acquired acquireSd(Line& line, const AcquireSettings& a, const Watch& watch, int& divider) {
     Acquired out;
-    const std::optional<int> divider = sendClockDividers(line, a, interrupts);
-    if (!divider) {
+    if (!sendClockDividers(line, a, divider, watch.endings)) {
         out.lineFailed = true;
         return out;
     }
     SdRunSetup setup;
     setup.model = a.model;
-    setup.serialSettings = serialSettingsOf(*divider);
+    setup.serialSettings = serialSettingsOf(divider);
     const std::vector<std::uint8_t> message = configurationMessage(a);
     setup.configuration.assign(message.begin(), message.end());
     setup.samples = a.samples;
     setup.primaryOn = a.sd.primaryOn;
     setup.auxOn = a.sd.auxOn;
+    RunRecord& record = out.record;
+    record.dateTime = runDateTime();
+    record.model = a.model;
+    record.family = RunFamily::SigmaDelta;
+    record.baud = std::stoi(setup.serialSettings);
+    record.sd = sdRunSettings(a, divider);
+    record.samplesAsked = int(a.samples);
+    // A signal during the clock-divider commands: no run is started.
+    if (watch.endings.first() != 0)
+        return out;
     // The run's session sets the speed itself once the commands have left.
     if (!line.port.isOpen()) {
         line.port.setSettings(QString::fromStdString(setup.serialSettings));
@@ -267,17 +285,15 @@ Acquired acquireSd(Line& line, const AcquireSettings& a, Interrupts& interrupts)
         }
     }
     SdRunSession session(setup);
-    runSession(line, session, interrupts);
+    long long passes = 0;
+    runSession(line, session, watch.endings, [&] {
+        passes += (long long)session.takePasses().size();
+        watch.progress.show(passes, a.samples);
+    });
     line.port.close();
+    watch.progress.clear();
     const SdRunResult& r = session.result();
 
-    RunRecord& record = out.record;
-    record.dateTime = runDateTime();
-    record.model = a.model;
-    record.family = RunFamily::SigmaDelta;
-    record.baud = std::stoi(setup.serialSettings);
-    record.sd = sdRunSettings(a, *divider);
-    record.samplesAsked = int(a.samples);
     record.samplePasses = int(r.tally.passes);
     for (const SdRunSample& s : r.samples)
         record.samples.push_back({std::int32_t(s.index), s.primary, s.primary24, s.aux});
@@ -296,16 +312,25 @@ Acquired acquireSd(Line& line, const AcquireSettings& a, Interrupts& interrupts)
 bool writeOutput(const QString& output, const RunRecord& record) {
     if (output.isEmpty())
         return true;
-    const QByteArray text = QByteArray::fromStdString(runFileText(record));
     if (output == QLatin1String("-")) {
-        std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout);
-        std::fflush(stdout);
+        printOut(QByteArray::fromStdString(runFileText(record)));
         return true;
     }
-    const std::string error = writeRunFile(std::filesystem::path(output.toStdString()), record);
+    const std::string error = writeRunFile(pathOf(output), record);
     if (!error.empty())
-        printErr(output.toStdString() + ": " + error);
+        printErr(QStringLiteral("moth-cli acquire: ") + output + QStringLiteral(": ") +
+                 QString::fromStdString(error) + QLatin1Char('\n'));
     return error.empty();
+}
+
+// Samples of the count asked for that came: a SAR run fetches whole blocks of 100, so a sample
+// past the count asked for makes up for none that is missing before it.
+long long samplesCame(const RunRecord& record) {
+    long long n = 0;
+    for (const RunSample& s : record.samples)
+        if (s.index < record.samplesAsked)
+            ++n;
+    return n;
 }
 
 } // namespace
@@ -314,29 +339,70 @@ int acquire(const AcquireOptions& options) {
     const AcquireSettings& a = options.settings;
     if (options.json && options.output == QLatin1String("-")) {
         // Both on standard output, neither could be read back.
-        printErr("--json and --output - both write to standard output; name a file");
+        say("--json and --output - both write to standard output; name a file");
         return Usage;
     }
-    Interrupts interrupts;
+    // From here on Ctrl+C, SIGTERM and SIGHUP stop the run instead of ending the process.
+    EndingSignals endings;
+    RunProgressLine progress(!options.quiet);
+    const Watch watch{endings, progress};
     Line line;
     line.port.setDevice(options.port);
-    const Acquired run =
-        a.sigmaDelta ? acquireSd(line, a, interrupts) : acquireSar(line, a, interrupts);
+    int divider = options.boardDivider;
+    Acquired run = a.sigmaDelta ? acquireSd(line, a, watch, divider) : acquireSar(line, a, watch);
+    if (line.port.isOpen())
+        line.port.close();
+    // The board is left at divider 0, where its firmware starts and where the next run (of the
+    // window or of moth-cli) expects it: at another divider it listens at another speed.
+    if (line.dividerCommands > 0 && divider != 0 && !sendClockDivider(line, 0, divider, endings))
+        say("the board may still be at clock divider " + std::to_string(divider) +
+            ": tell the next run with --board-divider " + std::to_string(divider));
     if (line.port.isOpen())
         line.port.close();
     if (!run.message.empty())
-        printErr(run.message);
-    if (run.lineFailed && run.record.samples.empty())
+        say(run.message);
+
+    const int signal = endings.first();
+    if (signal != 0)
+        run.record.interruptedBy = EndingSignals::name(signal).toStdString();
+    const long long asked = run.record.samplesAsked;
+    const long long came = samplesCame(run.record);
+    const std::string tally = std::to_string(came) + " of " + std::to_string(asked) + " samples";
+    // None of the samples asked for, no run file: there is nothing in it to analyse.
+    if (came == 0) {
+        if (signal != 0) {
+            say("stopped by " + run.record.interruptedBy + " before any sample came");
+            return EndingSignals::exitCode(signal);
+        }
+        if (!run.lineFailed)
+            say("no sample came");
         return Failed;
-    int code = run.lineFailed ? Failed : Done;
-    if (!writeOutput(options.output, run.record))
-        code = Failed;
-    if (options.json) {
-        const QByteArray json = QJsonDocument(reportJson(options.output, RunReport::of(run.record)))
-                                    .toJson(QJsonDocument::Indented);
-        std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
     }
-    return code;
+    const QString kept = options.output.isEmpty() ? QStringLiteral("the report")
+                         : options.output == QLatin1String("-")
+                             ? QStringLiteral("the run file on standard output")
+                             : options.output;
+    if (!writeOutput(options.output, run.record))
+        return Failed;
+    if (options.json) {
+        printOut(QJsonDocument(reportJson(options.output, RunReport::of(run.record)))
+                     .toJson(QJsonDocument::Indented));
+    }
+    if (signal != 0) {
+        say(QString::fromStdString("stopped by " + run.record.interruptedBy + ": " + tally +
+                                   " came; ") +
+            kept + QStringLiteral(" holds them"));
+        return EndingSignals::exitCode(signal);
+    }
+    if (run.lineFailed) {
+        say(QString::fromStdString(tally + " came; ") + kept + QStringLiteral(" holds them"));
+        return Failed;
+    }
+    if (came < asked) {
+        say(QString::fromStdString(tally + " came; ") + kept + QStringLiteral(" holds them"));
+        return SamplesMissing;
+    }
+    return Done;
 }
 
 } // namespace cli

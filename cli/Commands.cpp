@@ -1,10 +1,12 @@
 #include "cli/Commands.h"
 
 #include "cli/Acquire.h"
+#include "cli/Output.h"
 
 #include "analysis/core/RunFile.h"
 #include "analysis/core/RunReport.h"
 #include "link/core/BootSessions.h"
+#include "platform/EndingSignals.h"
 #include "platform/ProgramFiles.h"
 #include "platform/SerialControl.h"
 #include "platform/SessionDriver.h"
@@ -22,11 +24,8 @@
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -36,31 +35,19 @@ namespace cli {
 
 namespace {
 
-void printOut(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
-}
-
-void printErr(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
-}
-
 QString usbId(bool known, quint16 id) {
     return known ? QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')) : QString();
 }
 
-// A figure with six significant digits and '.', whatever the locale (printf would follow the
-// C locale Qt sets from the environment).
-QString figure(double value) {
-    char buffer[64];
+// A figure in fixed notation with `decimals` places and '.', whatever the locale (printf would
+// follow the C locale Qt sets from the environment): a script reads 8388608.125, never
+// 8.38861e+06.
+QString fixed(double value, int decimals) {
+    char buffer[400];
     const auto r =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    return QString::fromLatin1(buffer, int(r.ptr - buffer));
-}
-
-QString volts(double value) {
-    return QString::fromStdString(displayVoltsText(value, '.'));
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? QString::fromLatin1(buffer, int(r.ptr - buffer))
+                               : QStringLiteral("nan");
 }
 
 QString channelName(RunChannel channel) {
@@ -75,7 +62,10 @@ QString channelName(RunChannel channel) {
     return {};
 }
 
-// model, received/asked, then per converter its figures in codes and in volts.
+// model, received/asked, then per converter its figures, each quantity in one unit whatever its
+// size: codes to a thousandth, the mean in volts to a tenth of a microvolt (a code of a 24-bit
+// converter is some 0.3 uV), the noise in microvolts to the nanovolt (as the analysis windows
+// show it), resolutions in bits to a hundredth.
 QString reportLine(const QString& file, const RunReport& report) {
     QString line = QStringLiteral("%1: %2 %3/%4")
                        .arg(file, QString::fromStdString(report.model))
@@ -87,12 +77,14 @@ QString reportLine(const QString& file, const RunReport& report) {
             line += QStringLiteral(" no samples");
             continue;
         }
-        line += QStringLiteral(" mean %1 sigma %2 p-p %3 codes, mean %4 sigma %5 p-p %6,"
-                               " effective %7 bits, noise-free %8 bits")
-                    .arg(figure(c.meanCodes), figure(c.sigmaCodes))
-                    .arg(c.ppCodes)
-                    .arg(volts(c.meanVolts), volts(c.sigmaVolts), volts(c.ppVolts),
-                         figure(c.effectiveBits), figure(c.noiseFreeBits));
+        line +=
+            QStringLiteral(" mean %1 codes, sigma %2 codes, p-p %3 codes, mean %4 V,"
+                           " sigma %5 \u00B5V, p-p %6 \u00B5V, effective %7 bits,"
+                           " noise-free %8 bits")
+                .arg(fixed(c.meanCodes, 3), fixed(c.sigmaCodes, 3))
+                .arg(c.ppCodes)
+                .arg(fixed(c.meanVolts, 7), fixed(c.sigmaVolts * 1e6, 3), fixed(c.ppVolts * 1e6, 3),
+                     fixed(c.effectiveBits, 2), fixed(c.noiseFreeBits, 2));
     }
     return line + QLatin1Char('\n');
 }
@@ -141,27 +133,19 @@ const QString kBootSettings = QStringLiteral("9600,N,8,1");
 // The window's size limit for a firmware image, in bytes of code.
 constexpr std::int16_t kHexSizeLimit = 8192;
 
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void onInterrupt(int) {
-    interrupted = 1;
-}
-
-// The port, its timer and the driver for one exchange with the board, with Ctrl+C caught while it
-// runs: the exchange then ends where it is and the port is closed all the same (closing drains
-// what was sent and takes the port's lock away).
+// The port, its timer and the driver for one exchange with the board, with Ctrl+C, SIGTERM and
+// SIGHUP caught while it runs: the exchange then ends where it is and the port is closed all the
+// same (closing drains what was sent and takes the port's lock away).
 class BoardLine {
 public:
     explicit BoardLine(const QString& device) {
         port_.setDevice(device);
         port_.setSettings(kBootSettings);
         QObject::connect(&timer_, &Timer::fired, [this] { timerExpired_ = true; });
-        previous_ = std::signal(SIGINT, onInterrupt);
     }
     ~BoardLine() {
         driver_.reset();
         port_.close();
-        std::signal(SIGINT, previous_);
     }
 
     /// The port's own message when it will not open; empty once open.
@@ -172,7 +156,7 @@ public:
         return {};
     }
 
-    /// Runs the session to its end, calling `follow` after each step. False when Ctrl+C came
+    /// Runs the session to its end, calling `follow` after each step. False when a signal came
     /// first: the session is left where it was and the port closed.
     bool run(session::Session& session, const std::function<void()>& follow) {
         QEventLoop loop;
@@ -185,16 +169,10 @@ public:
             done = true;
             loop.quit();
         });
-        // A signal handler may only set a flag; the loop looks at it often enough for a person.
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-            if (interrupted)
-                loop.quit();
-        });
-        watch.start(50);
+        QObject::connect(&endings_, &EndingSignals::arrived, &loop, &QEventLoop::quit);
         // A session may end within its start (a write the port refuses): the loop's quit would
         // then come before the loop runs.
-        if (!interrupted && driver_->start(session) && !done)
+        if (endings_.first() == 0 && driver_->start(session) && !done)
             loop.exec();
         if (!done) {
             driver_.reset();
@@ -204,11 +182,11 @@ public:
     }
 
 private:
+    EndingSignals endings_;
     SerialControl port_;
     Timer timer_;
     bool timerExpired_ = false;
     std::unique_ptr<SessionDriver> driver_;
-    void (*previous_)(int) = SIG_DFL;
 };
 
 // The sessions' texts are UTF-8 (a file's path) or ASCII (the chip's bytes already as \xNN).
@@ -216,44 +194,41 @@ QString text(const std::string& bytes) {
     return QString::fromStdString(bytes);
 }
 
-// Lines of the write pass done, as a bar on a terminal and one line per tenth otherwise.
+// How far a download has got. On a terminal one line, rewritten in place, names the step under
+// way (identify, check and erase, write k of n records, run); otherwise one line per tenth of
+// the write pass, for a log.
 class Progress {
 public:
-    explicit Progress(bool shown) : shown_(shown), terminal_(isatty(STDERR_FILENO) == 1) {}
-    void show(int done, int lines) {
+    explicit Progress(bool shown) : shown_(shown), line_(shown) {}
+
+    void stage(const QString& text) { line_.show(text); }
+
+    // The write pass has handled `done` lines of `lines`, the last being the end-of-file record;
+    // once it has ended the chip is told to run.
+    void write(int done, int lines, bool ended) {
+        if (line_.shown()) {
+            line_.show(ended ? QStringLiteral("download: run")
+                             : QStringLiteral("download: write %1 of %2 records")
+                                   .arg(done)
+                                   .arg(std::max(lines - 1, done)));
+            return;
+        }
         if (!shown_)
             return;
         const int last = std::max(lines - 1, 1);
         const int percent = std::clamp(done * 100 / last, 0, 100);
-        if (terminal_) {
-            if (percent == percent_)
-                return;
-            constexpr int kWidth = 40;
-            const int filled = percent * kWidth / 100;
-            printErr(QStringLiteral("\rwriting [%1%2] %3%")
-                         .arg(QString(filled, QLatin1Char('#')),
-                              QString(kWidth - filled, QLatin1Char(' ')))
-                         .arg(percent, 3));
-            open_ = true;
-        } else {
-            // Every tenth reached, from 0 %, even when a long record passes more than one.
-            for (int tenth = percent_ < 0 ? 0 : percent_ / 10 * 10 + 10; tenth <= percent;
-                 tenth += 10)
-                printErr(QStringLiteral("writing %1%\n").arg(tenth));
-        }
+        // Every tenth reached, from 0 %, even when a long record passes more than one.
+        for (int tenth = percent_ < 0 ? 0 : percent_ / 10 * 10 + 10; tenth <= percent; tenth += 10)
+            printErr(QStringLiteral("writing %1%\n").arg(tenth));
         percent_ = percent;
     }
-    // Ends the bar's line before any other message.
-    void finish() {
-        if (open_)
-            printErr(QStringLiteral("\n"));
-        open_ = false;
-    }
+
+    void clear() { line_.clear(); }
+    void finish() { line_.finish(); }
 
 private:
     bool shown_;
-    bool terminal_;
-    bool open_ = false;
+    StatusLine line_;
     int percent_ = -1;
 };
 
@@ -326,7 +301,7 @@ int runDownload(const DownloadOptions& options) {
     BootSessions::DownloadSession download(QDir::toNativeSeparators(folder).toStdString(),
                                            kHexSizeLimit);
     if (!options.firmware.isEmpty())
-        download.setFirmwareFile(options.firmware.toStdString());
+        download.setFirmwareFile(pathOf(options.firmware).string());
 
     BoardLine line(options.port);
     if (const QString failure = line.open(); !failure.isEmpty()) {
@@ -335,16 +310,23 @@ int runDownload(const DownloadOptions& options) {
     }
     Progress progress(!options.quiet);
     bool identityShown = false;
-    // The identification as soon as it came, and the bar during the writes.
+    // The identification as soon as it came, and the step under way.
     const auto follow = [&] {
         if (!identityShown && download.identified()) {
             identityShown = true;
+            progress.clear();
             if (!options.quiet)
                 printErr(text(download.result().chip.versionText) + QLatin1Char('\n'));
         }
-        if (const BootSessions::DownloadCode* write = download.writing())
-            progress.show(write->linesDone(), write->lineCount());
+        const BootSessions::DownloadCode* write = download.writing();
+        if (!download.identified())
+            progress.stage(QStringLiteral("download: identify"));
+        else if (!write)
+            progress.stage(QStringLiteral("download: check the file and erase"));
+        else
+            progress.write(write->linesDone(), write->lineCount(), write->finished());
     };
+    follow();
     const bool finished = line.run(download, follow);
     // A session may end in the step that identified the chip or wrote the last line.
     if (finished)
@@ -381,7 +363,7 @@ int runAnalyse(const AnalyseOptions& options) {
     int code = Done;
     QJsonArray reports;
     for (const QString& file : options.files) {
-        const RunFileRead read = openRunFile(std::filesystem::path(file.toStdString()));
+        const RunFileRead read = openRunFile(pathOf(file));
         if (!read.ok()) {
             // A damaged file is named; the others are still analysed.
             printErr(QStringLiteral("moth-cli analyse: %1: %2\n")

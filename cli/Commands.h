@@ -17,10 +17,15 @@ namespace cli {
 
 enum ExitCode : int {
     Done = 0,
-    /// The board or the line failed, or a file could not be read.
+    /// The board or the line failed, a file could not be read or written, or standard output
+    /// could not be written; an acquisition that brought no sample.
     Failed = 1,
     /// The command line was wrong.
     Usage = 2,
+    /// An acquisition ended with some of the samples asked for missing; the run file holds
+    /// those that came.
+    SamplesMissing = 3,
+    // A signal that ended an acquisition (what came is kept) gives 128 + its number.
 };
 
 struct PortsOptions {
@@ -45,6 +50,10 @@ struct AcquireOptions {
     /// Empty: no run file; "-": standard output.
     QString output;
     bool json = false;
+    /// No progress on a terminal.
+    bool quiet = false;
+    /// Sigma-delta: the clock divider the board's firmware has at the start.
+    int boardDivider = 0;
 };
 
 struct AnalyseOptions {

@@ -2,11 +2,11 @@
 // rigs, without any window.
 
 #include "cli/Commands.h"
+#include "cli/Output.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
-#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -16,36 +16,51 @@ using namespace cli;
 
 struct Subcommand {
     const char* summary;
+    /// The lines of the short usage that are this subcommand's.
+    const char* usage;
     // Sets up the parser's options and positional arguments.
     std::function<void(QCommandLineParser&)> declare;
     // Reads the parsed options; returns the exit code, or sets usageError.
     std::function<int(const QCommandLineParser&, QString& usageError)> run;
 };
 
-const char* const kShortUsage =
-    "usage: moth-cli ports [--json]\n"
-    "       moth-cli identify --port DEV\n"
-    "       moth-cli download --port DEV [--firmware FILE] [--quiet]\n"
-    "       moth-cli acquire --port DEV --model MODEL --samples N [--set NAME=VALUE ...]\n"
-    "                        [--output FILE] [--json]\n"
-    "       moth-cli analyse [--json] FILE...\n"
-    "       moth-cli SUBCOMMAND --help\n";
+const char* const kPortsUsage = "moth-cli ports [--json]\n";
+const char* const kIdentifyUsage = "moth-cli identify -p DEV\n";
+const char* const kDownloadUsage = "moth-cli download -p DEV [--firmware FILE] [-q]\n";
+const char* const kAcquireUsage =
+    "moth-cli acquire -p DEV -m MODEL -n N (-o FILE | --json) [-q]\n"
+    "                        [--set NAME=VALUE ...] [--board-divider CD]\n";
+const char* const kAnalyseUsage = "moth-cli analyse [--json] FILE...\n";
 
-void printErr(const QString& text) {
-    std::fputs(text.toUtf8().constData(), stderr);
+QString shortUsage() {
+    QString text;
+    for (const char* line : {kPortsUsage, kIdentifyUsage, kDownloadUsage, kAcquireUsage,
+                             kAnalyseUsage, "moth-cli SUBCOMMAND --help\n"})
+        text +=
+            QString::fromLatin1(text.isEmpty() ? "usage: " : "       ") + QString::fromLatin1(line);
+    return text;
 }
 
-int usageError(const QString& subcommand, const QString& message) {
+// The message, then the usage of the subcommand it concerns (all of them when there is none).
+int usageError(const QString& subcommand, const char* usage, const QString& message) {
     printErr(QStringLiteral("moth-cli%1: %2\n")
                  .arg(subcommand.isEmpty() ? QString() : QLatin1Char(' ') + subcommand, message));
-    printErr(QString::fromLatin1(kShortUsage));
+    if (usage)
+        printErr(QStringLiteral("usage: %1(moth-cli %2 --help lists the options)\n")
+                     .arg(QString::fromLatin1(usage), subcommand));
+    else
+        printErr(shortUsage());
     return Usage;
 }
 
 QCommandLineOption portOption() {
-    return {QStringLiteral("port"),
+    return {{QStringLiteral("p"), QStringLiteral("port")},
             QStringLiteral("The serial device: its path, or COM1 to COM3 as the window maps them."),
             QStringLiteral("DEV")};
+}
+
+QCommandLineOption quietOption() {
+    return {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("Show no progress.")};
 }
 
 const QCommandLineOption kJson(QStringLiteral("json"), QStringLiteral("Write JSON."));
@@ -65,12 +80,12 @@ bool readPort(const QCommandLineParser& p, QString& port, QString& error) {
 std::map<QString, Subcommand> subcommands() {
     std::map<QString, Subcommand> table;
     table["ports"] = {
-        "List the serial devices: path, description, USB vendor:product where known.",
+        "List the serial devices: path, description, USB vendor:product where known.", kPortsUsage,
         [](QCommandLineParser& p) { p.addOption(kJson); },
         [](const QCommandLineParser& p, QString&) { return runPorts({.json = p.isSet(kJson)}); }};
     table["identify"] = {
         "Ask the bootloader who it is (9600 baud): print the model and its version.",
-        [](QCommandLineParser& p) { p.addOption(portOption()); },
+        kIdentifyUsage, [](QCommandLineParser& p) { p.addOption(portOption()); },
         [](const QCommandLineParser& p, QString& error) {
             IdentifyOptions o;
             if (!readPort(p, o.port, error))
@@ -78,13 +93,13 @@ std::map<QString, Subcommand> subcommands() {
             return runIdentify(o);
         }};
     table["download"] = {
-        "Identify the chip, then erase, write and run its evaluation firmware.",
+        "Identify the chip, then erase, write and run its evaluation firmware.", kDownloadUsage,
         [](QCommandLineParser& p) {
             p.addOption(portOption());
             p.addOption({QStringLiteral("firmware"),
                          QStringLiteral("The Intel HEX image (default: the model's image in ASM)."),
                          QStringLiteral("FILE")});
-            p.addOption({QStringLiteral("quiet"), QStringLiteral("Show no progress.")});
+            p.addOption(quietOption());
         },
         [](const QCommandLineParser& p, QString& error) {
             DownloadOptions o;
@@ -100,33 +115,49 @@ std::map<QString, Subcommand> subcommands() {
         }};
     table["acquire"] = {
         "Run an acquisition with the evaluation window's start-up settings, changed by --set.",
+        kAcquireUsage,
         [](QCommandLineParser& p) {
             p.addOption(portOption());
-            p.addOption({QStringLiteral("model"), QStringLiteral("The chip model, e.g. RKT70C2."),
+            p.addOption({{QStringLiteral("m"), QStringLiteral("model")},
+                         QStringLiteral("The chip model: RKT70C2, or its code C2."),
                          QStringLiteral("MODEL")});
-            p.addOption({QStringLiteral("samples"), QStringLiteral("The number of samples."),
+            p.addOption({{QStringLiteral("n"), QStringLiteral("samples")},
+                         QStringLiteral("The number of samples."),
                          QStringLiteral("N")});
             p.addOption({QStringLiteral("set"),
-                         QStringLiteral("Set a control of the evaluation window by its name "
-                                        "(ADCChan=1, SF=45, CDBits=3, T0SFR=FF00 ...); "
-                                        "repeatable."),
+                         QStringLiteral("Set a control of the evaluation window by its name, "
+                                        "case aside (ADCChan=1, SF=0x45, CDBits=3, Vref=2.5, "
+                                        "T0SFR=FF00 ...); repeatable."),
                          QStringLiteral("NAME=VALUE")});
-            p.addOption({QStringLiteral("output"),
+            p.addOption({{QStringLiteral("o"), QStringLiteral("output")},
                          QStringLiteral("Write the run file there ('-': standard output)."),
                          QStringLiteral("FILE")});
-            p.addOption(kJson);
+            p.addOption({QStringLiteral("json"),
+                         QStringLiteral("Write the run's report as JSON on standard output.")});
+            p.addOption(
+                {QStringLiteral("board-divider"),
+                 QStringLiteral("Sigma-delta: the clock divider (0 to 3) the board's firmware was "
+                                "left at, when not 0. A run leaves it at 0."),
+                 QStringLiteral("CD")});
+            p.addOption(quietOption());
         },
         [](const QCommandLineParser& p, QString& error) {
             AcquireOptions o;
             if (!readPort(p, o.port, error))
                 return int(Usage);
-            for (const char* name : {"model", "samples", "output"})
+            for (const char* name : {"model", "samples", "output", "board-divider"})
                 if (p.values(QString::fromLatin1(name)).size() > 1) {
                     error = QStringLiteral("--%1 is given more than once").arg(name);
                     return int(Usage);
                 }
             if (!p.isSet(QStringLiteral("model")) || !p.isSet(QStringLiteral("samples"))) {
                 error = QStringLiteral("--model MODEL and --samples N are required");
+                return int(Usage);
+            }
+            // A run whose samples go nowhere is not made.
+            if (!p.isSet(QStringLiteral("output")) && !p.isSet(kJson)) {
+                error = QStringLiteral("--output FILE (or -) or --json is required: the run "
+                                       "would be lost");
                 return int(Usage);
             }
             std::vector<std::string> sets;
@@ -142,14 +173,36 @@ std::map<QString, Subcommand> subcommands() {
             o.settings = std::move(*r.settings);
             o.output = p.value(QStringLiteral("output"));
             o.json = p.isSet(kJson);
+            o.quiet = p.isSet(QStringLiteral("quiet"));
             if (o.json && o.output == QLatin1String("-")) {
                 error = QStringLiteral("--json and --output - both want standard output");
                 return int(Usage);
             }
+            if (o.output.isEmpty() && p.isSet(QStringLiteral("output"))) {
+                error = QStringLiteral("--output takes a file name, or - for standard output");
+                return int(Usage);
+            }
+            if (p.isSet(QStringLiteral("board-divider"))) {
+                const QString cd = p.value(QStringLiteral("board-divider"));
+                if (!o.settings.sigmaDelta) {
+                    error = QStringLiteral("--board-divider is for the sigma-delta models; %1 has "
+                                           "no clock divider")
+                                .arg(QString::fromStdString(o.settings.model));
+                    return int(Usage);
+                }
+                if (cd.size() != 1 || cd.front() < QLatin1Char('0') ||
+                    cd.front() > QLatin1Char('3')) {
+                    error = QStringLiteral("--board-divider takes a clock divider from 0 to 3, "
+                                           "not \"%1\"")
+                                .arg(cd);
+                    return int(Usage);
+                }
+                o.boardDivider = cd.front().digitValue();
+            }
             return runAcquire(o);
         }};
     table["analyse"] = {
-        "Print the figures of saved run files, one line each.",
+        "Print the figures of saved run files, one line each.", kAnalyseUsage,
         [](QCommandLineParser& p) {
             p.addOption(kJson);
             p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Run files."),
@@ -166,29 +219,24 @@ std::map<QString, Subcommand> subcommands() {
     return table;
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("moth-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(MOTH_VERSION));
-
-    QStringList args = QCoreApplication::arguments();
+int run(const QStringList& arguments) {
+    QStringList args = arguments;
     if (args.size() < 2)
-        return usageError({}, QStringLiteral("a subcommand is required"));
+        return usageError({}, nullptr, QStringLiteral("a subcommand is required"));
     const QString name = args.at(1);
     if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
-        std::fputs(kShortUsage, stdout);
+        printOut(shortUsage());
         return Done;
     }
     if (name == QLatin1String("--version")) {
-        std::printf("moth-cli %s\n", MOTH_VERSION);
+        printOut(QStringLiteral("moth-cli %1\n").arg(QStringLiteral(MOTH_VERSION)));
         return Done;
     }
     const auto table = subcommands();
     const auto it = table.find(name);
     if (it == table.end())
-        return usageError({}, QStringLiteral("unknown subcommand \"%1\"").arg(name));
+        return usageError({}, nullptr, QStringLiteral("unknown subcommand \"%1\"").arg(name));
+    const char* usage = it->second.usage;
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(it->second.summary));
@@ -196,7 +244,7 @@ int main(int argc, char* argv[]) {
     it->second.declare(parser);
     args.removeAt(1);
     if (!parser.parse(args))
-        return usageError(name, parser.errorText());
+        return usageError(name, usage, parser.errorText());
     if (parser.isSet(help)) {
         // Qt names the executable's path in the first line; name the subcommand instead.
         QString text = parser.helpText();
@@ -205,16 +253,31 @@ int main(int argc, char* argv[]) {
             name == QLatin1String("analyse") ? QStringLiteral(" FILE...") : QString();
         text.replace(0, firstLine,
                      QStringLiteral("Usage: moth-cli %1 [options]%2").arg(name, positional));
-        std::fputs(text.toUtf8().constData(), stdout);
+        printOut(text);
         return Done;
     }
     if (name != QLatin1String("analyse") && !parser.positionalArguments().isEmpty())
         return usageError(
-            name,
+            name, usage,
             QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().front()));
     QString error;
     const int code = it->second.run(parser, error);
     if (!error.isEmpty())
-        return usageError(name, error);
+        return usageError(name, usage, error);
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("moth-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MOTH_VERSION));
+    const int code = run(argumentsOf(argc, argv));
+    // Whatever the subcommand did, a result that did not reach standard output is a failure.
+    if (const QString failure = outputFailure(); !failure.isEmpty()) {
+        printErr(QStringLiteral("moth-cli: cannot write to standard output: %1\n").arg(failure));
+        return Failed;
+    }
     return code;
 }

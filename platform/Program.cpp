@@ -21,7 +21,7 @@ void setEndHook(std::function<void()> hook) {
     endHook() = std::move(hook);
 }
 
-void end() {
+void end(int exitCode) {
     if (endHook()) {
         endHook()();
         return;
@@ -32,7 +32,7 @@ void end() {
     // usual: the loop returns to main at once (a window that a run's end would
     // open now does not start a loop of its own), and main takes the windows
     // down before the application object.
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(exitCode);
 }
 
 } // namespace Program

@@ -27,6 +27,8 @@ struct Key {
     Scope scope;
     Kind kind;
     FieldOf field;
+    // Written only when its value is not empty, and a file may lack it.
+    bool optional = false;
 };
 
 constexpr void* none(RunRecord&) {
@@ -113,6 +115,8 @@ constexpr std::array Keys{
     Key{"iexc2_pin_index", Scope::SigmaDelta, Kind::Whole,
         [](RunRecord& r) -> void* { return &r.sd.iexc2PinIndex; }},
 
+    Key{"interrupted_by", Scope::All, Kind::Text,
+        [](RunRecord& r) -> void* { return &r.interruptedBy; }, true},
     Key{"samples_asked", Scope::All, Kind::Whole,
         [](RunRecord& r) -> void* { return &r.samplesAsked; }},
     Key{"sample_passes", Scope::All, Kind::Whole,
@@ -588,7 +592,7 @@ private:
         for (std::size_t k = 0; k < Keys.size(); ++k) {
             const Key& key = Keys[k];
             const Seen& s = seen_[k];
-            if (!inScope(key.scope, *family))
+            if (!inScope(key.scope, *family) || (key.optional && s.line == 0))
                 continue;
             if (s.line == 0)
                 return fail("the header row comes before the key " + std::string(key.name));
@@ -620,6 +624,9 @@ private:
         void* field = key.field(record_);
         switch (key.kind) {
         case Kind::Text:
+            // An optional key that is there says something; empty, it would not be written back.
+            if (key.optional && trimmed(s.value).empty())
+                return keyFail(k, "the value of " + std::string(key.name) + " is empty");
             *static_cast<std::string*>(field) = s.value;
             return true;
         case Kind::Whole: {
@@ -839,6 +846,8 @@ std::string runFileText(const RunRecord& r) {
             value = std::to_string(r.samples.size());
         else
             value = keyValueText(key, r);
+        if (key.optional && value.empty())
+            continue;
         out += "# ";
         out += key.name;
         out += ": ";

@@ -19,6 +19,7 @@
 //   # family: SAR
 //   # line_speed_baud: 57600
 //   # channel: ADC0                 (... every setting the analysis reads)
+//   # interrupted_by: SIGINT        (only for a run that a signal ended: Ctrl+C, SIGTERM, SIGHUP)
 //   # samples_asked: 4000
 //   # sample_passes: 4000
 //   # samples_received: 4000

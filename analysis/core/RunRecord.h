@@ -132,6 +132,10 @@ struct RunRecord {
     /// Settings of the family of the run; the other one is left at its defaults.
     SarRunSettings sar;
     SdRunSettings sd;
+    /// The signal that ended the run before its end ("SIGINT" for Ctrl+C, "SIGTERM", "SIGHUP"):
+    /// the board was told to stop and the samples that had come are those kept. Empty for a run
+    /// that ran to its end or was stopped with Stop.
+    std::string interruptedBy;
     /// The sample count the window asked for (N; a negative count typed asks for none).
     int samplesAsked = 0;
     /// Positions the run went through (SampleCount): SAR in blocks of 100, sigma-delta one per

@@ -72,6 +72,13 @@ bool allDigits(std::string_view text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A hexadecimal value as a command line writes it: its digits, with or without 0x before them.
+std::string_view hexDigits(std::string_view text) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        text.remove_prefix(2);
+    return text;
+}
+
 // The value of a hexadecimal text made of digits only, none for anything else.
 std::optional<unsigned> hexValue(std::string_view text) {
     if (text.empty() || text.size() > 8)
@@ -80,6 +87,95 @@ std::optional<unsigned> hexValue(std::string_view text) {
         if (hexDigitValue(c) < 0)
             return std::nullopt;
     return static_cast<unsigned>(unsignedHexReading(text));
+}
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lower(x) == lower(y); });
+}
+
+// Edits (a letter put in, left out or changed, case aside) that turn one name into the other.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1,
+                               diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The names nearest to a misspelt one: those a third of its letters (at least one, at most
+// three) away, nearest first, or else those it is the beginning of; at most four.
+std::vector<std::string> nearestNames(std::string_view name,
+                                      const std::vector<std::string>& names) {
+    const std::size_t reach = std::clamp<std::size_t>(name.size() / 3, 1, 3);
+    std::vector<std::pair<std::size_t, std::string>> near;
+    for (const std::string& n : names)
+        if (const std::size_t d = editDistance(name, n); d <= reach)
+            near.emplace_back(d, n);
+    if (near.empty() && name.size() >= 2)
+        for (const std::string& n : names)
+            if (n.size() > name.size() &&
+                sameLetters(name, std::string_view(n).substr(0, name.size())))
+                near.emplace_back(0, n);
+    std::stable_sort(near.begin(), near.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<std::string> out;
+    for (const auto& [d, n] : near)
+        if (out.size() < 4 && std::find(out.begin(), out.end(), n) == out.end())
+            out.push_back(n);
+    return out;
+}
+
+// "A", "A or B", "A, B or C".
+std::string alternatives(const std::vector<std::string>& names) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            out += i + 1 == names.size() ? " or " : ", ";
+        out += names[i];
+    }
+    return out;
+}
+
+// A decimal number and nothing else: digits with an optional fraction and exponent, as 2.5,
+// 0.5, 1e-3. The window reads the leading number of its field and ignores what follows, so
+// "2,5" would be 2 volts and "2.5V" 2.5 volts there; a command line says what it means.
+bool wholeDecimal(std::string_view text) {
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == text.size();
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -400,27 +496,44 @@ std::string apply(const Setting& setting, AcquireSettings& s, std::string_view v
                              : setting.kind == Kind::Reg8 ? 0xFF
                              : setting.kind == Kind::Reg1 ? 1
                                                           : 0xFFF;
-        const std::optional<unsigned> v = hexValue(value);
-        if (!v || *v > max || (setting.kind == Kind::DacData && value.size() > 3))
-            return name + " takes a hexadecimal number from 0 to " + hexText(max);
+        const std::string_view digits = hexDigits(value);
+        const std::optional<unsigned> v = hexValue(digits);
+        if (!v || *v > max || (setting.kind == Kind::DacData && digits.size() > 3))
+            return name + " takes a hexadecimal number from 0 to " + hexText(max) +
+                   " (0x before it or not)";
         std::string& text = setting.text(s);
-        text = setting.kind == Kind::Reg8   ? Verify8bitSFR(value)
-               : setting.kind == Kind::Reg1 ? Verify1bitSFR(value)
-                                            : Verify16bitSFR(value);
+        text = setting.kind == Kind::Reg8   ? Verify8bitSFR(digits)
+               : setting.kind == Kind::Reg1 ? Verify1bitSFR(digits)
+                                            : Verify16bitSFR(digits);
         return {};
     }
     case Kind::FilterWord: {
-        const std::optional<unsigned> v = hexValue(value);
+        const std::string_view digits = hexDigits(value);
+        const std::optional<unsigned> v = hexValue(digits);
         if (!v || *v < kMinFilterWord || *v > 0xFF)
-            return name + " takes a hexadecimal filter word from 0D to FF";
-        setting.text(s) = correctedFilterWord(value);
+            return name + " takes a hexadecimal filter word from 0D to FF (0x before it or not)";
+        setting.text(s) = correctedFilterWord(digits);
         return {};
     }
     case Kind::Vref: {
-        const double volts = Val(value);
+        const std::string number = trimmed(value);
+        if (!wholeDecimal(number)) {
+            // The number meant, where a decimal comma or the unit V is all that is wrong.
+            std::string meant = number;
+            std::replace(meant.begin(), meant.end(), ',', '.');
+            if (!meant.empty() && (meant.back() == 'V' || meant.back() == 'v'))
+                meant = trimmed(std::string_view(meant).substr(0, meant.size() - 1));
+            if (!wholeDecimal(meant))
+                meant = "2.5";
+            return name +
+                   " takes volts as a number alone, with a decimal point and no unit: " + "write " +
+                   meant + ", not \"" + std::string(value) + "\"";
+        }
+        const double volts = Val(number);
         if (!(volts > 0.0) || !std::isfinite(volts))
             return name + " takes a reference in volts above 0, such as 2.5";
-        setting.text(s) = std::string(value);
+        // As the window's field shows it: "2.5V" on the sigma-delta window, "2.5" on the SAR one.
+        setting.text(s) = s.sigmaDelta ? number + "V" : number;
         return {};
     }
     }
@@ -438,16 +551,25 @@ std::vector<std::string> settingNames(std::string_view model) {
     return names;
 }
 
+std::optional<std::string> catalogueModel(std::string_view text) {
+    for (const Catalogue::ModelEntry& e : Catalogue::entries())
+        if (sameLetters(text, e.name) || sameLetters(text, e.code))
+            return e.name;
+    return std::nullopt;
+}
+
 AcquireSettingsResult acquireSettings(std::string_view modelName,
                                       const std::vector<std::string>& sets,
                                       std::string_view samplesText) {
-    const std::string model(modelName);
     AcquireSettingsResult result;
-    if (!isSarModel(model) && !isSdModel(model)) {
-        result.error =
-            "unknown model \"" + model + "\"; the models are: " + joined(Catalogue::modelList());
+    const std::optional<std::string> named = catalogueModel(modelName);
+    if (!named || (!isSarModel(*named) && !isSdModel(*named))) {
+        result.error = "unknown model \"" + std::string(modelName) +
+                       "\"; the models are: " + joined(Catalogue::modelList()) +
+                       " (or their codes, such as C2 for RKT70C2)";
         return result;
     }
+    const std::string model = *named;
     AcquireSettings s;
     s.model = model;
     s.sigmaDelta = isSdModel(model);
@@ -486,22 +608,29 @@ AcquireSettingsResult acquireSettings(std::string_view modelName,
         std::string name = set.substr(0, eq);
         const std::string value = set.substr(eq + 1);
         // The short name the control's caption suggests.
-        if (name == "Vref")
+        if (sameLetters(name, "Vref"))
             name = "VrefTextbox";
+        // Names are matched whatever their case: adcchan is ADCChan.
         const auto it = std::find_if(table.begin(), table.end(),
-                                     [&](const Setting& t) { return t.name == name; });
+                                     [&](const Setting& t) { return sameLetters(t.name, name); });
         if (it == table.end()) {
             const auto& shown =
                 s.sigmaDelta
                     ? std::vector<ShownOnly>(std::begin(kSdShownOnly), std::end(kSdShownOnly))
                     : std::vector<ShownOnly>(std::begin(kSarShownOnly), std::end(kSarShownOnly));
             for (const ShownOnly& o : shown)
-                if (name == o.name) {
-                    result.error = name + " cannot be set: " + o.why;
+                if (sameLetters(name, o.name)) {
+                    result.error = std::string(o.name) + " cannot be set: " + o.why;
                     return result;
                 }
+            std::vector<std::string> known = names;
+            known.emplace_back("Vref");
+            for (const ShownOnly& o : shown)
+                known.emplace_back(o.name);
+            const std::vector<std::string> near = nearestNames(name, known);
             result.error = "unknown setting \"" + name + "\" for " + model +
-                           "; the names are: " + joined(names);
+                           (near.empty() ? "; the names are: " + joined(names)
+                                         : "; did you mean " + alternatives(near) + "?");
             return result;
         }
         if (const std::string why = apply(*it, s, value); !why.empty()) {

@@ -17,10 +17,15 @@
 // with a text that lists what it accepts, so a script never runs with a
 // setting other than the one it asked for.
 //
-// Lists take the text of one of their items (blanks at either end aside) or
-// their position from 0; check boxes 0 or 1; register fields a hexadecimal
-// number within their width (DAC data at most three digits); SF a filter word
-// 0D to FF; CDBits the divider of one of its items (0 to 3).
+// Names are matched whatever their case, and a misspelt one is answered with
+// the nearest names. Lists take the text of one of their items (blanks at
+// either end aside) or their position from 0; check boxes 0 or 1; register
+// fields a hexadecimal number within their width, with or without 0x (DAC
+// data at most three digits); SF a filter word 0D to FF; CDBits the divider of
+// one of its items (0 to 3); Vref (VrefTextbox) a decimal number of volts and
+// nothing else, so "2,5" or "2.5V" is refused rather than read as the window
+// reads its field. The model is its catalogue name or its two-character code
+// (C2 for RKT70C2), case aside.
 
 struct AcquireSettings {
     std::string model;
@@ -47,6 +52,10 @@ struct AcquireSettingsResult {
 /// a whole number from 1 to 10000 (SAR) or 2000 (sigma-delta).
 AcquireSettingsResult acquireSettings(std::string_view model, const std::vector<std::string>& sets,
                                       std::string_view samplesText);
+
+/// The catalogue name of a model given by its name or its two-character code, case aside; none
+/// for a text that names no model.
+std::optional<std::string> catalogueModel(std::string_view text);
 
 /// The names a --set takes for the model, in the window's order.
 std::vector<std::string> settingNames(std::string_view model);

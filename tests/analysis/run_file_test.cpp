@@ -219,6 +219,9 @@ TEST(RunFileRoundTrip, EveryKindOfRunReadsBackExactly) {
     RunRecord later = sarNoise();
     later.extraKeys = {{"operator", "A. N. Engineer"}, {"board temperature (C)", " 25.5 "}};
 
+    RunRecord interrupted = f1BothConverters();
+    interrupted.interruptedBy = "SIGTERM";
+
     const std::pair<const char*, RunRecord> cases[] = {
         {"SAR", sarNoise()},
         {"SAR with skipped samples", skipped},
@@ -228,6 +231,7 @@ TEST(RunFileRoundTrip, EveryKindOfRunReadsBackExactly) {
         {"RKT70E2, 16-bit primary only", e2},
         {"RKT70F1 with gaps and every option set", gaps},
         {"keys of a later version", later},
+        {"a run a signal ended", interrupted},
     };
     for (const auto& [name, record] : cases) {
         SCOPED_TRACE(name);
@@ -238,6 +242,21 @@ TEST(RunFileRoundTrip, EveryKindOfRunReadsBackExactly) {
         EXPECT_EQ(*read.record, record);
         EXPECT_EQ(runFileText(*read.record), text);
     }
+}
+
+// The key that says a signal ended the run is there only for such a run, before the counts;
+// present, it says which signal.
+TEST(RunFileText, OnlyAnInterruptedRunNamesItsSignal) {
+    RunRecord run = sarRun({2048, 2049});
+    EXPECT_EQ(runFileText(run).find("interrupted_by"), std::string::npos);
+    run.interruptedBy = "SIGINT";
+    const std::string text = runFileText(run);
+    EXPECT_NE(text.find("# interrupted_by: SIGINT\n# samples_asked: "), std::string::npos) << text;
+    std::string empty = text;
+    empty.replace(empty.find("SIGINT"), 6, " ");
+    const RunFileRead read = readRunFileText(empty);
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error.message, "the value of interrupted_by is empty");
 }
 
 // What a later version or a spreadsheet may make of a file still reads: keys and columns it does

@@ -155,7 +155,26 @@ TEST(AcquireSettings, RefusalsSayWhatIsAccepted) {
         {"RKT70C2", {"DAC0Button=yes"}, "100", {"0 (unchecked) or 1"}},
         {"RKT70C2", {"DAC0Range=1"}, "100", {"only with DAC0Button=1"}},
         {"RKT70C2", {"VrefTextbox=3"}, "100", {"only with ADCRef=External"}},
-        {"RKT70C2", {"ADCRef=1", "Vref=abc"}, "100", {"volts above 0"}},
+        {"RKT70C2", {"ADCRef=1", "Vref=abc"}, "100", {"number alone", "write 2.5"}},
+        {"RKT70C2", {"ADCRef=1", "Vref=0"}, "100", {"volts above 0"}},
+        // A decimal comma or a unit would be read otherwise by the window (2 V, 2.5 V): the
+        // refusal says what to write.
+        {"RKT70C2", {"ADCRef=1", "Vref=2,5"}, "100", {"write 2.5, not \"2,5\""}},
+        {"RKT70F1", {"Vref=2.5V"}, "100", {"write 2.5, not \"2.5V\""}},
+        {"RKT70F1", {"Vref=1,25 V"}, "100", {"write 1.25"}},
+        {"RKT70F1", {"Vref=2.5.1"}, "100", {"number alone"}},
+        {"RKT70F1", {"Vref=-1"}, "100", {"number alone"}},
+        // Misspelt names get the nearest names; a name far from all gets the list.
+        {"RKT70C2", {"ADCChn=1"}, "100", {"did you mean ADCChan?"}},
+        {"RKT70C2", {"adcref=1", "vreftextbx=2"}, "100", {"did you mean VrefTextbox?"}},
+        {"RKT70C2", {"DAC0=1"}, "100", {"did you mean DAC0Button, DAC0Range or DAC0Data?"}},
+        {"RKT70F1", {"sf_word=45"}, "100", {"the names are: PrimaryADCButton"}},
+        {"RKT70F1", {"pllconsfr=03"}, "100", {"PLLCONSFR cannot be set", "CDBits"}},
+        {"RKT70C2", {"TCONSFR=0x"}, "100", {"from 0 to FF"}},
+        {"RKT70C2", {"TCONSFR=0x100"}, "100", {"from 0 to FF"}},
+        {"RKT70C2", {"DAC0Button=1", "DAC0Data=0x1000"}, "100", {"from 0 to FFF"}},
+        {"RKT70F1", {"SF=0xC"}, "100", {"0D to FF"}},
+        {"C9", {}, "100", {"unknown model \"C9\"", "codes, such as C2"}},
         {"RKT70C3", {"DAC0Button=1"}, "100", {"RKT70C3 has no DAC"}},
         {"RKT70A1", {"PWMCONSFR=1"}, "100", {"RKT70A1 has no PWM"}},
         {"RKT70A2", {"P2SFR=0"}, "100", {"RKT70A2 has no ports 0 and 2"}},
@@ -191,13 +210,55 @@ TEST(AcquireSettings, RefusalsSayWhatIsAccepted) {
     }
 }
 
+// A command line's spelling of the same settings gives the same bytes: names in any case, hex
+// with 0x, the model by its code.
+TEST(AcquireSettings, NamesCaseHexPrefixAndModelCodesAreTheSameSettings) {
+    struct Case {
+        const char* model;
+        std::vector<std::string> sets;
+        const char* sameModel;
+        std::vector<std::string> sameSets;
+    };
+    const Case cases[] = {
+        {"C2", {"adcchan=1"}, "RKT70C2", {"ADCChan=1"}},
+        {"rkt70c2",
+         {"ADCREF=External", "vref=2.048"},
+         "RKT70C2",
+         {"ADCRef=1", "VrefTextbox=2.048"}},
+        {"RKT70C2", {"T0SFR=0xff00", "tconsfr=0X5"}, "RKT70C2", {"T0SFR=FF00", "TCONSFR=5"}},
+        {"RKT70C2",
+         {"DAC0Button=1", "dac0data=0xFFF"},
+         "RKT70C2",
+         {"DAC0Button=1", "DAC0Data=FFF"}},
+        {"f1", {"sf=0x0d", "CHOPENCHKBOX=1"}, "RKT70F1", {"SF=0D", "chopEnChkBox=1"}},
+        {"D2", {"cdbits=2"}, "RKT70D2", {"CDBits=2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        const AcquireSettings a = accepted(c.model, c.sets);
+        const AcquireSettings b = accepted(c.sameModel, c.sameSets);
+        EXPECT_EQ(a.model, c.sameModel);
+        EXPECT_EQ(configurationMessage(a), configurationMessage(b));
+        EXPECT_EQ(clockDividerCommands(a), clockDividerCommands(b));
+        EXPECT_EQ(a.vref, b.vref);
+    }
+    // SF=0x45 is the filter word 45: the message's byte 5 on the F layout.
+    EXPECT_EQ(configurationMessage(accepted("RKT70F1", {"SF=0x45"})).at(5), 0x45);
+    EXPECT_EQ(configurationMessage(accepted("RKT70F1", {"SF=0xFF"})).at(5), 0xFF);
+    EXPECT_EQ(catalogueModel("c2"), std::optional<std::string>("RKT70C2"));
+    EXPECT_EQ(catalogueModel("RKT70"), std::nullopt);
+    EXPECT_EQ(catalogueModel("C"), std::nullopt);
+}
+
 TEST(AcquireSettings, SampleCountAndVrefAreKept) {
     EXPECT_EQ(accepted("RKT70C2", {}, "10000").samples, 10000);
     EXPECT_EQ(accepted("RKT70D1", {}, "2000").samples, 2000);
     EXPECT_EQ(accepted("RKT70C2").vref, "2.5");
     EXPECT_EQ(accepted("RKT70C2", {"ADCRef=External", "Vref=1.2"}).vref, "1.2");
-    const AcquireSettings f1 = accepted("RKT70F1", {"VrefTextbox=1.25V"});
-    EXPECT_EQ(f1.vref, "1.25V");
+    // The sigma-delta field shows its volts with the unit, as at start-up ("2.5V").
+    EXPECT_EQ(accepted("RKT70F1").vref, "2.5V");
+    EXPECT_EQ(accepted("RKT70F1", {"VrefTextbox= 1.25 "}).vref, "1.25V");
+    EXPECT_EQ(accepted("RKT70F1", {"Vref=2e0"}).vref, "2e0V");
     // Vref changes the range texts a later PrimaryInputRange is matched against.
     EXPECT_EQ(accepted("RKT70F1", {"Vref=1.25", "PrimaryInputRange=+/- 640mV"}).sd.primaryRange, 6);
 }

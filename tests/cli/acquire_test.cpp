@@ -9,6 +9,7 @@
 #include "sigmadelta/SdWindow.h"
 #include "support/BoardSim.h"
 #include "support/ProgramFixture.h"
+#include "support/RawPort.h"
 #include "support/RecordingAnalysis.h"
 #include "support/SarRunWait.h"
 #include "support/SdRunWait.h"
@@ -24,10 +25,14 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -199,12 +204,16 @@ TEST_F(Acquire, SigmaDeltaRunSendsWhatTheWindowSendsAndWritesTheSamplesSent) {
                  "AuxillaryADCButton=1", "--output", file, "--json"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
-    ASSERT_TRUE(endsWithStop(board));
-    EXPECT_EQ(commands(board), commands(windowBoard));
+    // The window leaves the board at CD 1; moth-cli puts it back to CD 0 after the stop, so that
+    // the next run finds it at the speed its firmware starts with.
+    ASSERT_TRUE(waitUntil(
+        [&] { return commands(board).size() == commands(windowBoard).size() + 1; }, 5000));
+    EXPECT_EQ(commands(board).mid(0, commands(windowBoard).size()), commands(windowBoard));
+    EXPECT_EQ(commands(board).last(), QStringLiteral("57600 clock-divider 0"));
     EXPECT_EQ(
         commands(board).mid(0, 3),
         QStringList({"57600 clock-divider 0", "57600 clock-divider 3", "9600 clock-divider 1"}));
-    EXPECT_EQ(board.received(), windowBoard.received());
+    EXPECT_EQ(board.received(), windowBoard.received() + "D0");
 
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -236,8 +245,9 @@ TEST_F(Acquire, SigmaDeltaRunSendsWhatTheWindowSendsAndWritesTheSamplesSent) {
     EXPECT_EQ(report, reports.at(0).toObject());
 }
 
-// Ctrl+C during the run: the board gets the stop after the block in hand, the process ends as
-// done and its file holds every sample that came.
+// Ctrl+C during the run: the board gets the stop after the block in hand, the process ends with
+// 130 as a shell expects, says how many of how many came, and its file holds every sample that
+// came and says the run was interrupted.
 TEST(AcquireProcess, CtrlCStopsTheRunAndKeepsWhatCame) {
     BoardSim board({"--start", "firmware", "--model", "C2"});
     ASSERT_TRUE(board.ok());
@@ -248,9 +258,14 @@ TEST(AcquireProcess, CtrlCStopsTheRunAndKeepsWhatCame) {
     ASSERT_TRUE(waitUntil([&] { return board.events().contains("57600 block 3"); }, 10000));
     ::kill(pid_t(p.processId()), SIGINT);
     const Result r = finish(p);
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 130) << r.err.toStdString();
     ASSERT_TRUE(endsWithStop(board));
     const RunRecord run = readRun(r.out);
+    EXPECT_EQ(run.interruptedBy, "SIGINT");
+    EXPECT_TRUE(r.out.contains("\n# interrupted_by: SIGINT\n"));
+    EXPECT_TRUE(r.err.contains(
+        QStringLiteral("stopped by SIGINT: %1 of 10000 samples came").arg(run.samples.size())))
+        << r.err.toStdString();
     const Sent sent = sentCodes(board, true);
     EXPECT_GE(run.samples.size(), 300u);
     EXPECT_LT(run.samples.size(), 10000u);
@@ -259,26 +274,48 @@ TEST(AcquireProcess, CtrlCStopsTheRunAndKeepsWhatCame) {
     expectSamplesAsSent(run, sent, false);
 }
 
-// Ctrl+C between packets of a sigma-delta run: the stop goes out at the run's speed, and the
-// file holds the packets read, those the board sent first.
-TEST(AcquireProcess, CtrlCStopsASigmaDeltaRunBetweenPackets) {
-    BoardSim board({"--start", "firmware-fxx", "--model", "F1"});
-    ASSERT_TRUE(board.ok());
-    QProcess p;
-    p.start(kCli, {"acquire", "--port", board.devicePath(), "--model", "RKT70F1", "--samples",
-                   "2000", "--set", "CDBits=0", "--output", "-"});
-    ASSERT_TRUE(p.waitForStarted());
-    ASSERT_TRUE(waitUntil([&] { return sentCodes(board, false).primary.size() >= 20; }, 20000));
-    ::kill(pid_t(p.processId()), SIGINT);
-    const Result r = finish(p);
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    ASSERT_TRUE(endsWithStop(board));
-    EXPECT_EQ(commands(board).last(), QStringLiteral("57600 sd-stop"));
-    const RunRecord run = readRun(r.out);
-    EXPECT_GE(run.samples.size(), 20u);
-    EXPECT_LT(run.samples.size(), 2000u);
-    EXPECT_EQ(run.samplePasses, int(run.samples.size()));
-    expectSamplesAsSent(run, sentCodes(board, false), false);
+// Ctrl+C, SIGTERM and SIGHUP between packets of a sigma-delta run: the stop goes out at the run's
+// speed (the board would go on streaming otherwise), the file holds the packets read, those the
+// board sent first, and the exit code is 128 + the signal's number.
+TEST(AcquireProcess, EndingSignalsStopASigmaDeltaRunBetweenPackets) {
+    struct Case {
+        int signal;
+        const char* name;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {SIGINT, "SIGINT", 130}, {SIGTERM, "SIGTERM", 143}, {SIGHUP, "SIGHUP", 129}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardSim board({"--start", "firmware-fxx", "--model", "F1"});
+        ASSERT_TRUE(board.ok());
+        QTemporaryDir dir;
+        const QString file = dir.filePath("run.csv");
+        QProcess p;
+        p.start(kCli, {"acquire", "--port", board.devicePath(), "--model", "RKT70F1", "--samples",
+                       "2000", "--set", "CDBits=0", "--output", file});
+        ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(waitUntil([&] { return sentCodes(board, false).primary.size() >= 20; }, 20000));
+        ::kill(pid_t(p.processId()), c.signal);
+        const Result r = finish(p);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        ASSERT_TRUE(endsWithStop(board));
+        EXPECT_EQ(commands(board).last(), QStringLiteral("57600 sd-stop"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const RunRecord run = readRun(f.readAll());
+        EXPECT_EQ(run.interruptedBy, c.name);
+        EXPECT_GE(run.samples.size(), 20u);
+        EXPECT_LT(run.samples.size(), 2000u);
+        EXPECT_EQ(run.samplePasses, int(run.samples.size()));
+        expectSamplesAsSent(run, sentCodes(board, false), false);
+        EXPECT_TRUE(
+            r.err.contains(QStringLiteral("stopped by %1: %2 of 2000 samples came; %3 holds")
+                               .arg(c.name)
+                               .arg(run.samples.size())
+                               .arg(file)))
+            << r.err.toStdString();
+    }
 }
 
 // A board that never answers: exit 1 with the reason, no run file, within the run's time-outs
@@ -312,8 +349,8 @@ TEST(AcquireProcess, ASilentBoardAMissingDeviceAndSharedOutputEndWithTheirReason
             EXPECT_LT(clock.elapsed(), 30000);
         }
     }
-    const Result gone =
-        acquire({"--port", "/dev/moth-no-such-device", "--model", "RKT70C2", "--samples", "5"});
+    const Result gone = acquire(
+        {"--port", "/dev/moth-no-such-device", "--model", "RKT70C2", "--samples", "5", "--json"});
     EXPECT_EQ(gone.exitCode, 1);
     EXPECT_TRUE(gone.err.contains(QLatin1String("/dev/moth-no-such-device")))
         << gone.err.toStdString();
@@ -344,6 +381,231 @@ TEST(AcquireProcess, TwoBoardsAtOnceGiveEachItsOwnRun) {
     expectSamplesAsSent(runB, sentCodes(sd, false), false);
     EXPECT_NEAR(runA.samples.front().primary, 700, 10);
     EXPECT_NEAR(runB.samples.front().primary24, 0x400000, 100);
+}
+
+} // namespace
+
+namespace {
+
+// Without a run file or a report the samples would go nowhere: refused before the port is
+// opened, so the board hears nothing.
+TEST(AcquireProcess, WithoutOutputNothingIsSentToTheBoard) {
+    BoardSim board({"--start", "firmware", "--model", "C2"});
+    ASSERT_TRUE(board.ok());
+    const Result r = acquire({"-p", board.devicePath(), "-m", "C2", "-n", "100"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QLatin1String("--output FILE (or -) or --json is required")))
+        << r.err.toStdString();
+    // Whatever had been sent would have reached the board within a few milliseconds.
+    QThread::msleep(300);
+    EXPECT_TRUE(board.received().isEmpty()) << board.received().toHex(' ').toStdString();
+    EXPECT_TRUE(board.events().isEmpty());
+}
+
+// The short options, the model's code, --set names in any case and hexadecimal values with 0x
+// make the run the long spelling makes; a run file name that is not UTF-8 is the file written.
+TEST(AcquireProcess, ShortOptionsModelCodesAndLooseSpellingsMakeTheSameRun) {
+    BoardSim sar({"--start", "firmware", "--model", "C2", "--level", "1=1500", "--noise", "0"});
+    ASSERT_TRUE(sar.ok());
+    QTemporaryDir dir;
+    const QByteArray name = QFile::encodeName(dir.path()) + "/run-\xe9t\xe9.csv";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MOTH_CLI", kCli);
+    env.insert("RUN_DIR", dir.path());
+    env.insert("PORT", sar.devicePath());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    // printf's octal hands the shell the bytes E9 ("é" in Latin-1) as they are.
+    p.start("/bin/sh",
+            {"-c", "exec \"$MOTH_CLI\" acquire -p \"$PORT\" -m c2 -n 100 -q "
+                   "--set adcchan=1 -o \"$(printf '%s/run-\\351t\\351.csv' \"$RUN_DIR\")\""});
+    const Result r = finish(p);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    const RunFileRead read = openRunFile(std::filesystem::path(name.toStdString()));
+    ASSERT_TRUE(read.ok()) << read.error.text();
+    EXPECT_EQ(read.record->model, "RKT70C2");
+    EXPECT_EQ(read.record->sar.channel, "ADC1");
+    ASSERT_EQ(read.record->samples.size(), 100u);
+    EXPECT_EQ(read.record->samples.front().primary, 1500);
+
+    // SF=0x60 is the filter word 60: byte 5 of the F layout's configuration.
+    BoardSim sd({"--start", "firmware-fxx", "--model", "F1"});
+    ASSERT_TRUE(sd.ok());
+    const Result j = acquire({"-p", sd.devicePath(), "-m", "F1", "-n", "5", "--set", "sf=0x60",
+                              "--set", "CDBITS=0", "--json"});
+    EXPECT_EQ(j.exitCode, 0) << j.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(j.out).object().value("samples_received").toInt(), 5);
+    const QStringList configs = commands(sd).filter(QStringLiteral("sd-config"));
+    ASSERT_EQ(configs.size(), 1);
+    EXPECT_EQ(configs.front().section(' ', 2).mid(10, 2), QStringLiteral("60"))
+        << configs.front().toStdString();
+}
+
+// A run that changed the clock divider leaves the board at CD 0 again, so the next run (which
+// starts at 57600 baud, where the firmware starts) finds it listening; a board left at another
+// divider by someone else is named with --board-divider.
+TEST(AcquireProcess, TheBoardIsLeftAtDividerZeroAndBoardDividerNamesAnother) {
+    BoardSim board({"--start", "firmware-sd", "--model", "D1"});
+    ASSERT_TRUE(board.ok());
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const QStringList sets = run == 0 ? QStringList{"--set", "CDBits=3"} : QStringList{};
+        const Result r =
+            acquire(QStringList{"-p", board.devicePath(), "-m", "D1", "-n", "5", "--json"} + sets);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(QJsonDocument::fromJson(r.out).object().value("samples_received").toInt(), 5);
+    }
+    // Each run: the start-up's CD 0, then its own commands; the first ends with CD 0 again.
+    const QStringList expected{"57600 clock-divider 0", "57600 clock-divider 3",
+                               "9600 sd-config",        "9600 sd-run",
+                               "9600 sd-stop",          "9600 clock-divider 0",
+                               "57600 clock-divider 0", "57600 sd-config",
+                               "57600 sd-run",          "57600 sd-stop"};
+    const auto shortened = [&] {
+        QStringList out;
+        for (const QString& c : commands(board))
+            out << (c.contains(QLatin1String("sd-config")) ? c.section(' ', 0, 1) : c);
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return shortened().size() == expected.size(); }, 5000))
+        << commands(board).join(" | ").toStdString();
+    EXPECT_EQ(shortened().join(" | ").toStdString(), expected.join(" | ").toStdString());
+
+    // The board told CD 3 by another program: the first command goes out at 9600 baud.
+    BoardSim left({"--start", "firmware-sd", "--model", "D1"});
+    ASSERT_TRUE(left.ok());
+    {
+        RawPort port(left.devicePath(), B57600);
+        ASSERT_TRUE(port.isOpen());
+        port.send("D3");
+        ASSERT_TRUE(waitUntil([&] { return commands(left).size() == 1; }, 5000));
+    }
+    const Result r =
+        acquire({"-p", left.devicePath(), "-m", "D1", "-n", "5", "--board-divider", "3", "--json"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return commands(left).size() >= 5; }, 5000));
+    EXPECT_EQ(commands(left).mid(0, 2),
+              QStringList({"57600 clock-divider 3", "9600 clock-divider 0"}));
+    EXPECT_TRUE(commands(left).at(2).startsWith("57600 sd-config"));
+}
+
+} // namespace
+
+namespace {
+
+// moth-cli with its standard error on a pseudo-terminal, as in a person's shell: what the
+// terminal received.
+struct TerminalRun {
+    int exitCode = -1;
+    QByteArray shown;
+};
+
+TerminalRun onTerminal(const QStringList& args) {
+    TerminalRun out;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return out;
+    const QString slave = QString::fromLocal8Bit(::ptsname(master));
+    // Held open here too, so that the terminal keeps what the program wrote after it ended.
+    const int held = ::open(slave.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    QProcess p;
+    p.setStandardErrorFile(slave);
+    p.start(kCli, args);
+    const auto drain = [&] {
+        char bytes[4096];
+        ssize_t n = 0;
+        while ((n = ::read(master, bytes, sizeof bytes)) > 0)
+            out.shown.append(bytes, qsizetype(n));
+    };
+    QElapsedTimer clock;
+    clock.start();
+    // Read while it runs: a full terminal would hold the program up.
+    while (!p.waitForFinished(20) && clock.elapsed() < 60000)
+        drain();
+    drain();
+    out.exitCode = p.exitCode();
+    ::close(held);
+    ::close(master);
+    return out;
+}
+
+// On a terminal the run shows "n / N samples" with the time left, rewritten in place, and takes
+// the line away at its end; --quiet shows nothing. (Standard error that is no terminal gets
+// none of it: the runs above find it empty.)
+TEST(AcquireProcess, ProgressShowsOnATerminalUnlessQuiet) {
+    BoardSim board({"--start", "firmware", "--model", "C2"});
+    ASSERT_TRUE(board.ok());
+    const TerminalRun shown =
+        onTerminal({"acquire", "-p", board.devicePath(), "-m", "C2", "-n", "1500", "--json"});
+    EXPECT_EQ(shown.exitCode, 0);
+    const QString text = QString::fromLatin1(shown.shown);
+    EXPECT_TRUE(text.contains(QRegularExpression("\r\\d+ / 1500 samples, \\d+ s left")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith('\r')) << text.toStdString();
+
+    const TerminalRun quiet =
+        onTerminal({"acquire", "-p", board.devicePath(), "-m", "C2", "-n", "100", "-q", "--json"});
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_TRUE(quiet.shown.isEmpty()) << quiet.shown.toStdString();
+}
+
+// A download on a terminal names its steps as it goes: identify, the check and the erase, the
+// records written, the run.
+TEST(AcquireProcess, DownloadShowsItsStepsOnATerminal) {
+    BoardSim board({"--model", "C2", "--version", "32"});
+    ASSERT_TRUE(board.ok());
+    const TerminalRun shown = onTerminal({"download", "-p", board.devicePath()});
+    EXPECT_EQ(shown.exitCode, 0);
+    const QString text = QString::fromLatin1(shown.shown);
+    const QStringList steps{"\rdownload: identify",
+                            "RKT70C2 version 3.2",
+                            "\rdownload: check the file and erase",
+                            "\rdownload: write 1 of ",
+                            "\rdownload: write 200 of 224 records",
+                            "\rdownload: run",
+                            "RKT70C2 written and running"};
+    qsizetype at = 0;
+    for (const QString& step : steps) {
+        const qsizetype found = text.indexOf(step, at);
+        EXPECT_GE(found, at) << step.toStdString() << " in " << text.toStdString();
+        at = std::max(at, found);
+    }
+    EXPECT_EQ(text.count(QLatin1String("download: run")), 1) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("writing"))) << text.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A run whose samples cannot be kept is no success: a full standard output or a folder that
+// is not there gives exit 1 with the reason.
+TEST(AcquireProcess, ARunThatCannotBeWrittenExitsOne) {
+    BoardSim board({"--start", "firmware", "--model", "C2"});
+    ASSERT_TRUE(board.ok());
+    struct Case {
+        QStringList output;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"-o", "-"}, "cannot write to standard output: No space left on device"},
+        {{"--json"}, "cannot write to standard output: No space left on device"},
+        {{"-o", "/tmp/moth-cli-no-such-folder/run.csv"},
+         "/tmp/moth-cli-no-such-folder/run.csv: cannot write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        QProcess p;
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        p.start(kCli, QStringList{"acquire", "-p", board.devicePath(), "-m", "C2", "-n", "100"} +
+                          c.output);
+        const Result r = finish(p);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.said))) << r.err.toStdString();
+    }
 }
 
 } // namespace

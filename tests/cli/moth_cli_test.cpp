@@ -5,6 +5,7 @@
 #include "analysis/run_fixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -61,33 +63,53 @@ TEST(MothCli, EverySubcommandHasHelp) {
         EXPECT_TRUE(acquire.out.contains(QLatin1String(option))) << option;
 }
 
+// A usage error names the offending word and shows the usage of its subcommand alone (all of
+// them when the subcommand is what is wrong).
 TEST(MothCli, UsageErrorsExitWithTwoAndShowTheUsage) {
     struct Case {
         QStringList args;
         const char* said;
+        const char* usage; // the subcommand whose usage is shown; none: every one
     };
+    const QStringList acquire{"acquire", "-p", "COM1", "-o", "/tmp/moth-cli-never-written.csv"};
     const Case cases[] = {
-        {{}, "a subcommand is required"},
-        {{"frobnicate"}, "unknown subcommand \"frobnicate\""},
-        {{"ports", "--bogus"}, "Unknown option 'bogus'"},
-        {{"identify"}, "--port DEV is required"},
-        {{"download", "--port", "/dev/null", "extra"}, "unexpected argument \"extra\""},
-        {{"acquire", "--port", "COM1", "--model", "RKT70C2"}, "--samples N are required"},
-        {{"acquire", "--port", "COM1", "--model", "RKT70C2", "--samples", "100", "--set",
-          "Bogus=1"},
-         "the names are: ADCChan, ADCRef, ConvTime"},
-        {{"acquire", "--port", "COM1", "--model", "RKT70F1", "--samples", "100", "--set", "SF=C"},
-         "0D to FF"},
-        {{"analyse"}, "at least one run file"},
+        {{}, "a subcommand is required", nullptr},
+        {{"frobnicate"}, "unknown subcommand \"frobnicate\"", nullptr},
+        {{"ports", "--bogus"}, "Unknown option 'bogus'", "ports"},
+        {{"identify"}, "--port DEV is required", "identify"},
+        {{"download", "--port", "/dev/null", "extra"}, "unexpected argument \"extra\"", "download"},
+        {acquire + QStringList{"--model", "RKT70C2"}, "--samples N are required", "acquire"},
+        {{"acquire", "-p", "COM1", "-m", "C2", "-n", "5"},
+         "--output FILE (or -) or --json",
+         "acquire"},
+        {acquire + QStringList{"-m", "RKT70C2", "-n", "100", "--set", "Bogus=1"},
+         "the names are: ADCChan, ADCRef, ConvTime", "acquire"},
+        {acquire + QStringList{"-m", "C2", "-n", "100", "--set", "AdcChanel=1"},
+         "unknown setting \"AdcChanel\" for RKT70C2; did you mean ADCChan?", "acquire"},
+        {acquire + QStringList{"-m", "RKT70F1", "-n", "100", "--set", "SF=C"}, "0D to FF",
+         "acquire"},
+        {acquire + QStringList{"-m", "C2", "-n", "5", "--set", "ADCRef=1", "--set", "Vref=2,5"},
+         "write 2.5, not \"2,5\"", "acquire"},
+        {acquire + QStringList{"-m", "Z9", "-n", "5"}, "unknown model \"Z9\"", "acquire"},
+        {acquire + QStringList{"-m", "C2", "-n", "5", "--board-divider", "3"},
+         "--board-divider is for the sigma-delta models", "acquire"},
+        {acquire + QStringList{"-m", "F1", "-n", "5", "--board-divider", "4"},
+         "from 0 to 3, not \"4\"", "acquire"},
+        {{"analyse"}, "at least one run file", "analyse"},
     };
     for (const Case& c : cases) {
         const Result r = runCli(c.args);
         const std::string what = c.args.join(' ').toStdString();
         EXPECT_EQ(r.exitCode, 2) << what;
         EXPECT_TRUE(r.err.contains(QLatin1String(c.said))) << what << ": " << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(QLatin1String("usage: moth-cli"))) << what;
         EXPECT_TRUE(r.out.isEmpty()) << what;
+        for (const char* sub : {"ports", "identify", "download", "acquire", "analyse"}) {
+            const bool shown = r.err.contains(QStringLiteral("moth-cli %1 ").arg(sub));
+            EXPECT_EQ(shown, !c.usage || QLatin1String(c.usage) == QLatin1String(sub))
+                << what << ": usage of " << sub << " in " << r.err.toStdString();
+        }
     }
+    EXPECT_FALSE(QFile::exists("/tmp/moth-cli-never-written.csv"));
 }
 
 TEST(MothCli, ComPortsMapAsInTheWindowAndPathsStayAsGiven) {
@@ -172,10 +194,6 @@ std::vector<double> numbersOf(const QString& text) {
     return out;
 }
 
-void expectNear(double text, double exact, const char* what) {
-    EXPECT_NEAR(text, exact, std::abs(exact) * 1e-5 + 1e-12) << what;
-}
-
 TEST_F(MothCliAnalyse, TextAndJsonAgreeWithTheRunReport) {
     // A locale with a decimal comma must not reach the numbers.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -223,28 +241,31 @@ TEST_F(MothCliAnalyse, TextAndJsonAgreeWithTheRunReport) {
             EXPECT_EQ(j.value("noise_free_bits").toDouble(), e.noiseFreeBits);
             EXPECT_GT(e.sigmaCodes, 0.0);
 
-            // The text: mean, sigma, p-p codes, then volts (µV or V), then both resolutions.
+            // The text: every figure in fixed notation and one unit per quantity (mean in V,
+            // noise in µV, whatever their size), so a script reads 8388608.000 and never
+            // 8.38861e+06.
             const QString part = parts[qsizetype(1 + c)];
-            EXPECT_FALSE(part.contains(',') && part.contains(QRegularExpression("\\d,\\d")))
-                << part.toStdString();
+            static const QRegularExpression shape(QStringLiteral(
+                "^ mean -?\\d+\\.\\d{3} codes, sigma \\d+\\.\\d{3} codes, p-p \\d+ codes, "
+                "mean -?\\d+\\.\\d{7} V, sigma \\d+\\.\\d{3} \u00B5V, p-p \\d+\\.\\d{3} \u00B5V, "
+                "effective \\d+\\.\\d{2} bits, noise-free \\d+\\.\\d{2} bits$"));
+            EXPECT_TRUE(shape.match(part.section(':', 1)).hasMatch()) << part.toStdString();
             const std::vector<double> n = numbersOf(part.section(':', 1));
             ASSERT_EQ(n.size(), 8u) << part.toStdString();
-            expectNear(n[0], j.value("mean_codes").toDouble(), "mean codes");
-            expectNear(n[1], j.value("sigma_codes").toDouble(), "sigma codes");
-            EXPECT_EQ(n[2], double(j.value("pp_codes").toInteger()));
-            // Volts as the analysis windows write them: µV below 1 mV, else V.
-            const auto scaled = [&](const char* key, int k) {
-                const std::string shown = displayVoltsText(j.value(key).toDouble(), '.');
-                EXPECT_TRUE(part.contains(QString::fromStdString(shown))) << key << " " << shown;
-                EXPECT_EQ(n[k], std::stod(shown)) << key;
-            };
-            scaled("mean_volts", 3);
-            scaled("sigma_volts", 4);
-            scaled("pp_volts", 5);
-            expectNear(n[6], j.value("effective_bits").toDouble(), "effective bits");
-            expectNear(n[7], j.value("noise_free_bits").toDouble(), "noise-free bits");
+            // Each figure within half of its last place.
+            EXPECT_NEAR(n[0], e.meanCodes, 0.0005);
+            EXPECT_NEAR(n[1], e.sigmaCodes, 0.0005);
+            EXPECT_EQ(n[2], double(e.ppCodes));
+            EXPECT_NEAR(n[3], e.meanVolts, 0.00000005);
+            EXPECT_NEAR(n[4], e.sigmaVolts * 1e6, 0.0005);
+            EXPECT_NEAR(n[5], e.ppVolts * 1e6, 0.0005);
+            EXPECT_NEAR(n[6], e.effectiveBits, 0.005);
+            EXPECT_NEAR(n[7], e.noiseFreeBits, 0.005);
         }
     }
+    // The sigma-delta run's mean lies near 0x800000 codes: the case that general notation
+    // wrote as 8.38861e+06.
+    EXPECT_TRUE(lines[1].contains(QLatin1String("mean 83886"))) << lines[1].toStdString();
 }
 
 TEST_F(MothCliAnalyse, ADamagedFileIsNamedAndTheOthersStillAnalysed) {
@@ -284,6 +305,59 @@ TEST_F(MothCliAnalyse, ADamagedFileIsNamedAndTheOthersStillAnalysed) {
     const Result missing = runCli({"analyse", dir.filePath("none.csv")});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.contains(dir.filePath("none.csv")));
+}
+
+} // namespace
+
+namespace {
+
+// A full disk behind standard output: what could not be written is a failure with its reason,
+// never exit 0.
+TEST_F(MothCliAnalyse, AFullStandardOutputExitsOneWithTheReason) {
+    const QStringList cases[] = {
+        {"analyse", sarPath}, {"analyse", "--json", sarPath, sdPath},
+        {"--help"},           {"acquire", "--help"},
+        {"--version"},
+    };
+    for (const QStringList& args : cases) {
+        QProcess p;
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        p.start(QStringLiteral(MOTH_BIN_DIR "/moth-cli"), args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(err.contains(QLatin1String("cannot write to standard output: No space left")))
+            << args.join(' ').toStdString() << ": " << err.toStdString();
+    }
+}
+
+// A file name that is not UTF-8 (made under another encoding) names its own file, and is shown
+// as it was given.
+TEST_F(MothCliAnalyse, AFileNameThatIsNotUtf8IsUsedAsGiven) {
+    const QByteArray name = QFile::encodeName(dir.path()) + "/run-\xff\xfe.csv";
+    {
+        QFile from(sarPath);
+        ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+        const QByteArray text = from.readAll();
+        FILE* f = std::fopen(name.constData(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(text.constData(), 1, std::size_t(text.size()), f),
+                  std::size_t(text.size()));
+        std::fclose(f);
+    }
+    // The shell hands the bytes over as they are: \377\376 in printf's octal.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MOTH_CLI", MOTH_BIN_DIR "/moth-cli");
+    env.insert("RUN_DIR", dir.path());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(
+        "/bin/sh",
+        {"-c", "exec \"$MOTH_CLI\" analyse \"$(printf '%s/run-\\377\\376.csv' \"$RUN_DIR\")\""});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QByteArray out = p.readAllStandardOutput();
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.startsWith(name + ": RKT70C2 400/400")) << out.toStdString();
 }
 
 } // namespace
