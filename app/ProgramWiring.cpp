@@ -4,6 +4,7 @@
 #include "analysis/SarAnalysisWindow.h"
 #include "analysis/SdAnalysisWindow.h"
 #include "link/MiscFunctions_Module.h"
+#include "platform/AdapterNote.h"
 #include "platform/EndingSignals.h"
 #include "platform/Program.h"
 #include "platform/SerialControl.h"
@@ -58,11 +59,13 @@ void install(QApplication& app) {
     Windows::setFactory(Id::SAR_MOTH, [] {
         auto* w = new SarWindow;
         RunActions::installEvaluationMenus(*w, Id::SAR_MOTH_Analysis);
+        showAdapterNotes(*w, Windows::MOTH().MSComm1());
         return w;
     });
     Windows::setFactory(Id::SD_MOTH, [] {
         auto* w = new SdWindow;
         RunActions::installEvaluationMenus(*w, Id::SD_MOTH_Analysis);
+        showAdapterNotes(*w, Windows::MOTH().MSComm1());
         return w;
     });
     Windows::setFactory(Id::SAR_MOTH_Analysis, [] {

@@ -4,7 +4,11 @@
 //     a byte, 9600 bits a second): how close the program keeps the line busy;
 //   - the program's CPU time over the wall time of the download: it sleeps
 //     while it waits for the board instead of spinning.
+// With --usb-latency MS the board's bytes reach the program through the
+// simulator's USB adapter model (sim/README.md), and the bench also prints what
+// the model adds at most: MS ms to every reply, for the bootloader one per packet.
 #include "BenchClock.h"
+#include "BenchOptions.h"
 #include "app/ProgramWiring.h"
 #include "platform/ComboBox.h"
 #include "platform/MessageBox.h"
@@ -19,10 +23,17 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <optional>
+
+namespace {
+// The bootloader's answer to identify: 25 bytes.
+constexpr qint64 kIdentifyReplyLength = 25;
+} // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::optional<long> usbLatency = BenchOptions::usbLatency(argc, argv);
     QApplication app(argc, argv);
     ProgramWiring::install(app);
     int boxes = 0;
@@ -34,7 +45,10 @@ int main(int argc, char** argv) {
 
     // The F-family image is the largest of the three.
     const QString image = QString(MOTH_BIN_DIR) + "/ASM/FXX_SDmoth.hex";
-    BoardSim board({"--model", "F1"});
+    QStringList boardArgs{"--model", "F1"};
+    if (usbLatency)
+        boardArgs << "--usb-latency" << QString::number(*usbLatency);
+    BoardSim board(boardArgs);
     if (!board.ok()) {
         std::fprintf(stderr, "the board simulator did not start\n");
         return 1;
@@ -59,8 +73,9 @@ int main(int argc, char** argv) {
                 qPrintable(QFileInfo(image).fileName()), QFileInfo(image).size());
     std::printf("bytes on the line: %lld (to the board %lld, from it %lld)\n", bytes,
                 board.received().size(), board.sent().size());
-    std::printf("wall %.3f s, wire-time lower bound %.3f s, ratio %.4f (target <= 1.03)\n", wall,
-                wire, wall / wire);
+    // The identify reply, then one acknowledge byte for each packet the board took.
+    BenchOptions::printRatio(usbLatency, board.sent().size() - kIdentifyReplyLength + 1, "replies",
+                             wall, wire, "<= 1.03");
     std::printf("cpu %.3f s, cpu/wall %.4f (target < 0.02)\n", cpu, cpu / wall);
     if (boxes != 0 || !Windows::exists(Windows::Id::SD_MOTH)) {
         std::fprintf(stderr, "the download did not succeed\n");

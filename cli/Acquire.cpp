@@ -186,8 +186,10 @@ int cdBitsIndexOf(int clockDivider) {
 
 bool openPort(Line& line) {
     const QString failure = line.port.open();
-    if (failure.isEmpty())
+    if (failure.isEmpty()) {
+        printAdapterNote(line.port);
         return true;
+    }
     say(line.port.openFailureMessage().toStdString());
     return false;
 }

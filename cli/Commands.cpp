@@ -11,6 +11,7 @@
 #include "platform/SerialControl.h"
 #include "platform/SessionDriver.h"
 #include "platform/Timer.h"
+#include "platform/core/AdapterLatency.h"
 #include "platform/core/ComPortPath.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,15 @@
 #include <string>
 
 namespace cli {
+
+namespace {
+
+} // namespace
+
+void printAdapterNote(SerialControl& port) {
+    if (const QString note = port.adapter().takeNote(); !note.isEmpty())
+        printErr(note + QLatin1Char('\n'));
+}
 
 namespace {
 
@@ -152,6 +162,7 @@ public:
     QString open() {
         if (!port_.open().isEmpty())
             return port_.openFailureMessage();
+        printAdapterNote(port_);
         driver_ = std::make_unique<SessionDriver>(port_, timer_, timerExpired_);
         return {};
     }
@@ -254,6 +265,10 @@ int runPorts(const PortsOptions& options) {
             o.insert("product_id", p.hasProductIdentifier()
                                        ? QJsonValue(usbId(true, p.productIdentifier()))
                                        : QJsonValue());
+            // The USB adapter's latency timer, where the system shows one.
+            const std::optional<int> latency =
+                adapterLatencyMs(p.systemLocation().toStdString(), sysfsRoot());
+            o.insert("latency_ms", latency ? QJsonValue(*latency) : QJsonValue());
             list.append(o);
         }
         printOut(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)));
@@ -294,12 +309,11 @@ int runIdentify(const IdentifyOptions& options) {
 }
 
 int runDownload(const DownloadOptions& options) {
-    // The window's folder: beside the executable, else the installed data folder.
-    QString folder = ProgramFiles::folderHolding(QStringLiteral("ASM"));
-    if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath();
-    BootSessions::DownloadSession download(QDir::toNativeSeparators(folder).toStdString(),
-                                           kHexSizeLimit);
+    // The window's folders: beside the executable, the user's data folder, the installed one.
+    std::vector<std::string> folders;
+    for (const QString& folder : ProgramFiles::firmwareFolders())
+        folders.push_back(QDir::toNativeSeparators(folder).toStdString());
+    BootSessions::DownloadSession download(std::move(folders), kHexSizeLimit);
     if (!options.firmware.isEmpty())
         download.setFirmwareFile(pathOf(options.firmware).string());
 

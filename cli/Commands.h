@@ -9,6 +9,8 @@
 #include "analysis/core/RunReport.h"
 #include "cli/core/AcquireSettings.h"
 
+class SerialControl;
+
 // The subcommands of moth-cli, one function each: it takes its parsed and
 // checked options and returns the exit code. Messages go to standard error,
 // results to standard output.
@@ -60,6 +62,10 @@ struct AnalyseOptions {
     QStringList files;
     bool json = false;
 };
+
+/// Right after the port opened: the note about a slow USB serial adapter on
+/// standard error, once per device in a run of moth-cli.
+void printAdapterNote(SerialControl& port);
 
 int runPorts(const PortsOptions& options);
 int runIdentify(const IdentifyOptions& options);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/AdapterLatencyWatch.h"
 #include "platform/Transport.h"
 
 #include <QByteArray>
+#include <QLockFile>
 #include <QObject>
 #include <QSerialPort>
 #include <QSet>
@@ -12,13 +14,16 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 /// The one serial port of the program: port number, settings text, open and
 /// close, send a byte array, read all waiting input, count the waiting bytes.
 ///
 /// COM 1 to COM 3 are the devices named by the environment variables MOTH_COM1
 /// to MOTH_COM3; without one, COM n is /dev/ttyS<n-1> (COMn on Windows). A device
-/// chosen by its path (setDevice) takes the place of CommPort's.
+/// chosen by its path (setDevice) takes the place of CommPort's. A link is followed to its
+/// device before the device's lock is looked at and taken, so that one device is one port
+/// however it is named; a lock of another process that runs refuses the opening.
 ///
 /// Every byte leaves at the speed it was sent with: before the port closes
 /// and before its settings change while open, the control waits until what it
@@ -129,6 +134,16 @@ public:
     /// The device the next opening opens: the chosen one, or else CommPort's.
     QString devicePathInUse() const { return device_.isEmpty() ? devicePath(commPort_) : device_; }
 
+    /// The USB serial adapter behind the port: low latency is asked for at
+    /// every opening; its latency timer and the note about a slow one.
+    AdapterLatencyWatch& adapter() { return adapter_; }
+
+signals:
+    /// An opening found a USB adapter that adds more than 2 ms to every reply,
+    /// the first time for this device in this run: adapter().takeNote() has
+    /// the sentence for the user.
+    void slowAdapter();
+
 private:
     struct LineSettings {
         qint32 baud;
@@ -141,7 +156,19 @@ private:
     static bool parseSettings(const QString& text, LineSettings& out);
     void applySettings();
     void onError(QSerialPort::SerialPortError error);
-    void classifyOpenFailure(const QString& path);
+    /// The device by the name it was chosen by and, when a link, the device it leads to.
+    static QString describedDevice(const QString& chosen, const QString& path);
+    /// False when the system refuses this user the device.
+    static bool mayUse(const QString& path);
+    static QString noPermissionText(const QString& device);
+    /// Refuses the opening when a process that runs holds a lock of the device.
+    bool refuseLiveLock(const QString& chosen, const QString& path);
+    /// After an opening through a link: the lock under the link's own name too.
+    bool lockChosenName(const QString& chosen, const QString& path);
+    void closeDevice();
+    void classifyOpenFailure(const QString& chosen, const QString& path, const QString& error);
+    /// Why the open device failed, as the system tells it now.
+    QString lossCause() const;
     /// One character on the line at the settings in force: start bit, data
     /// bits, parity bit, stop bits.
     Clock::duration characterTime() const;
@@ -150,6 +177,11 @@ private:
     bool lineStillThere() const;
 
     QSerialPort port_;
+    // The lock under the name the device was chosen by, when that is a link.
+    std::unique_ptr<QLockFile> chosenNameLock_;
+    // The device of the last opening as chosen, and as the messages name it.
+    QString openedChosen_;
+    QString openedAs_;
     int16_t commPort_ = 1;
     QString device_;
     QString settings_ = QStringLiteral("9600,N,8,1");
@@ -161,6 +193,7 @@ private:
     QByteArray salvaged_;
     // Device paths opened in this run of the program: one missing now has gone.
     QSet<QString> knownDevices_;
+    AdapterLatencyWatch adapter_;
     // When the last byte sent will have left the wire, counted from the
     // moments the bytes were handed over, one character time each.
     Clock::time_point wireFreeAt_{};

@@ -60,7 +60,7 @@ std::optional<Nanos> PacedLine::nextDue() const {
     return txNextDue_ + Nanos(s.bytes.size() - s.sent - 1) * burstStep_;
 }
 
-std::vector<std::uint8_t> PacedLine::takeDue(Nanos now, long baud) {
+std::vector<std::uint8_t> PacedLine::takeDue(Nanos now, long baud, std::vector<Nanos>* arrivals) {
     std::vector<std::uint8_t> due;
     const Nanos step = byteTime(baud);
     burstStep_ = step;
@@ -73,6 +73,8 @@ std::vector<std::uint8_t> PacedLine::takeDue(Nanos now, long baud) {
             break;
         due.insert(due.end(), s.bytes.begin() + long(s.sent),
                    s.bytes.begin() + long(s.sent + take));
+        if (arrivals)
+            arrivals->insert(arrivals->end(), take, lastDue);
         s.sent += take;
         txLineFree_ = lastDue;
         txNextDue_ = lastDue + step;

@@ -42,8 +42,9 @@ public:
     void queue(const std::vector<std::uint8_t>& data, Nanos now, long baud, bool burst = false);
     /// Time at which the next outgoing byte is due, if any is queued.
     std::optional<Nanos> nextDue() const;
-    /// The outgoing bytes that are due by now.
-    std::vector<std::uint8_t> takeDue(Nanos now, long baud);
+    /// The outgoing bytes that are due by now; with `arrivals`, also when each
+    /// one's stop bit arrived at the other end (a burst's bytes all at once).
+    std::vector<std::uint8_t> takeDue(Nanos now, long baud, std::vector<Nanos>* arrivals = nullptr);
     bool sending() const { return !outgoing_.empty(); }
     /// Forgets every outgoing byte not yet taken.
     void dropOutgoing() { outgoing_.clear(); }

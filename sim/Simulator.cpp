@@ -35,7 +35,10 @@ std::string hexByte(std::uint8_t value) {
 } // namespace
 
 Simulator::Simulator(const Options& options, Pty& pty, EventLog& log)
-    : options_(options), pty_(pty), log_(log), board_(options), faults_(options) {}
+    : options_(options), pty_(pty), log_(log), board_(options), faults_(options) {
+    if (options_.usbLatencyMs)
+        adapter_.emplace(*options_.usbLatencyMs * kNanosPerMs);
+}
 
 int Simulator::run(const volatile std::sig_atomic_t& stop, const sigset_t& waitMask) {
     if (options_.hangupAfter && *options_.hangupAfter == 0)
@@ -55,7 +58,8 @@ int Simulator::run(const volatile std::sig_atomic_t& stop, const sigset_t& waitM
             wake = wake ? std::min(*wake, held_.front().at) : held_.front().at;
         if (const auto boardWake = board_.nextWake(); boardWake && !hangUpPending_)
             wake = wake ? std::min(*wake, *boardWake) : *boardWake;
-        if (hangUpPending_ && !line_.sending() && held_.empty()) {
+        if (hangUpPending_ && !line_.sending() && held_.empty() &&
+            !(adapter_ && adapter_->holding())) {
             if (allSentAt_ == 0)
                 allSentAt_ = now;
             const Nanos waited = now - allSentAt_;
@@ -69,6 +73,8 @@ int Simulator::run(const volatile std::sig_atomic_t& stop, const sigset_t& waitM
             const Nanos txWake = std::max(*due, lastChunkAt_ + kChunkInterval);
             wake = wake ? std::min(*wake, txWake) : txWake;
         }
+        if (const auto piece = adapter_ ? adapter_->nextDue() : std::nullopt)
+            wake = wake ? std::min(*wake, *piece) : *piece;
         timespec timeout{};
         if (wake) {
             const Nanos wait = std::max<Nanos>(*wake - now, 0);
@@ -150,28 +156,38 @@ void Simulator::wakeBoard(Nanos until) {
 }
 
 void Simulator::releaseDue(Nanos now) {
-    if (!line_.sending())
-        return;
-    std::vector<std::uint8_t> due = line_.takeDue(now, pty_.baud());
+    std::vector<std::uint8_t> due;
+    std::vector<Nanos> arrivals;
+    if (line_.sending())
+        due = line_.takeDue(now, pty_.baud(), adapter_ ? &arrivals : nullptr);
+    if (!due.empty()) {
+        if (options_.hangupAfterSent) {
+            // The last byte allowed goes out; nothing after it ever does, and the
+            // line goes once the program has read what it got.
+            const auto left = std::size_t(*options_.hangupAfterSent - sentTotal_);
+            if (due.size() >= left) {
+                due.resize(left);
+                line_.dropOutgoing();
+                held_.clear();
+                hangUpPending_ = true;
+            }
+        }
+        sentTotal_ += long(due.size());
+        lastChunkAt_ = now;
+    }
+    if (adapter_) {
+        // Off the wire into the adapter, at each byte's own arrival; what the
+        // adapter has passed on by now goes to the program.
+        for (std::size_t i = 0; i < due.size(); ++i)
+            adapter_->arrived(due[i], arrivals[i]);
+        due = adapter_->takeDue(now);
+    }
     if (due.empty())
         return;
-    if (options_.hangupAfterSent) {
-        // The last byte allowed goes out; nothing after it ever does, and the
-        // line goes once the program has read what it got.
-        const auto left = std::size_t(*options_.hangupAfterSent - sentTotal_);
-        if (due.size() >= left) {
-            due.resize(left);
-            line_.dropOutgoing();
-            held_.clear();
-            hangUpPending_ = true;
-        }
-    }
-    sentTotal_ += long(due.size());
     // What the terminal cannot take (nobody has read for a long while) is
     // lost, as it would be on a wire with no listener.
     const size_t written = pty_.write(due.data(), due.size());
     log_.sent(due.data(), written);
-    lastChunkAt_ = now;
 }
 
 void Simulator::send(const std::vector<std::uint8_t>& bytes) {

@@ -7,9 +7,11 @@
 #include "sim/PacedLine.h"
 #include "sim/Pty.h"
 #include "sim/ReplyFaults.h"
+#include "sim/UsbAdapter.h"
 
 #include <csignal>
 #include <deque>
+#include <optional>
 
 /// The single-threaded loop: sleeps in ppoll() until a byte comes from the
 /// program, an incoming byte's arrival time, an outgoing byte's due time or
@@ -45,6 +47,9 @@ private:
     EventLog& log_;
     Board board_;
     PacedLine line_;
+    // With --usb-latency: what comes off the wire reaches the program through
+    // an adapter's receive buffer and latency timer.
+    std::optional<UsbAdapter> adapter_;
     ReplyFaults faults_;
     // Replies held back by --late-reply, in the order they were given; those
     // behind a held reply wait for it, as on a wire.
