@@ -2,6 +2,7 @@
 // rigs, without any window.
 
 #include "cli/Commands.h"
+#include "cli/LinearityCommand.h"
 #include "cli/Output.h"
 
 #include <QCommandLineParser>
@@ -30,7 +31,9 @@ const char* const kDownloadUsage = "moth-cli download -p DEV [--firmware FILE] [
 const char* const kAcquireUsage =
     "moth-cli acquire -p DEV -m MODEL -n N (-o FILE | --json) [-q]\n"
     "                        [--set NAME=VALUE ...] [--board-divider CD]\n";
-const char* const kAnalyseUsage = "moth-cli analyse [--json] FILE...\n";
+const char* const kAnalyseUsage =
+    "moth-cli analyse [--json] FILE...\n"
+    "       moth-cli analyse --linearity --input ramp|sine [--json] FILE...\n";
 
 QString shortUsage() {
     QString text;
@@ -205,6 +208,13 @@ std::map<QString, Subcommand> subcommands() {
         "Print the figures of saved run files, one line each.", kAnalyseUsage,
         [](QCommandLineParser& p) {
             p.addOption(kJson);
+            p.addOption({QStringLiteral("linearity"),
+                         QStringLiteral("The code-density DNL and INL of SAR runs taken together "
+                                        "(needs --input).")});
+            p.addOption({QStringLiteral("input"),
+                         QStringLiteral("With --linearity: what the converter saw, a ramp over "
+                                        "the codes or a sine (arcsine-corrected)."),
+                         QStringLiteral("ramp|sine")});
             p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Run files."),
                                     QStringLiteral("FILE..."));
         },
@@ -214,7 +224,27 @@ std::map<QString, Subcommand> subcommands() {
                 error = QStringLiteral("analyse needs at least one run file");
                 return int(Usage);
             }
-            return runAnalyse(o);
+            const QStringList inputs = p.values(QStringLiteral("input"));
+            if (!p.isSet(QStringLiteral("linearity"))) {
+                if (!inputs.isEmpty()) {
+                    error = QStringLiteral("--input is for --linearity");
+                    return int(Usage);
+                }
+                return runAnalyse(o);
+            }
+            if (inputs.size() != 1 || (inputs.front() != QLatin1String("ramp") &&
+                                       inputs.front() != QLatin1String("sine"))) {
+                error = inputs.isEmpty()
+                            ? QStringLiteral("--linearity needs --input ramp or --input sine")
+                            : QStringLiteral("--input takes one of ramp or sine, not \"%1\"")
+                                  .arg(inputs.join(QLatin1Char(' ')));
+                return int(Usage);
+            }
+            return runLinearity({.files = o.files,
+                                 .input = inputs.front() == QLatin1String("ramp")
+                                              ? LinearityInput::Ramp
+                                              : LinearityInput::Sine,
+                                 .json = o.json});
         }};
     return table;
 }
