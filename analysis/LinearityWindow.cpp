@@ -61,7 +61,8 @@ void LinearityWindow::start(const RunRecord* shownRun) {
 }
 
 void LinearityWindow::addFile(const QString& path) {
-    const RunFileRead read = openRunFile(std::filesystem::path(QFile::encodeName(path).toStdString()));
+    const RunFileRead read =
+        openRunFile(std::filesystem::path(QFile::encodeName(path).toStdString()));
     std::string problem = read.ok() ? std::string() : read.error.text();
     if (read.ok()) {
         // Checked on a copy of the counts, so that a refused run adds nothing.

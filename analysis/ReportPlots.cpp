@@ -271,8 +271,8 @@ void CodeFigurePlot::paintEvent(QPaintEvent*) {
         if (!values_[std::size_t(k)])
             continue;
         const double v = *values_[std::size_t(k)];
-        const auto c =
-            std::size_t(std::clamp(int((k - first_) / codes * (columns - 1) + 0.5), 0, columns - 1));
+        const auto c = std::size_t(
+            std::clamp(int((k - first_) / codes * (columns - 1) + 0.5), 0, columns - 1));
         low[c] = used[c] ? std::min(low[c], v) : v;
         high[c] = used[c] ? std::max(high[c], v) : v;
         used[c] = true;

@@ -6,6 +6,8 @@
 #include "analysis/core/Linearity.h"
 #include "analysis/core/RunFile.h"
 
+#include "BenchClock.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -23,16 +25,7 @@ constexpr int Samples = 10000;
 constexpr double TargetMs = 100.0;
 
 double medianMs(const std::function<void()>& work) {
-    std::vector<double> ms;
-    for (int i = 0; i < Rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return ::medianMs(Rounds, work);
 }
 
 RunRecord rampRun(int run) {

@@ -351,7 +351,8 @@ int acquire(const AcquireOptions& options) {
     // From here on Ctrl+C, SIGTERM and SIGHUP stop the run instead of ending the process.
     EndingSignals endings;
     RunRecord made;
-    return acquireRun(options, endings, [&endings] { return endings.first() != 0; }, made);
+    return acquireRun(
+        options, endings, [&endings] { return endings.first() != 0; }, made);
 }
 
 int acquireRun(const AcquireOptions& options, EndingSignals& endings,

@@ -16,7 +16,8 @@ namespace {
 
 QString lsb(double value) {
     char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
     QString text = QString::fromLatin1(buffer, int(r.ptr - buffer));
     return value >= 0 ? QLatin1Char('+') + text : text;
 }
@@ -36,8 +37,8 @@ int codeOf(const std::vector<std::optional<double>>& values, double extreme) {
     return -1;
 }
 
-QString extremesLine(const char* name, const std::vector<std::optional<double>>& values,
-                     double low, double high) {
+QString extremesLine(const char* name, const std::vector<std::optional<double>>& values, double low,
+                     double high) {
     return QStringLiteral("%1: min %2 LSB at code %3, max %4 LSB at code %5\n")
         .arg(QLatin1String(name), lsb(low))
         .arg(codeOf(values, low))

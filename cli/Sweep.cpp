@@ -30,10 +30,10 @@ bool writeText(const QString& path, const std::string& text) {
 
 bool writeTables(const QDir& folder, const NoiseTable& table) {
     return writeText(folder.filePath(QStringLiteral("noise-table.csv")), table.csv()) &&
-           writeText(folder.filePath(QStringLiteral("noise-table.html")),
-                     table.html("Noise table: " + (table.rows.empty()
-                                                       ? std::string()
-                                                       : table.rows.front().run.model)));
+           writeText(
+               folder.filePath(QStringLiteral("noise-table.html")),
+               table.html("Noise table: " +
+                          (table.rows.empty() ? std::string() : table.rows.front().run.model)));
 }
 
 } // namespace
@@ -70,9 +70,9 @@ int sweep(const SweepOptions& options) {
         for (std::size_t s = 0; s < planned.values.size(); ++s)
             named << QString::fromStdString(options.plan.names[s] + "=" + planned.values[s]);
         RunRecord made;
-        const int runCode = acquireRun(
-            run, endings, stopRun, made,
-            QStringLiteral("run %1/%2 %3: ").arg(i + 1).arg(total).arg(named.join(' ')));
+        const int runCode =
+            acquireRun(run, endings, stopRun, made,
+                       QStringLiteral("run %1/%2 %3: ").arg(i + 1).arg(total).arg(named.join(' ')));
         // A run whose file was written is a row, also one that a signal cut short.
         if (runCode != Failed && !made.samples.empty())
             table.rows.push_back({planned.values, planned.fileName, made});

@@ -200,10 +200,10 @@ std::map<QString, Subcommand> subcommands() {
                                        "would be lost");
                 return int(Usage);
             }
-            AcquireSettingsResult r = acquireSettings(
-                p.value(QStringLiteral("model")).toStdString(),
-                stdStrings(p.values(QStringLiteral("set"))),
-                p.value(QStringLiteral("samples")).toStdString());
+            AcquireSettingsResult r =
+                acquireSettings(p.value(QStringLiteral("model")).toStdString(),
+                                stdStrings(p.values(QStringLiteral("set"))),
+                                p.value(QStringLiteral("samples")).toStdString());
             if (!r.settings) {
                 error = QString::fromStdString(r.error);
                 return int(Usage);

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -99,8 +99,8 @@ std::string readCodeWidths(const std::string& path, Options& o) {
             continue;
         long code = 0;
         double width = 0;
-        if (!(words >> widthText) || (words >> extra) || !readInteger(codeText, code) ||
-            code < 1 || code > 4094 || !readReal(widthText, width) || width < 0 || width > 100)
+        if (!(words >> widthText) || (words >> extra) || !readInteger(codeText, code) || code < 1 ||
+            code > 4094 || !readReal(widthText, width) || width < 0 || width > 100)
             return "line " + std::to_string(lineNumber) +
                    " must be CODE WIDTH, code 1..4094 and width 0..100 LSB";
         o.codeWidths[int(code)] = width;

@@ -215,8 +215,8 @@ void SigmaDeltaFirmware::wake(Nanos at, BoardIo& io) {
         io.event("packet " + std::to_string(packet));
 }
 
-double SigmaDeltaFirmware::noiseSigma(const Options& options, const Config& config,
-                                      Layout layout, bool primary) {
+double SigmaDeltaFirmware::noiseSigma(const Options& options, const Config& config, Layout layout,
+                                      bool primary) {
     if (options.sdNoise)
         return *options.sdNoise;
     // Full-scale span in volts: the primary's ranges are 2^k x Vref / 125,

@@ -73,8 +73,8 @@ double SignalModel::level(int position, const DacOutputs& dacs) const {
             return input_.a + (input_.b - input_.a) * (phase - std::floor(phase));
         }
         case Options::Waveform::Kind::Sine:
-            return input_.a + input_.b * std::sin(2 * std::numbers::pi * double(conversions_) /
-                                                  input_.period);
+            return input_.a +
+                   input_.b * std::sin(2 * std::numbers::pi * double(conversions_) / input_.period);
         case Options::Waveform::Kind::Level:
             break;
         }

@@ -68,8 +68,7 @@ LinearityResult codeDensityLinearity(const std::vector<std::int64_t>& hits, Line
     l.inlBestFit.assign(size_t(codes), std::nullopt);
     double sum = 0;
     for (int k = l.firstCode; k <= l.lastCode; ++k) {
-        const double dnl =
-            (transition[size_t(k + 1)] - transition[size_t(k)]) / meanWidth - 1.0;
+        const double dnl = (transition[size_t(k + 1)] - transition[size_t(k)]) / meanWidth - 1.0;
         l.dnl[size_t(k)] = dnl;
         if (hits[size_t(k)] == 0)
             l.missingCodes.push_back(k);

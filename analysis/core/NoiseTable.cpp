@@ -98,18 +98,6 @@ std::string htmlTable(const std::vector<std::vector<std::string>>& rows, bool fi
     return out + "</table>\n";
 }
 
-std::string channelTitle(RunChannel channel) {
-    switch (channel) {
-    case RunChannel::Sar:
-        return "ADC";
-    case RunChannel::Primary:
-        return "Primary ADC";
-    case RunChannel::Auxiliary:
-        return "Auxiliary ADC";
-    }
-    return {};
-}
-
 } // namespace
 
 std::string noiseTableChannelName(RunChannel channel) {
@@ -168,8 +156,11 @@ std::vector<std::vector<std::string>> NoiseTable::cells() const {
 std::string NoiseTable::csv() const {
     std::string out;
     auto line = [&out](const std::vector<std::string>& cells) {
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            out += (i ? "," : "") + csvCell(cells[i]);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            out += csvCell(cells[i]);
+        }
         out += '\n';
     };
     line(header());
@@ -181,7 +172,8 @@ std::string NoiseTable::csv() const {
 std::vector<std::vector<std::string>> NoiseTable::datasheet(RunChannel channel,
                                                             const std::string& figure) const {
     const std::vector<std::string> h = header();
-    const auto column = std::find(h.begin(), h.end(), noiseTableChannelName(channel) + "_" + figure);
+    const auto column =
+        std::find(h.begin(), h.end(), noiseTableChannelName(channel) + "_" + figure);
     if (column == h.end() || settings.empty())
         return {};
     const std::size_t at = std::size_t(column - h.begin());
@@ -227,9 +219,15 @@ std::string NoiseTable::html(const std::string& title) const {
                       htmlText(title) + "</h1>\n";
     if (settings.size() >= 2)
         for (RunChannel c : channels()) {
-            out += "<h2>" + htmlText(channelTitle(c)) + ": RMS noise (\xC2\xB5V)</h2>\n";
+            // The converter's title as the run report gives it, from a run that had it on.
+            std::string title;
+            for (const NoiseTableRow& row : rows)
+                if (const ChannelReport* r = channelOf(RunReport::of(row.run), c);
+                    r && title.empty())
+                    title = r->title;
+            out += "<h2>" + htmlText(title) + ": RMS noise (\xC2\xB5V)</h2>\n";
             out += htmlTable(datasheet(c, "rms_uv"), true);
-            out += "<h2>" + htmlText(channelTitle(c)) + ": noise-free resolution (bits)</h2>\n";
+            out += "<h2>" + htmlText(title) + ": noise-free resolution (bits)</h2>\n";
             out += htmlTable(datasheet(c, "noise_free_bits"), true);
         }
     std::vector<std::vector<std::string>> all{header()};

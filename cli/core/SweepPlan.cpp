@@ -80,8 +80,8 @@ SweepPlanResult sweepPlan(std::string_view model, const std::vector<std::string>
     for (const Vary& v : parsed) {
         count *= v.values.size();
         if (count > kMaxSweepRuns) {
-            result.error = "the --vary lists make more than " + std::to_string(kMaxSweepRuns) +
-                           " runs";
+            result.error =
+                "the --vary lists make more than " + std::to_string(kMaxSweepRuns) + " runs";
             return result;
         }
     }

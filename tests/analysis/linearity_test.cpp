@@ -102,8 +102,7 @@ TEST(Linearity, SineHitsCorrectedByTheArcsineGiveTheWidths) {
     std::vector<std::int64_t> hits = emptyHits();
     const double total = 1e7;
     for (int k = kLow; k <= kHigh; ++k)
-        hits[size_t(k)] =
-            std::llround(total * (phaseBelow(t.at(k + 1)) - phaseBelow(t.at(k))));
+        hits[size_t(k)] = std::llround(total * (phaseBelow(t.at(k + 1)) - phaseBelow(t.at(k))));
     const Linearity l = *codeDensityLinearity(hits, LinearityInput::Sine).linearity;
     for (int k = kLow + 1; k < kHigh; ++k)
         EXPECT_NEAR(*l.dnl[size_t(k)], widthOf(k) - 1, 1e-3) << k;

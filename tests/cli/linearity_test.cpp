@@ -63,8 +63,8 @@ public:
         EXPECT_TRUE(board.ok());
         for (int run = 0; run < runs; ++run) {
             const QString path = dir_.filePath(QStringLiteral("run%1.csv").arg(run));
-            const Result r = cli({"acquire", "-p", board.devicePath(), "-m", "C2", "-n", "10000",
-                                  "-o", path, "-q"});
+            const Result r = cli(
+                {"acquire", "-p", board.devicePath(), "-m", "C2", "-n", "10000", "-o", path, "-q"});
             EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
             files_ << path;
         }
@@ -73,8 +73,8 @@ public:
     QStringList files() const { return files_; }
 
     QJsonObject linearity(const char* input) const {
-        const Result r = cli(QStringList{"analyse", "--linearity", "--input", input, "--json"} +
-                             files_);
+        const Result r =
+            cli(QStringList{"analyse", "--linearity", "--input", input, "--json"} + files_);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         return QJsonDocument::fromJson(r.out).object();
     }
@@ -129,8 +129,8 @@ TEST(Linearity, RampRunsFindThePlantedWidths) {
     expectPlantedLinearity(j, 0.05);
 
     // The text output names the worst codes and the missing one.
-    const Result text = cli(QStringList{"analyse", "--linearity", "--input", "ramp"} +
-                            board.files());
+    const Result text =
+        cli(QStringList{"analyse", "--linearity", "--input", "ramp"} + board.files());
     EXPECT_EQ(text.exitCode, 0);
     EXPECT_TRUE(text.out.contains("missing codes: 1500\n")) << text.out.toStdString();
     EXPECT_TRUE(text.out.contains("LSB at code 2000")) << text.out.toStdString();
@@ -153,8 +153,7 @@ TEST(Linearity, UsageAndFileErrors) {
     {
         BoardSim board({"--start", "firmware-fxx", "--model", "F1", "--no-pacing"});
         ASSERT_TRUE(board.ok());
-        ASSERT_EQ(cli({"acquire", "-p", board.devicePath(), "-m", "F1", "-n", "20", "-o", sd,
-                       "-q"})
+        ASSERT_EQ(cli({"acquire", "-p", board.devicePath(), "-m", "F1", "-n", "20", "-o", sd, "-q"})
                       .exitCode,
                   0);
     }

@@ -26,11 +26,9 @@ const QString kCli = QStringLiteral(MOTH_BIN_DIR "/moth-cli");
 // RKT70F1 with chopping off and the UART at 57600 baud (CD 0), so that every conversion comes:
 // 500 samples take 1.6 s at SF 0D and 6.3 s at SF 34.
 QStringList sweepArgs(const BoardSim& board, const QString& folder) {
-    return {"sweep",  "-p",     board.devicePath(), "-m",   "F1",
-            "-n",     "500",    "--set",            "chopEnChkBox=1",
-            "--set",  "CDBits=0", "--vary",          "SF=0D,1A,34",
-            "--vary", "PrimaryInputRange=0,7", "-o", folder,
-            "-q"};
+    return {"sweep",       "-p",     board.devicePath(),      "-m",    "F1",       "-n",
+            "500",         "--set",  "chopEnChkBox=1",        "--set", "CDBits=0", "--vary",
+            "SF=0D,1A,34", "--vary", "PrimaryInputRange=0,7", "-o",    folder,     "-q"};
 }
 
 QStringList lines(const QString& path) {
@@ -93,9 +91,10 @@ TEST(Sweep, SixRunsAndATableWhoseNoiseFollowsTheFilterWordAndTheRange) {
         int range;
         const char* rate;
     };
-    const Expected expected[] = {{"0D", 13, 0, "315.076923076923"}, {"0D", 13, 7, "315.076923076923"},
-                                 {"1A", 26, 0, "157.538461538462"}, {"1A", 26, 7, "157.538461538462"},
-                                 {"34", 52, 0, "78.7692307692308"}, {"34", 52, 7, "78.7692307692308"}};
+    const Expected expected[] = {
+        {"0D", 13, 0, "315.076923076923"}, {"0D", 13, 7, "315.076923076923"},
+        {"1A", 26, 0, "157.538461538462"}, {"1A", 26, 7, "157.538461538462"},
+        {"34", 52, 0, "78.7692307692308"}, {"34", 52, 7, "78.7692307692308"}};
     for (std::size_t i = 0; i < 6; ++i) {
         const Row& row = rows[i];
         const Expected& e = expected[i];
