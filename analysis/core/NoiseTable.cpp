@@ -18,10 +18,11 @@ std::string fixed(double value, int decimals) {
     return r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string("nan");
 }
 
-// The shortest text that reads back as the same double.
-std::string shortest(double value) {
+// Up to 15 significant digits, as the windows show a rate: 315.076923076923, 493339.911198816.
+std::string rateText(double value) {
     char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
     return std::string(buffer, r.ptr);
 }
 
@@ -144,7 +145,7 @@ std::vector<std::vector<std::string>> NoiseTable::cells() const {
         cells.resize(settings.size());
         cells.push_back(row.file);
         cells.push_back(std::to_string(row.run.received()));
-        cells.push_back(shortest(updateRateHz(row.run)));
+        cells.push_back(rateText(updateRateHz(row.run)));
         for (RunChannel c : shown)
             for (std::string& figure : figuresOf(channelOf(report, c)))
                 cells.push_back(std::move(figure));

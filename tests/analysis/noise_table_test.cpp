@@ -49,6 +49,24 @@ TEST(NoiseTable, ColumnsForEveryConverterOnAndEmptyCellsWhereOneWasOff) {
     EXPECT_NE(csv.find("\n0,\"2,5 \"\"V\"\"\",run-01.csv,4,"), std::string::npos) << csv;
 }
 
+TEST(NoiseTable, SarRunsGiveTheSamplingRateInHertzAndTheirConverterColumns) {
+    RunRecord sar;
+    sar.model = "RKT70C2";
+    sar.sar.vref = "2.5";
+    sar.sar.samplingRate = "493.339911198816"; // kHz, as the SAR window shows it
+    sar.samplesAsked = sar.samplePasses = 2;
+    sar.samples = {{0, 2047, 2047, 0}, {1, 2049, 2049, 0}};
+    NoiseTable t;
+    t.settings = {"ConvTime"};
+    t.rows = {{{"0"}, "run-01.csv", sar}};
+    EXPECT_EQ(t.header()[3], "update_rate_hz");
+    EXPECT_EQ(t.header()[4], "sar_rms_uv");
+    // 15 significant digits: not the 493339.91119881603 that the product in binary gives.
+    EXPECT_EQ(t.cells()[0][3], "493339.911198816");
+    // One code of 2.5 V / 4096 either side of the mean.
+    EXPECT_EQ(t.cells()[0][4], "610.352");
+}
+
 TEST(NoiseTable, DatasheetPutsEachFigureWhereItsValuesMeet) {
     NoiseTable t;
     t.settings = {"SF", "PrimaryInputRange"};
