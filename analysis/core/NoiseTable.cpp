@@ -222,10 +222,11 @@ std::string NoiseTable::html(const std::string& title) const {
         for (RunChannel c : channels()) {
             // The converter's title as the run report gives it, from a run that had it on.
             std::string title;
-            for (const NoiseTableRow& row : rows)
-                if (const ChannelReport* r = channelOf(RunReport::of(row.run), c);
-                    r && title.empty())
+            for (std::size_t i = 0; i < rows.size() && title.empty(); ++i) {
+                const RunReport report = RunReport::of(rows[i].run);
+                if (const ChannelReport* r = channelOf(report, c))
                     title = r->title;
+            }
             out += "<h2>" + htmlText(title) + ": RMS noise (\xC2\xB5V)</h2>\n";
             out += htmlTable(datasheet(c, "rms_uv"), true);
             out += "<h2>" + htmlText(title) + ": noise-free resolution (bits)</h2>\n";

@@ -79,6 +79,14 @@ TEST(NoiseTable, DatasheetPutsEachFigureWhereItsValuesMeet) {
     EXPECT_EQ(sheet[0], (std::vector<std::string>{"SF \\ PrimaryInputRange", "0", "7"}));
     EXPECT_EQ(sheet[1], (std::vector<std::string>{"0D", "0.305", "0.610"}));
     EXPECT_EQ(sheet[2], (std::vector<std::string>{"1A", "", "1.221"}));
+    // The page: the datasheet under the converter's title, then every run.
+    const std::string page = t.html("Noise table: RKT70F1");
+    EXPECT_NE(page.find("<h2>Primary ADC: RMS noise (\xC2\xB5V)</h2>\n<table>\n"
+                        "<tr><th>SF \\ PrimaryInputRange</th><th>0</th><th>7</th></tr>\n"
+                        "<tr><th>0D</th><td>0.305</td><td>0.610</td></tr>\n"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<tr><td>1A</td><td>7</td><td>c.csv</td>"), std::string::npos);
     // One setting: one column of the figure.
     t.settings = {"SF"};
     for (NoiseTableRow& row : t.rows)
