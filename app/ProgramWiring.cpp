@@ -13,6 +13,7 @@
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "sigmadelta/SdWindow.h"
+#include "sweep/NoiseTableWindow.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -58,11 +59,13 @@ void install(QApplication& app) {
     Windows::setFactory(Id::SAR_MOTH, [] {
         auto* w = new SarWindow;
         RunActions::installEvaluationMenus(*w, Id::SAR_MOTH_Analysis);
+        NoiseTableWindow::installMenu(*w, Id::SAR_MOTH_Analysis);
         return w;
     });
     Windows::setFactory(Id::SD_MOTH, [] {
         auto* w = new SdWindow;
         RunActions::installEvaluationMenus(*w, Id::SD_MOTH_Analysis);
+        NoiseTableWindow::installMenu(*w, Id::SD_MOTH_Analysis);
         return w;
     });
     Windows::setFactory(Id::SAR_MOTH_Analysis, [] {
