@@ -115,9 +115,14 @@ void RunReportWindow::Copy_Click() {
 }
 
 void RunReportWindow::showRun(const RunRecord& run, const QString& openedFile) {
-    report_ = RunReport::of(run);
     setWindowTitle(openedFile.isEmpty() ? QString("MOTH - Run Report")
                                         : "MOTH - Run Report - " + openedFile);
+    // The report of a run is worked out once: showing the same run again
+    // (another click on "Run Report...") finds it on the window already.
+    if (shownRun_ && *shownRun_ == run)
+        return;
+    shownRun_ = run;
+    report_ = RunReport::of(run);
     const QString stem = RunActions::runFileStem(run.model, run.dateTime);
     const QLocale locale;
     summary_->setText(QString("%1, run of %2: %3 of %4 samples received")

@@ -2,6 +2,8 @@
 
 #include "analysis/core/RunReport.h"
 
+#include <optional>
+
 #include <QWidget>
 
 #include <vector>
@@ -25,8 +27,9 @@ class RunReportWindow : public QWidget {
 public:
     explicit RunReportWindow(QWidget* parent = nullptr);
 
-    /// Works out the report of the run and shows its figures and plots. The caption names the
-    /// run file the run came from, if any ("MOTH - Run Report - run.csv").
+    /// Works out the report of the run and shows its figures and plots; the same run again
+    /// keeps what is shown, worked out once. The caption names the run file the run came from,
+    /// if any ("MOTH - Run Report - run.csv").
     void showRun(const RunRecord& run, const QString& openedFile = {});
 
     /// Fits the window to a free screen area (in the screen's coordinates), as showing it does
@@ -52,6 +55,8 @@ protected:
 
 private:
     RunReport report_;
+    // The run report_ was made of.
+    std::optional<RunRecord> shownRun_;
     QLabel* summary_ = nullptr;
     QTableWidget* figures_ = nullptr;
     QWidget* plots_ = nullptr;

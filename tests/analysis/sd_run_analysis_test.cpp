@@ -166,22 +166,35 @@ TEST_P(SwitchedOffDuringTheRun, StoresUntilTheSwitchAndShowsItGreyedOut) {
     sd.AuxillaryADCButton().setChecked(true);
     sd.NumSamples().setText("40");
 
-    // The user clicks the switch once 5 samples are on the chart.
+    // The user clicks the switch once 5 samples are on the chart (which follows the run at its
+    // repaint rate, so a few more may have come by then).
     QCheckBox& button = primaryOff ? sd.PrimaryADCButton() : sd.AuxillaryADCButton();
     const StripChart& chart = primaryOff ? sd.Graph() : sd.AuxGraph();
-    int storedBefore = -1;
+    bool clicked = false;
     QObject context;
     QObject::connect(&Windows::MOTH().Driver(), &SessionDriver::progressed, &context, [&] {
-        if (storedBefore < 0 && chart.pointCount(0) >= 5) {
-            storedBefore = chart.pointCount(0);
+        if (!clicked && chart.pointCount(0) >= 5) {
+            clicked = true;
             button.click();
         }
     });
     EXPECT_TRUE(clickRunAndWait(sd));
     EXPECT_TRUE(MessageRecorder::shown().isEmpty());
+    ASSERT_TRUE(clicked);
+    ASSERT_EQ(global::SampleCount, 40);
+    auto& a = dynamic_cast<SdAnalysisWindow&>(Windows::get(Windows::Id::SD_MOTH_Analysis));
+    ASSERT_TRUE(a.shownRun());
+    const RunRecord& run = *a.shownRun();
+    ASSERT_EQ(run.samples.size(), 40u);
+    // The samples that hold the switched converter's codes: the first ones, up to the click.
+    const RunChannel switched = primaryOff ? RunChannel::Primary : RunChannel::Auxiliary;
+    int storedBefore = 0;
+    while (storedBefore < 40 && holdsChannel(run.samples[std::size_t(storedBefore)], switched))
+        ++storedBefore;
     ASSERT_GE(storedBefore, 5);
     ASSERT_LT(storedBefore, 40);
-    ASSERT_EQ(global::SampleCount, 40);
+    for (const RunSample& x : run.samples)
+        EXPECT_EQ(holdsChannel(x, switched), x.index < storedBefore) << x.index;
 
     const Sent sent = codesSent(board.sent().mid(startUp));
     ASSERT_GE(sent.primary.size(), 40u);
@@ -194,7 +207,6 @@ TEST_P(SwitchedOffDuringTheRun, StoresUntilTheSwitchAndShowsItGreyedOut) {
         EXPECT_EQ(global::AuxSamples[k], auxStored ? sent.aux[k] : kSentinel) << i;
     }
 
-    auto& a = dynamic_cast<SdAnalysisWindow&>(Windows::get(Windows::Id::SD_MOTH_Analysis));
     const auto& off = primaryOff ? a.primaryFields() : a.auxFields();
     const auto& on = primaryOff ? a.auxFields() : a.primaryFields();
     for (QLineEdit* f : off) {
@@ -218,8 +230,6 @@ TEST_P(SwitchedOffDuringTheRun, StoresUntilTheSwitchAndShowsItGreyedOut) {
 
     // The run value and its file: every sample, the switched converter's codes only before
     // the switch.
-    ASSERT_TRUE(a.shownRun());
-    const RunRecord& run = *a.shownRun();
     EXPECT_TRUE(run.sd.primary.on && run.sd.aux.on);
     EXPECT_EQ(run.sd.primary.offAtEnd, primaryOff);
     EXPECT_EQ(run.sd.aux.offAtEnd, !primaryOff);
