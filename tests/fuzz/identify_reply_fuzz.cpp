@@ -48,8 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 0; i < end; ++i)
             printable = printable && reply[i] >= 0x20 && reply[i] <= 0x7E;
         FUZZ_REQUIRE(judged.ok() == printable);
+        // Nothing of an identification is shown escaped: a "\\x" in its version can only be
+        // the board's own two characters.
         if (judged.ok())
-            FUZZ_REQUIRE(chip.versionText.find("\\x") == std::string::npos);
+            FUZZ_REQUIRE(chip.versionText.find("\\x") == std::string::npos ||
+                         reply.find("\\x") != std::string::npos);
         else
             FUZZ_REQUIRE(judged.cause == BootSteps::Cause::UnexpectedBytes &&
                          judged.detail == BootSteps::printableText(reply));
