@@ -1,6 +1,10 @@
 #include "analysis/RunReportWindow.h"
 
 #include "analysis/ReportPlots.h"
+#include "analysis/document/ReportDocument.h"
+#include "analysis/document/ReportPainting.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
 #include "platform/Picture.h"
 
 #include <QApplication>
@@ -9,11 +13,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <functional>
 
 namespace {
 
@@ -22,29 +28,19 @@ char localeDecimalPoint() {
     return point.size() == 1 && point[0].unicode() < 0x80 ? char(point[0].unicode()) : '.';
 }
 
-QString voltsText(double volts) {
-    const DisplayVolts v = displayVolts(volts);
-    const bool micro = v.unit != "V";
-    return QLocale().toString(v.value, 'f', micro ? 3 : 6) + " " + QString::fromStdString(v.unit);
-}
-
-QString codesText(double codes, int decimals) {
-    return QLocale().toString(codes, 'f', decimals);
-}
-
-QString bitsText(double bits, bool held, int width) {
-    QString t = QLocale().toString(bits, 'f', 2) + " bits";
-    if (held)
-        t += QString(" (held to the %1-bit width)").arg(width);
-    return t;
-}
-
 } // namespace
 
 RunReportWindow::RunReportWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("RunReport");
     setWindowTitle("MOTH - Run Report");
     auto* layout = new QVBoxLayout(this);
+    auto* menus = new QMenuBar(this);
+    QMenu* file = menus->addMenu("&File");
+    file->setObjectName("File");
+    saveReport_ = file->addAction("Save Report...");
+    saveReport_->setObjectName("SaveReport");
+    connect(saveReport_, &QAction::triggered, this, &RunReportWindow::SaveReport_Click);
+    layout->setMenuBar(menus);
     summary_ = new QLabel(this);
     summary_->setObjectName("Summary");
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -89,7 +85,9 @@ void RunReportWindow::Copy_Click() {
     QApplication::clipboard()->setText(tableText());
 }
 
-void RunReportWindow::showRun(const RunRecord& run) {
+void RunReportWindow::showRun(const RunRecord& run, const QString& fileName) {
+    run_ = run;
+    fileName_ = fileName;
     report_ = RunReport::of(run);
     const QLocale locale;
     summary_->setText(QString("%1, run of %2: %3 of %4 samples received")
@@ -99,72 +97,21 @@ void RunReportWindow::showRun(const RunRecord& run) {
                                locale.toString(report_.samplesAsked)));
 
     // Two columns per converter, codes then volts, as on the clipboard.
-    struct Row {
-        const char* label;
-        std::function<QString(const ChannelReport&)> codes;
-        std::function<QString(const ChannelReport&)> volts;
-    };
-    const std::vector<Row> rows = {
-        {"Samples received",
-         [&](const ChannelReport& c) {
-             return QString("%1 of %2")
-                 .arg(locale.toString(qulonglong(c.received)),
-                      locale.toString(report_.samplesAsked));
-         },
-         nullptr},
-        {"Mean", [](const ChannelReport& c) { return codesText(c.meanCodes, 3); },
-         [](const ChannelReport& c) { return voltsText(c.meanVolts); }},
-        {"Standard deviation", [](const ChannelReport& c) { return codesText(c.sigmaCodes, 3); },
-         [](const ChannelReport& c) { return voltsText(c.sigmaVolts); }},
-        {"Minimum", [](const ChannelReport& c) { return codesText(c.minCode, 0); },
-         [](const ChannelReport& c) { return voltsText(c.minVolts); }},
-        {"Maximum", [](const ChannelReport& c) { return codesText(c.maxCode, 0); },
-         [](const ChannelReport& c) { return voltsText(c.maxVolts); }},
-        {"Peak-to-peak", [](const ChannelReport& c) { return codesText(double(c.ppCodes), 0); },
-         [](const ChannelReport& c) { return voltsText(c.ppVolts); }},
-        {"Gaussian peak-to-peak (6.6 \u03C3)",
-         [](const ChannelReport& c) { return codesText(c.gaussianPpCodes, 3); },
-         [](const ChannelReport& c) { return voltsText(c.gaussianPpVolts); }},
-        {"Effective resolution",
-         [](const ChannelReport& c) {
-             return bitsText(c.effectiveBits, c.effectiveHeld, c.scale.bits);
-         },
-         nullptr},
-        {"Noise-free resolution",
-         [](const ChannelReport& c) {
-             return bitsText(c.noiseFreeBits, c.noiseFreeHeld, c.scale.bits);
-         },
-         nullptr},
-    };
+    const ReportDocument::Table table = ReportDocument::figureTable(report_, locale);
     figures_->clear();
-    figures_->setRowCount(int(rows.size()));
-    figures_->setColumnCount(int(report_.channels.size()) * 2);
-    QStringList header;
-    for (const ChannelReport& c : report_.channels) {
-        const QString title = QString::fromStdString(c.title);
-        header << title + " (codes)" << title + " (volts)";
-    }
-    figures_->setHorizontalHeaderLabels(header);
+    figures_->setRowCount(int(table.rows.size()));
+    figures_->setColumnCount(int(table.header.size()) - 1);
+    figures_->setHorizontalHeaderLabels(table.header.mid(1));
     QStringList labels;
-    for (const Row& r : rows)
-        labels << QString::fromUtf8(r.label);
+    for (const QStringList& r : table.rows)
+        labels << r.value(0);
     figures_->setVerticalHeaderLabels(labels);
-    for (int row = 0; row < int(rows.size()); ++row) {
-        for (int ch = 0; ch < int(report_.channels.size()); ++ch) {
-            const ChannelReport& c = report_.channels[std::size_t(ch)];
-            const bool any = !c.empty() || row == 0;
-            auto put = [&](int column, const QString& text) {
-                auto* item = new QTableWidgetItem(text);
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                figures_->setItem(row, column, item);
-            };
-            put(ch * 2,
-                any && rows[std::size_t(row)].codes ? rows[std::size_t(row)].codes(c) : QString());
-            put(ch * 2 + 1, any && !c.empty() && rows[std::size_t(row)].volts
-                                ? rows[std::size_t(row)].volts(c)
-                                : QString());
+    for (int row = 0; row < int(table.rows.size()); ++row)
+        for (int column = 1; column < table.header.size(); ++column) {
+            auto* item = new QTableWidgetItem(table.rows[std::size_t(row)].value(column));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            figures_->setItem(row, column - 1, item);
         }
-    }
     // The table shows all its rows without a scroll bar.
     int height = figures_->horizontalHeader()->sizeHint().height() + 2 * figures_->frameWidth();
     for (int row = 0; row < figures_->rowCount(); ++row)
@@ -186,7 +133,7 @@ void RunReportWindow::showRun(const RunRecord& run) {
         auto* row = new QHBoxLayout;
         auto* histogram = new HistogramPlot(plots_);
         histogram->setObjectName(QString::fromStdString(c.title + " histogram"));
-        histogram->setChannel(c);
+        histogram->setChannel(c, ReportPainting::titleLine(report_, c, "histogram"));
         Picture::installMenu(*histogram);
         histograms_.push_back(histogram);
         row->addWidget(histogram, 1);
@@ -195,11 +142,28 @@ void RunReportWindow::showRun(const RunRecord& run) {
                 continue;
             auto* spectrum = new SpectrumPlot(plots_);
             spectrum->setObjectName(QString::fromStdString(c.title + " spectrum"));
-            spectrum->setSpectrum(s, QString::fromStdString(c.title + " amplitude spectrum"));
+            spectrum->setSpectrum(s, ReportPainting::titleLine(report_, c, "amplitude spectrum"));
             Picture::installMenu(*spectrum);
             spectra_.push_back(spectrum);
             row->addWidget(spectrum, 1);
         }
         plotRows_->addLayout(row, 1);
     }
+}
+
+QString RunReportWindow::saveReport(const QString& path) const {
+    const ReportRun run{run_, report_, fileName_};
+    return ReportDocument::write(ReportDocument::reportContent(run, QLocale()), path);
+}
+
+void RunReportWindow::SaveReport_Click() {
+    QString path = FileDialog::getFileName(
+        this, {FileDialog::Mode::Save, "Save Report", "PDF document (*.pdf);;HTML page (*.html)"});
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += ".pdf";
+    const QString fault = saveReport(path);
+    if (!fault.isEmpty())
+        MessageBox::show(fault, "MOTH");
 }

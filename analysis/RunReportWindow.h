@@ -7,6 +7,7 @@
 #include <vector>
 
 class HistogramPlot;
+class QAction;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -23,8 +24,9 @@ class RunReportWindow : public QWidget {
 public:
     explicit RunReportWindow(QWidget* parent = nullptr);
 
-    /// Works out the report of the run and shows its figures and plots.
-    void showRun(const RunRecord& run);
+    /// Works out the report of the run and shows its figures and plots; the run file's name, when
+    /// the run came from one, goes into the saved report's title.
+    void showRun(const RunRecord& run, const QString& fileName = {});
     const RunReport& report() const { return report_; }
 
     QLabel& Summary() { return *summary_; }
@@ -39,8 +41,18 @@ public:
     QString tableText() const;
     void Copy_Click();
 
+    /// "Save Report...": asks for a .pdf or .html name and writes the whole report as one
+    /// document (ReportDocument); a failed write is told in a message box.
+    void SaveReport_Click();
+    /// Writes the report of the run shown; returns what went wrong, or an empty text.
+    QString saveReport(const QString& path) const;
+    QAction& SaveReportAction() { return *saveReport_; }
+
 private:
+    RunRecord run_;
+    QString fileName_;
     RunReport report_;
+    QAction* saveReport_ = nullptr;
     QLabel* summary_ = nullptr;
     QTableWidget* figures_ = nullptr;
     QWidget* plots_ = nullptr;
