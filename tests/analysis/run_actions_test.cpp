@@ -316,7 +316,9 @@ TEST_F(RunActionsTest, ReportShowsTheFiguresInTheLocalesNumbers) {
     EXPECT_EQ(cell("Mean", 1), "1,250000 V");
     EXPECT_EQ(cell("Standard deviation", 0), "1,000");
     EXPECT_EQ(cell("Standard deviation", 1), "610,352 \u00B5V");
-    EXPECT_EQ(cell("Minimum", 0), "2.047");
+    // The extremes as the analysis window shows them, in hexadecimal, beside the decimal.
+    EXPECT_EQ(cell("Minimum", 0), "2.047 (7FF)");
+    EXPECT_EQ(cell("Maximum", 0), "2.049 (801)");
     EXPECT_EQ(cell("Peak-to-peak", 0), "2");
     EXPECT_EQ(cell("Peak-to-peak", 1), "0,001221 V"); // 1.22 mV: volts from 1 mV on
     EXPECT_EQ(cell("Gaussian peak-to-peak (6.6 \u03C3)", 0), "6,600");

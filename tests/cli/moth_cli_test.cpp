@@ -37,7 +37,8 @@ Result runCli(const QStringList& args,
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-// A link to any window library would bring Qt Widgets with it.
+// A link to any window library would bring Qt Widgets with it. Qt Gui is there for the report
+// documents, drawn offscreen.
 TEST(MothCli, LoadsNoWidgetLibrary) {
     QProcess ldd;
     ldd.start(QStringLiteral("ldd"), {QStringLiteral(MOTH_BIN_DIR "/moth-cli")});
@@ -47,7 +48,7 @@ TEST(MothCli, LoadsNoWidgetLibrary) {
     EXPECT_TRUE(libraries.contains(QLatin1String("libQt6Core")));
     EXPECT_TRUE(libraries.contains(QLatin1String("libQt6SerialPort")));
     EXPECT_FALSE(libraries.contains(QLatin1String("libQt6Widgets"))) << libraries.toStdString();
-    EXPECT_FALSE(libraries.contains(QLatin1String("libQt6Gui"))) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains(QLatin1String("libQt6Charts"))) << libraries.toStdString();
 }
 
 TEST(MothCli, EverySubcommandHasHelp) {
