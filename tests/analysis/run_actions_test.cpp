@@ -7,6 +7,7 @@
 #include "analysis/core/RunReport.h"
 #include "platform/BarChart.h"
 #include "platform/FileDialog.h"
+#include "platform/Picture.h"
 #include "platform/StripChart.h"
 #include "run_fixtures.h"
 #include "shell/AnalysisWindow.h"
@@ -414,3 +415,63 @@ TEST_F(RunActionsTest, AnalysisChartsAndTheReportsPlotsHavePictureMenus) {
 }
 
 } // namespace
+
+// A saved picture of a report plot explains itself: the title line names model, run date and
+// channel, the axes their units, the histogram's codes in decimal with their hexadecimal as in
+// the table beside it. Written through the code that saves every picture.
+TEST_F(RunActionsTest, SavedReportPicturesCarryTitleAndAxesWithUnits) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const RunRecord run = sdRun(
+        "RKT70F1", 256, [](int i) { return 0x800000 + (i * 37) % 101; },
+        [](int i) { return 0x400000 + (i % 7); });
+    RunReportWindow w;
+    w.showRun(run);
+    ASSERT_EQ(w.histograms().size(), 2u);
+    ASSERT_EQ(w.spectra().size(), 2u);
+    struct Case {
+        QWidget* plot;
+        QStringList texts;
+    };
+    const ChannelReport& primary = w.report().channels[0];
+    const Case cases[] = {
+        {w.histograms()[0],
+         {"RKT70F1, 2026-12-18T20:14:39+01:00, Primary ADC histogram", "Count (samples per bar)",
+          "Code (decimal, hexadecimal in parentheses)",
+          QString::fromStdString(codeText(primary.minCode)),
+          QString::fromStdString(codeText(primary.maxCode))}},
+        {w.spectra()[1],
+         {"RKT70F1, 2026-12-18T20:14:39+01:00, Auxiliary ADC amplitude spectrum",
+          "dBFS (0 dB = full-scale sine)", "Frequency (Hz)", "dBFS per bin, bin width"}},
+    };
+    for (const Case& c : cases) {
+        c.plot->resize(520, 280);
+        const QString path = dir.filePath(c.plot->objectName() + ".svg");
+        ASSERT_EQ(Picture::save(*c.plot, path, 1), "");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString svg = QString::fromUtf8(file.readAll()).toHtmlEscaped();
+        for (const QString& t : c.texts)
+            EXPECT_TRUE(svg.contains(t.toHtmlEscaped())) << t.toStdString();
+    }
+}
+
+// "Save Report..." writes the document by the name the dialog gives; a name without a suffix
+// gets ".pdf".
+TEST_F(RunActionsTest, SaveReportWritesTheDocument) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RunReportWindow w;
+    w.showRun(kSar, "kept.csv");
+    const QString chosen = dir.filePath("report");
+    FileDialog::setHook([&](const FileDialog::Request& r) {
+        EXPECT_EQ(r.caption, "Save Report");
+        return chosen;
+    });
+    w.SaveReportAction().trigger();
+    FileDialog::setHook({});
+    QFile pdf(chosen + ".pdf");
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    EXPECT_NE(w.saveReport(dir.filePath("report.txt")), "");
+}
