@@ -40,6 +40,16 @@ void drawFrame(QPainter& p, const QRectF& r, const QString& title, const QRectF&
     p.drawRect(area);
 }
 
+// Saves the painter's state (each plot restores it at its end), draws the frame and the title
+// line, and gives the plot area.
+QRectF beginPlot(QPainter& p, const QRectF& r, const QString& title) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = plotArea(r);
+    drawFrame(p, r, title, area);
+    return area;
+}
+
 // The name of the vertical axis, written upwards beside its numbers.
 void drawVerticalAxisName(QPainter& p, const QRectF& r, const QRectF& area, const QString& name) {
     p.save();
@@ -165,10 +175,7 @@ QColor runColour(std::size_t n) {
 
 void paintHistogram(QPainter& p, const QRectF& rect, const ChannelReport& channel,
                     const QString& title) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = plotArea(rect);
-    drawFrame(p, rect, title, area);
+    const QRectF area = beginPlot(p, rect, title);
     const CodeHistogram& h = channel.histogram;
     const std::vector<CurvePoint> curve = curveOf(channel);
     const double top = histogramTop(channel);
@@ -208,10 +215,7 @@ void paintHistogram(QPainter& p, const QRectF& rect, const ChannelReport& channe
 
 void paintOverlaidHistograms(QPainter& p, const QRectF& rect,
                              const std::vector<OverlaidHistogram>& runs, const QString& title) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = plotArea(rect);
-    drawFrame(p, rect, title, area);
+    const QRectF area = beginPlot(p, rect, title);
     // The bars of every run on one code axis: bar j of a run spans the codes it starts at up to
     // where the next one starts (one code per bar, or BinWidth codes binned).
     struct Bar {
@@ -291,10 +295,7 @@ void paintOverlaidHistograms(QPainter& p, const QRectF& rect,
 
 void paintSpectrum(QPainter& p, const QRectF& rect, const AmplitudeSpectrum& s,
                    const QString& title) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = plotArea(rect);
-    drawFrame(p, rect, title, area);
+    const QRectF area = beginPlot(p, rect, title);
     const QLocale locale;
     const SpectrumAxis axis = spectrumAxis(s);
     const double topDb = axis.topDb, bottomDb = axis.bottomDb;
@@ -358,9 +359,7 @@ void paintSpectrum(QPainter& p, const QRectF& rect, const AmplitudeSpectrum& s,
 
 void paintReplay(QPainter& p, const QRectF& rect, const RunRecord& run, RunChannel channel,
                  const QString& title) {
-    p.save();
-    const QRectF area = plotArea(rect);
-    drawFrame(p, rect, title, area);
+    const QRectF area = beginPlot(p, rect, title);
     const QLocale locale;
     const int passes = std::max(run.samplePasses, 1);
     drawVerticalAxisName(p, rect, area, "Code");
