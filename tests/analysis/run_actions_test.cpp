@@ -475,3 +475,38 @@ TEST_F(RunActionsTest, SaveReportWritesTheDocument) {
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
     EXPECT_NE(w.saveReport(dir.filePath("report.txt")), "");
 }
+
+// The analysis windows' charts saved or copied as pictures: a title line with model, run date
+// and channel, and axes named with their units around the chart, the codes in hexadecimal as in
+// the Min and Max Code fields beside the histogram. A chart without a caption is pictured alone.
+TEST_F(RunActionsTest, AnalysisChartPicturesNameTheRunAndTheirAxes) {
+    Windows::analysis(Id::SAR_MOTH_Analysis).AnalyseData(kSar);
+    Windows::analysis(Id::SD_MOTH_Analysis).AnalyseData(kSd);
+    struct Case {
+        Id window;
+        const char* chart;
+        QStringList texts;
+    };
+    const QString sarTitle = QString::fromStdString(kSar.model + ", " + kSar.dateTime + ", ADC");
+    const QString sdTitle =
+        QString::fromStdString(kSd.model + ", " + kSd.dateTime + ", Auxiliary ADC");
+    const Case cases[] = {
+        {Id::SAR_MOTH_Analysis, "Histogram",
+         {sarTitle + " histogram", "Code (hex)", "Count (samples)", "7FF", "801"}},
+        {Id::SAR_MOTH_Analysis, "Graph", {sarTitle + " replay", "Sample number", "Code (hex)"}},
+        {Id::SD_MOTH_Analysis, "AuxGraph", {sdTitle + " replay", "Sample number"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chart);
+        QWidget* chart = Windows::get(c.window).findChild<QWidget*>(c.chart);
+        ASSERT_NE(chart, nullptr);
+        const QString file = path(QString("%1.svg").arg(c.chart));
+        ASSERT_EQ(Picture::save(*chart, file, 1), "");
+        const QString svg = QString::fromUtf8(read(file));
+        for (const QString& t : c.texts)
+            EXPECT_TRUE(svg.contains(">" + t.toHtmlEscaped() + "<")) << t.toStdString();
+        // The copy holds the chart with the caption's room around it.
+        EXPECT_GT(Picture::image(*chart, 1).width(),
+                  chart->width() * chart->devicePixelRatioF() + 40);
+    }
+}
