@@ -5,6 +5,7 @@
 #include "analysis/SdAnalysisWindow.h"
 #include "analysis/core/RunFile.h"
 #include "platform/BarChart.h"
+#include "platform/ComboBox.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Picture.h"
@@ -12,8 +13,11 @@
 #include "platform/StripChart.h"
 #include "shell/AnalysisWindow.h"
 #include "shell/MainWindow.h"
+#include "shell/core/Global.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QLabel>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -142,6 +146,29 @@ RunReportWindow* showReport(Windows::Id analysisId) {
     return report;
 }
 
+// A live chart's picture: the model, the moment the picture was taken, the channel (the SAR
+// window's input channel; the sigma-delta window's converter), and the chart's scale labels.
+static Picture::Caption liveChartCaption(const QMainWindow& window, const StripChart& chart) {
+    const QString name = chart.objectName();
+    auto label = [&](const char* which) {
+        const auto* l = window.findChild<QLabel*>(name + which);
+        return l ? l->text() : QString();
+    };
+    QString channel = name.startsWith("Aux") ? "Auxiliary ADC" : "Primary ADC";
+    if (const auto* adc = window.findChild<ComboBox*>("ADCChan"))
+        channel = adc->Text();
+    const QString title =
+        QString("%1, %2, %3 live chart")
+            .arg(QString::fromStdString(global::ModelName),
+                 QDateTime::currentDateTimeUtc().toString(Qt::ISODate), channel);
+    return {title,
+            "Sample number",
+            "Code (hex)",
+            {"0", QString::number(chart.pointsPerScreen() / 2),
+             QString::number(std::max(chart.pointsPerScreen() - 1, 0))},
+            {label("MaxLabel"), label("MidLabel"), label("MinLabel")}};
+}
+
 void installEvaluationMenus(QMainWindow& window, Windows::Id analysisId) {
     const RunMenuActions a = makeRunActions(window, analysisId);
     QMenu* file = window.findChild<QMenu*>("File");
@@ -150,8 +177,10 @@ void installEvaluationMenus(QMainWindow& window, Windows::Id analysisId) {
         file->insertActions(exit, {a.open, a.save, a.report});
         file->insertSeparator(exit);
     }
-    for (StripChart* chart : window.findChildren<StripChart*>())
+    for (StripChart* chart : window.findChildren<StripChart*>()) {
         Picture::installMenu(*chart);
+        Picture::setCaption(*chart, [chart, &window] { return liveChartCaption(window, *chart); });
+    }
 }
 
 void installAnalysisMenus(QMainWindow& window, Windows::Id analysisId) {

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -508,5 +509,37 @@ TEST_F(RunActionsTest, AnalysisChartPicturesNameTheRunAndTheirAxes) {
         // The copy holds the chart with the caption's room around it.
         EXPECT_GT(Picture::image(*chart, 1).width(),
                   chart->width() * chart->devicePixelRatioF() + 40);
+    }
+}
+
+// The evaluation windows' live charts pictured with the model, the channel and the scale labels
+// the window shows beside them.
+TEST_F(RunActionsTest, LiveChartPicturesNameTheModelChannelAndScale) {
+    struct Case {
+        Id id;
+        const char* model;
+        const char* chart;
+        const char* channel;
+    };
+    const Case cases[] = {{Id::SAR_MOTH, "RKT70C2", "Graph", "ADC0"},
+                          {Id::SD_MOTH, "RKT70F1", "AuxGraph", "Auxiliary ADC"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        Windows::destroyAll();
+        Catalogue::setCurrentModel(c.model);
+        QMainWindow& w = window(c.id);
+        auto* chart = w.findChild<StripChart*>(c.chart);
+        ASSERT_NE(chart, nullptr);
+        const QString top = w.findChild<QLabel*>(QString(c.chart) + "MaxLabel")->text();
+        ASSERT_FALSE(top.isEmpty());
+        const QString file = path(QString("%1.svg").arg(c.chart));
+        ASSERT_EQ(Picture::save(*chart, file, 1), "");
+        const QString svg = QString::fromUtf8(read(file));
+        EXPECT_TRUE(svg.contains(QRegularExpression(
+            QString(">%1, \\d{4}-\\d\\d-\\d\\dT[0-9:]{8}Z, %2 live chart<")
+                .arg(c.model, c.channel))))
+            << svg.left(3000).toStdString();
+        for (const QString& t : {QString("Sample number"), QString("Code (hex)"), top})
+            EXPECT_TRUE(svg.contains(">" + t.toHtmlEscaped() + "<")) << t.toStdString();
     }
 }
