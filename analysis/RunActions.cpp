@@ -1,5 +1,6 @@
 #include "analysis/RunActions.h"
 
+#include "analysis/RunComparisonWindow.h"
 #include "analysis/RunReportWindow.h"
 #include "analysis/SarAnalysisWindow.h"
 #include "analysis/SdAnalysisWindow.h"
@@ -87,6 +88,52 @@ void saveRun(QWidget* parent, Windows::Id analysisId) {
     const std::string fault = writeRunFile(fsPath(path), *run);
     if (!fault.empty())
         MessageBox::show("The run could not be saved: " + QString::fromStdString(fault), "MOTH");
+}
+
+void saveReportAsked(QWidget& parent, const std::function<QString(const QString&)>& write) {
+    QString path = FileDialog::getFileName(
+        &parent,
+        {FileDialog::Mode::Save, "Save Report", "PDF document (*.pdf);;HTML page (*.html)"});
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += ".pdf";
+    if (const QString fault = write(path); !fault.isEmpty())
+        MessageBox::show(fault, "MOTH");
+}
+
+RunComparisonWindow* compareRuns(QWidget* parent) {
+    const QStringList paths =
+        FileDialog::getFileNames(parent, {FileDialog::Mode::Open, "Compare Runs", kRunFilter});
+    if (paths.isEmpty())
+        return nullptr;
+    std::vector<ReportRun> runs;
+    for (const QString& path : paths) {
+        const RunFileRead read = openRunFile(fsPath(path));
+        if (!read.ok()) {
+            MessageBox::show(
+                QString("%1 cannot be opened as a run: %2")
+                    .arg(QFileInfo(path).fileName(), QString::fromStdString(read.error.text())),
+                "MOTH");
+            return nullptr;
+        }
+        runs.push_back({*read.record, RunReport::of(*read.record), QFileInfo(path).fileName()});
+    }
+    if (const QString fault = ReportDocument::comparisonFault(runs); !fault.isEmpty()) {
+        MessageBox::show(fault, "MOTH");
+        return nullptr;
+    }
+    QWidget* owner = parent ? parent->window() : nullptr;
+    auto* window = owner ? owner->findChild<RunComparisonWindow*>(QString(),
+                                                                  Qt::FindDirectChildrenOnly)
+                         : nullptr;
+    if (!window)
+        window = new RunComparisonWindow(owner);
+    window->showRuns(std::move(runs));
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
 }
 
 void openRun(QWidget* parent) {

@@ -3,9 +3,14 @@
 #include "analysis/core/RunRecord.h"
 #include "shell/Windows.h"
 
+#include <QString>
+
+#include <functional>
+
 class QMainWindow;
 class QMenu;
 class QWidget;
+class RunComparisonWindow;
 class RunReportWindow;
 
 /// What the user can do with a finished run from the evaluation and analysis windows: save it
@@ -16,6 +21,15 @@ namespace RunActions {
 
 /// The analysis window of a family: SAR_MOTH_Analysis or SD_MOTH_Analysis.
 Windows::Id analysisOf(RunFamily family);
+
+/// "Save Report...": asks for a .pdf or .html name (".pdf" added to a name without a suffix)
+/// and writes the document with `write`; what went wrong is told in a message box.
+void saveReportAsked(QWidget& parent, const std::function<QString(const QString&)>& write);
+
+/// "Compare Runs...": asks for two to eight run files and shows them side by side in the
+/// comparison window kept beside `parent`. A file that cannot be read, a count outside two to
+/// eight, or runs of different families or models are refused with a message saying why.
+RunComparisonWindow* compareRuns(QWidget* parent);
 
 /// "Save Run As...": asks for a file name and writes the run the analysis window shows;
 /// a run file only when the user picked a name. Without a run, or on a failed write, a message.

@@ -3,8 +3,7 @@
 #include "analysis/ReportPlots.h"
 #include "analysis/document/ReportDocument.h"
 #include "analysis/document/ReportPainting.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
+#include "analysis/RunActions.h"
 #include "platform/Picture.h"
 
 #include <QApplication>
@@ -15,7 +14,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -40,6 +38,9 @@ RunReportWindow::RunReportWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     saveReport_ = file->addAction("Save Report...");
     saveReport_->setObjectName("SaveReport");
     connect(saveReport_, &QAction::triggered, this, &RunReportWindow::SaveReport_Click);
+    compareRuns_ = file->addAction("Compare Runs...");
+    compareRuns_->setObjectName("CompareRuns");
+    connect(compareRuns_, &QAction::triggered, this, [this] { RunActions::compareRuns(this); });
     layout->setMenuBar(menus);
     summary_ = new QLabel(this);
     summary_->setObjectName("Summary");
@@ -157,13 +158,5 @@ QString RunReportWindow::saveReport(const QString& path) const {
 }
 
 void RunReportWindow::SaveReport_Click() {
-    QString path = FileDialog::getFileName(
-        this, {FileDialog::Mode::Save, "Save Report", "PDF document (*.pdf);;HTML page (*.html)"});
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += ".pdf";
-    const QString fault = saveReport(path);
-    if (!fault.isEmpty())
-        MessageBox::show(fault, "MOTH");
+    RunActions::saveReportAsked(*this, [this](const QString& path) { return saveReport(path); });
 }

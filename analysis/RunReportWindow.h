@@ -47,12 +47,15 @@ public:
     /// Writes the report of the run shown; returns what went wrong, or an empty text.
     QString saveReport(const QString& path) const;
     QAction& SaveReportAction() { return *saveReport_; }
+    /// "Compare Runs...": see RunActions::compareRuns.
+    QAction& CompareRunsAction() { return *compareRuns_; }
 
 private:
     RunRecord run_;
     QString fileName_;
     RunReport report_;
     QAction* saveReport_ = nullptr;
+    QAction* compareRuns_ = nullptr;
     QLabel* summary_ = nullptr;
     QTableWidget* figures_ = nullptr;
     QWidget* plots_ = nullptr;

@@ -18,6 +18,12 @@ QString getFileName(QWidget* parent, const Request& request) {
                : QFileDialog::getOpenFileName(parent, request.caption, QString(), request.filter);
 }
 
+QStringList getFileNames(QWidget* parent, const Request& request) {
+    if (hook())
+        return hook()(request).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QFileDialog::getOpenFileNames(parent, request.caption, QString(), request.filter);
+}
+
 void setHook(std::function<QString(const Request&)> h) {
     hook() = std::move(h);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -21,6 +22,10 @@ struct Request {
 
 /// The chosen path, or empty when the user cancelled. Saving asks before replacing a file.
 QString getFileName(QWidget* parent, const Request& request);
+
+/// Several existing files chosen at once (the request's mode is taken as Open); empty when the
+/// user cancelled. A hook answers with the names one a line.
+QStringList getFileNames(QWidget* parent, const Request& request);
 
 /// Replaces the dialogs by a hook; an empty function restores them.
 void setHook(std::function<QString(const Request&)> hook);

@@ -87,7 +87,8 @@ QString titleLineOf(const ReportRun& run) {
                        .arg(QString::fromStdString(run.record.model),
                             QString::fromStdString(run.record.dateTime))
                        .arg(run.record.baud);
-    line += run.fileName.isEmpty() ? QString(", not saved") : ", run file " + run.fileName;
+    if (!run.fileName.isEmpty())
+        line += ", run file " + run.fileName;
     return line;
 }
 

@@ -13,7 +13,7 @@ class QPainter;
 class QRectF;
 
 /// One run of a report or a comparison: its record, its report and the name of the file it was
-/// read from (empty for a run of the program not saved yet).
+/// read from (empty where it is not known; the title then names none).
 struct ReportRun {
     RunRecord record;
     RunReport report;

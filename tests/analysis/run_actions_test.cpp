@@ -2,6 +2,7 @@
 // and the report window itself.
 #include "analysis/ReportPlots.h"
 #include "analysis/RunActions.h"
+#include "analysis/RunComparisonWindow.h"
 #include "analysis/RunReportWindow.h"
 #include "analysis/core/RunFile.h"
 #include "analysis/core/RunReport.h"
@@ -541,5 +542,58 @@ TEST_F(RunActionsTest, LiveChartPicturesNameTheModelChannelAndScale) {
             << svg.left(3000).toStdString();
         for (const QString& t : {QString("Sample number"), QString("Code (hex)"), top})
             EXPECT_TRUE(svg.contains(">" + t.toHtmlEscaped() + "<")) << t.toStdString();
+    }
+}
+
+// "Compare Runs..." in the report window's File menu: three saved SAR runs, one with another
+// input channel, side by side (a column each, that setting marked, one overlaid histogram);
+// a SAR run with a sigma-delta run, or a single file, is refused with the reason.
+TEST_F(RunActionsTest, CompareRunsFromTheReportWindow) {
+    RunRecord other = kSar;
+    other.sar.channel = "ADC5";
+    const std::pair<const char*, const RunRecord*> files[] = {
+        {"a.csv", &kSar}, {"b.csv", &other}, {"c.csv", &kSar}, {"sd.csv", &kSd}};
+    for (const auto& [name, record] : files)
+        ASSERT_EQ(writeRunFile(path(name).toStdString(), *record), "");
+    RunReportWindow report;
+    report.showRun(kSar);
+    answer = QStringList{path("a.csv"), path("b.csv"), path("c.csv")}.join('\n');
+    report.CompareRunsAction().trigger();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.back().caption, "Compare Runs");
+    auto* compare = report.findChild<RunComparisonWindow*>();
+    ASSERT_NE(compare, nullptr);
+    EXPECT_EQ(compare->windowTitle(), "MOTH - Run Comparison");
+    QTableWidget& settings = compare->Settings();
+    ASSERT_EQ(settings.columnCount(), 3);
+    EXPECT_EQ(settings.horizontalHeaderItem(1)->text(), "2: b.csv");
+    QStringList marked;
+    for (int r = 0; r < settings.rowCount(); ++r)
+        if (settings.verticalHeaderItem(r)->text().startsWith("* "))
+            marked << settings.verticalHeaderItem(r)->text();
+    EXPECT_EQ(marked, QStringList{"* Input Channel"});
+    EXPECT_EQ(compare->Figures().columnCount(), 3);
+    EXPECT_EQ(compare->plotCount(), 1);
+    const QString html = path("compare.html");
+    EXPECT_EQ(compare->saveReport(html), "");
+    EXPECT_TRUE(read(html).contains("2: b.csv"));
+
+    struct Refused {
+        QStringList files;
+        const char* said;
+    };
+    const Refused refused[] = {
+        {{path("a.csv"), path("sd.csv")}, "only runs of one family can be compared"},
+        {{path("a.csv")}, "Two to eight runs can be compared side by side, not 1."},
+    };
+    for (const Refused& c : refused) {
+        MessageRecorder::clear();
+        answer = c.files.join('\n');
+        RunReportWindow fresh;
+        fresh.CompareRunsAction().trigger();
+        ASSERT_EQ(MessageRecorder::shown().size(), 1);
+        EXPECT_TRUE(MessageRecorder::shown()[0].text.contains(c.said))
+            << MessageRecorder::shown()[0].text.toStdString();
+        EXPECT_EQ(fresh.findChild<RunComparisonWindow*>(), nullptr);
     }
 }
