@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -191,25 +192,23 @@ double drawTable(QPainter& p, const Table& t, double x, double y, double width, 
     return h;
 }
 
-QString writePdf(const Content& content, const QString& path) {
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    writer.setResolution(int(kPageDpi));
-    writer.setTitle(content.heading);
-    writer.setCreator("MOTH");
-    QPainter p;
-    if (!p.begin(&writer))
-        return QString("%1 could not be written.").arg(QFileInfo(path).fileName());
-    const QRectF page = writer.pageLayout().paintRectPixels(int(kPageDpi));
-    const double width = page.width();
+QFont bodyFont() {
     QFont body("Liberation Sans");
     body.setPointSizeF(8.5);
-    p.setFont(body);
+    return body;
+}
+
+// Lays the content out on pages of the given size (device units at kPageDpi), from the painter's
+// first page on; newPage ends a page and gives the painter the next one.
+void layOut(const Content& content, QPainter& p, const QSizeF& page,
+            const std::function<void()>& newPage) {
+    const double width = page.width();
+    const QFont body = bodyFont();
     double y = 0.0;
     auto room = [&](double height) {
         if (y > 0.0 && y + height > page.height()) {
-            writer.newPage();
+            newPage();
+            p.setFont(body);
             y = 0.0;
         }
     };
@@ -239,6 +238,20 @@ QString writePdf(const Content& content, const QString& path) {
         p.restore();
         y += plot.height * scale + 10;
     }
+}
+
+QString writePdf(const Content& content, const QString& path) {
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    writer.setResolution(int(kPageDpi));
+    writer.setTitle(content.heading);
+    writer.setCreator("MOTH");
+    QPainter p;
+    if (!p.begin(&writer))
+        return QString("%1 could not be written.").arg(QFileInfo(path).fileName());
+    const QRectF page = writer.pageLayout().paintRectPixels(int(kPageDpi));
+    layOut(content, p, page.size(), [&] { writer.newPage(); });
     if (!p.end())
         return QString("%1 could not be written.").arg(QFileInfo(path).fileName());
     return QFileInfo(path).size() > 0
@@ -257,9 +270,7 @@ QString svgOf(const Plot& plot) {
     svg.setSize(QSize(int(plot.width), int(plot.height)));
     svg.setViewBox(QRectF(0, 0, plot.width, plot.height));
     QPainter p(&svg);
-    QFont body("Liberation Sans");
-    body.setPointSizeF(8.5);
-    p.setFont(body);
+    p.setFont(bodyFont());
     plot.paint(p, QRectF(0, 0, plot.width, plot.height));
     p.end();
     QString text = QString::fromUtf8(buffer.data());
@@ -488,6 +499,26 @@ Content comparisonContent(const std::vector<ReportRun>& runs, const QLocale& loc
                                  }});
     }
     return content;
+}
+
+std::vector<QImage> pageImages(const Content& content) {
+    // A4 at kPageDpi with the PDF's 15 mm margins.
+    const QSize paper(qRound(210 / 25.4 * kPageDpi), qRound(297 / 25.4 * kPageDpi));
+    const int margin = qRound(15 / 25.4 * kPageDpi);
+    std::vector<QImage> pages;
+    QPainter p;
+    auto start = [&] {
+        if (p.isActive())
+            p.end();
+        pages.emplace_back(paper, QImage::Format_RGB32);
+        pages.back().fill(Qt::white);
+        p.begin(&pages.back());
+        p.translate(margin, margin);
+    };
+    start();
+    layOut(content, p, QSizeF(paper.width() - 2 * margin, paper.height() - 2 * margin), start);
+    p.end();
+    return pages;
 }
 
 bool isDocumentName(const QString& path) {

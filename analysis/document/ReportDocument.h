@@ -2,6 +2,7 @@
 
 #include "analysis/core/RunReport.h"
 
+#include <QImage>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,10 @@ Content comparisonContent(const std::vector<ReportRun>& runs, const QLocale& loc
 /// Writes the content as PDF (a name ending in ".pdf") or HTML (".html" or ".htm"), whatever the
 /// case. Returns what went wrong, or an empty text.
 QString write(const Content& content, const QString& path);
+
+/// The pages of the document as the PDF lays them out, as A4 images at 96 dpi (the README's
+/// pictures of a page).
+std::vector<QImage> pageImages(const Content& content);
 
 /// Whether a file name ends in a suffix the document is written in.
 bool isDocumentName(const QString& path);

@@ -22,7 +22,9 @@
 // The windows are drawn on an offscreen screen of 1920 x 1200 pixels at 96 dpi (the platform's
 // own is 800 x 800, where the wider windows would scroll).
 #include "analysis/RunActions.h"
+#include "analysis/RunComparisonWindow.h"
 #include "analysis/RunReportWindow.h"
+#include "analysis/document/ReportDocument.h"
 #include "app/ProgramWiring.h"
 #include "platform/BarChart.h"
 #include "platform/ComboBox.h"
@@ -266,12 +268,38 @@ RunRecord sdReportRun() {
     }
     return r;
 }
+// The first page of the sigma-delta run's report document, and the comparison window of three
+// SAR runs (the second with another input channel, the third quieter).
+bool saveDocumentPictures(const QString& pagePath, const QString& comparisonPath) {
+    const RunRecord sd = sdReportRun();
+    const ReportRun run{sd, RunReport::of(sd), "rkt70f1-hum.csv"};
+    const std::vector<QImage> pages =
+        ReportDocument::pageImages(ReportDocument::reportContent(run, QLocale::c()));
+    bool ok = !pages.empty() && pages.front().save(pagePath);
+    std::vector<ReportRun> runs;
+    const char* names[] = {"adc0.csv", "adc3.csv", "adc0-filtered.csv"};
+    for (int n = 0; n < 3; ++n) {
+        RunRecord r = sarReportRun();
+        if (n == 1)
+            r.sar.channel = "ADC3";
+        if (n == 2)
+            for (RunSample& s : r.samples)
+                s.primary = s.primary24 = 2048 + (s.primary - 2048) / 2;
+        runs.push_back({r, RunReport::of(r), names[n]});
+    }
+    RunComparisonWindow window;
+    window.showRuns(runs);
+    window.resize(980, 900);
+    window.show();
+    ok = save(window, comparisonPath) && ok;
+    return ok;
+}
 } // namespace
 
 namespace {
 const char kUsage[] =
     "usage: moth-snapshot OUTDIR [--analysis] [--sd-analysis] [--histogram] [--progress]\n"
-    "                     [--report]\n"
+    "                     [--report] [--document]\n"
     "                     [--expand-digital] [MODEL ...]\n"
     "Renders the program's windows offscreen to PNG files in OUTDIR (made if missing):\n"
     "  MOTH.png                    the main window, always\n"
@@ -283,6 +311,8 @@ const char kUsage[] =
     "  --histogram                 also the SAR histogram with its count axis\n"
     "  --progress                  also a sigma-delta run in progress\n"
     "  --report                    also RunReport-SAR.png and RunReport-SD.png\n"
+    "  --document                  also RunReport-page.png (a page of the report document)\n"
+    "                              and RunComparison.png (three runs side by side)\n"
     "  --help                      this text\n";
 } // namespace
 
@@ -327,6 +357,7 @@ int main(int argc, char** argv) {
     bool histogram = false;
     bool progress = false;
     bool report = false;
+    bool document = false;
     for (int i = 2; i < argc; ++i) {
         const std::string model = argv[i];
         if (model == "--analysis") {
@@ -347,6 +378,10 @@ int main(int argc, char** argv) {
         }
         if (model == "--report") {
             report = true;
+            continue;
+        }
+        if (model == "--document") {
+            document = true;
             continue;
         }
         if (model == "--expand-digital") {
@@ -380,6 +415,8 @@ int main(int argc, char** argv) {
         ok = saveSarAnalysis(out + "/SAR_MOTH_Analysis-histogram.png", 10000, true) && ok;
     if (progress)
         ok = saveSdProgress(out + "/SD_MOTH-progress.png") && ok;
+    if (document)
+        ok = saveDocumentPictures(out + "/RunReport-page.png", out + "/RunComparison.png") && ok;
     if (report) {
         ok = saveReport(out + "/RunReport-SAR.png", sarReportRun()) && ok;
         ok = saveReport(out + "/RunReport-SD.png", sdReportRun()) && ok;
