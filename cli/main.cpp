@@ -34,8 +34,7 @@ const char* const kAcquireUsage =
     "moth-cli acquire -p DEV -m MODEL -n N (-o FILE | --json) [-q]\n"
     "                        [--set NAME=VALUE ...] [--board-divider CD]\n";
 const char* const kAnalyseUsage =
-    "moth-cli analyse [--json] FILE...\n"
-    "                        analyse [--compare] [--report FILE.pdf|FILE.html] FILE...\n";
+    "moth-cli analyse [--json | --compare] [--report FILE.pdf|FILE.html] FILE...\n";
 
 QString shortUsage() {
     QString text;
@@ -231,7 +230,9 @@ std::map<QString, Subcommand> subcommands() {
             return runAcquire(o);
         }};
     table["analyse"] = {
-        "Print the figures of saved run files, one line each.", kAnalyseUsage,
+        "Print the figures of saved run files, one line each; or write a run's report as one "
+        "document; or put runs side by side.",
+        kAnalyseUsage,
         [](QCommandLineParser& p) {
             p.addOption(kJson);
             p.addOption(kReport);
