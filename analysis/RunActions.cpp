@@ -22,7 +22,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QLayout>
 #include <QMenu>
+#include <QMenuBar>
+
+#include <optional>
 
 namespace RunActions {
 namespace {
@@ -90,6 +94,31 @@ void saveRun(QWidget* parent, Windows::Id analysisId) {
         MessageBox::show("The run could not be saved: " + QString::fromStdString(fault), "MOTH");
 }
 
+// Reads a run file; one that cannot be read is told in a message naming it.
+std::optional<RunRecord> readRunTold(const QString& path) {
+    RunFileRead read = openRunFile(fsPath(path));
+    if (read.ok())
+        return std::move(*read.record);
+    MessageBox::show(QString("%1 cannot be opened as a run: %2")
+                         .arg(QFileInfo(path).fileName(), QString::fromStdString(read.error.text())),
+                     "MOTH");
+    return std::nullopt;
+}
+
+QMenu* addReportFileMenu(QWidget& window, QLayout& layout,
+                         std::function<QString(const QString&)> write) {
+    auto* menus = new QMenuBar(&window);
+    QMenu* file = menus->addMenu("&File");
+    file->setObjectName("File");
+    QAction* save = file->addAction("Save Report...");
+    save->setObjectName("SaveReport");
+    QWidget* owner = &window;
+    QObject::connect(save, &QAction::triggered, owner,
+                     [owner, write] { saveReportAsked(*owner, write); });
+    layout.setMenuBar(menus);
+    return file;
+}
+
 void saveReportAsked(QWidget& parent, const std::function<QString(const QString&)>& write) {
     QString path = FileDialog::getFileName(
         &parent,
@@ -109,15 +138,11 @@ RunComparisonWindow* compareRuns(QWidget* parent) {
         return nullptr;
     std::vector<ReportRun> runs;
     for (const QString& path : paths) {
-        const RunFileRead read = openRunFile(fsPath(path));
-        if (!read.ok()) {
-            MessageBox::show(
-                QString("%1 cannot be opened as a run: %2")
-                    .arg(QFileInfo(path).fileName(), QString::fromStdString(read.error.text())),
-                "MOTH");
+        std::optional<RunRecord> record = readRunTold(path);
+        if (!record)
             return nullptr;
-        }
-        runs.push_back({*read.record, RunReport::of(*read.record), QFileInfo(path).fileName()});
+        const RunReport report = RunReport::of(*record);
+        runs.push_back({std::move(*record), report, QFileInfo(path).fileName()});
     }
     if (const QString fault = ReportDocument::comparisonFault(runs); !fault.isEmpty()) {
         MessageBox::show(fault, "MOTH");
@@ -148,23 +173,18 @@ void openRun(QWidget* parent) {
         FileDialog::getFileName(parent, {FileDialog::Mode::Open, "Open Run", kRunFilter});
     if (path.isEmpty())
         return;
-    const RunFileRead read = openRunFile(fsPath(path));
-    if (!read.ok()) {
-        MessageBox::show(
-            QString("%1 cannot be opened as a run: %2")
-                .arg(QFileInfo(path).fileName(), QString::fromStdString(read.error.text())),
-            "MOTH");
+    const std::optional<RunRecord> record = readRunTold(path);
+    if (!record)
         return;
-    }
-    const Windows::Id id = analysisOf(read.record->family);
+    const Windows::Id id = analysisOf(record->family);
     Windows::show(id);
     AnalysisWindow& window = Windows::analysis(id);
     if (auto* sar = dynamic_cast<SarAnalysisWindow*>(&window))
-        sar->showOpenedRun(*read.record);
+        sar->showOpenedRun(*record);
     else if (auto* sd = dynamic_cast<SdAnalysisWindow*>(&window))
-        sd->showOpenedRun(*read.record);
+        sd->showOpenedRun(*record);
     else
-        window.AnalyseData(*read.record);
+        window.AnalyseData(*record);
 }
 
 RunReportWindow* reportWindow(Windows::Id analysisId) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QMainWindow;
+class QLayout;
 class QMenu;
 class QWidget;
 class RunComparisonWindow;
@@ -21,6 +22,11 @@ namespace RunActions {
 
 /// The analysis window of a family: SAR_MOTH_Analysis or SD_MOTH_Analysis.
 Windows::Id analysisOf(RunFamily family);
+
+/// Gives a report window its menu bar with a File menu holding "Save Report..."
+/// (saveReportAsked with `write`); returns the File menu for the window's further items.
+QMenu* addReportFileMenu(QWidget& window, QLayout& layout,
+                         std::function<QString(const QString&)> write);
 
 /// "Save Report...": asks for a .pdf or .html name (".pdf" added to a name without a suffix)
 /// and writes the document with `write`; what went wrong is told in a message box.

@@ -5,7 +5,6 @@
 
 #include <QHeaderView>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTableWidget>
@@ -66,13 +65,9 @@ RunComparisonWindow::RunComparisonWindow(QWidget* parent) : QWidget(parent, Qt::
     setObjectName("RunComparison");
     setWindowTitle("MOTH - Run Comparison");
     auto* layout = new QVBoxLayout(this);
-    auto* menus = new QMenuBar(this);
-    QMenu* file = menus->addMenu("&File");
-    file->setObjectName("File");
-    saveReport_ = file->addAction("Save Report...");
-    saveReport_->setObjectName("SaveReport");
-    connect(saveReport_, &QAction::triggered, this, &RunComparisonWindow::SaveReport_Click);
-    layout->setMenuBar(menus);
+    QMenu* file = RunActions::addReportFileMenu(
+        *this, *layout, [this](const QString& path) { return saveReport(path); });
+    saveReport_ = file->actions().front();
     settings_ = makeTable(this, "Settings");
     figures_ = makeTable(this, "Figures");
     layout->addWidget(settings_, 1);
@@ -104,6 +99,3 @@ QString RunComparisonWindow::saveReport(const QString& path) const {
     return ReportDocument::write(ReportDocument::comparisonContent(runs_, QLocale()), path);
 }
 
-void RunComparisonWindow::SaveReport_Click() {
-    RunActions::saveReportAsked(*this, [this](const QString& path) { return saveReport(path); });
-}

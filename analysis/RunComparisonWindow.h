@@ -26,10 +26,11 @@ public:
     QTableWidget& Figures() { return *figures_; }
     /// The plots shown (one overlaid histogram per converter).
     int plotCount() const { return plotCount_; }
+    /// File > "Save Report...": asks for a .pdf or .html name and writes the report there
+    /// (RunActions::saveReportAsked).
     QAction& SaveReportAction() { return *saveReport_; }
     /// Writes the comparison as a document; returns what went wrong, or an empty text.
     QString saveReport(const QString& path) const;
-    void SaveReport_Click();
 
 private:
     std::vector<ReportRun> runs_;

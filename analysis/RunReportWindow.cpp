@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -32,16 +31,12 @@ RunReportWindow::RunReportWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     setObjectName("RunReport");
     setWindowTitle("MOTH - Run Report");
     auto* layout = new QVBoxLayout(this);
-    auto* menus = new QMenuBar(this);
-    QMenu* file = menus->addMenu("&File");
-    file->setObjectName("File");
-    saveReport_ = file->addAction("Save Report...");
-    saveReport_->setObjectName("SaveReport");
-    connect(saveReport_, &QAction::triggered, this, &RunReportWindow::SaveReport_Click);
+    QMenu* file = RunActions::addReportFileMenu(
+        *this, *layout, [this](const QString& path) { return saveReport(path); });
+    saveReport_ = file->actions().front();
     compareRuns_ = file->addAction("Compare Runs...");
     compareRuns_->setObjectName("CompareRuns");
     connect(compareRuns_, &QAction::triggered, this, [this] { RunActions::compareRuns(this); });
-    layout->setMenuBar(menus);
     summary_ = new QLabel(this);
     summary_->setObjectName("Summary");
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -157,6 +152,3 @@ QString RunReportWindow::saveReport(const QString& path) const {
     return ReportDocument::write(ReportDocument::reportContent(run, QLocale()), path);
 }
 
-void RunReportWindow::SaveReport_Click() {
-    RunActions::saveReportAsked(*this, [this](const QString& path) { return saveReport(path); });
-}

@@ -41,11 +41,10 @@ public:
     QString tableText() const;
     void Copy_Click();
 
-    /// "Save Report...": asks for a .pdf or .html name and writes the whole report as one
-    /// document (ReportDocument); a failed write is told in a message box.
-    void SaveReport_Click();
     /// Writes the report of the run shown; returns what went wrong, or an empty text.
     QString saveReport(const QString& path) const;
+    /// File > "Save Report...": asks for a .pdf or .html name and writes the report there
+    /// (RunActions::saveReportAsked).
     QAction& SaveReportAction() { return *saveReport_; }
     /// "Compare Runs...": see RunActions::compareRuns.
     QAction& CompareRunsAction() { return *compareRuns_; }
