@@ -2,13 +2,12 @@
 
 #include "analysis/RunComparisonWindow.h"
 #include "analysis/RunReportWindow.h"
-#include "analysis/SarAnalysisWindow.h"
-#include "analysis/SdAnalysisWindow.h"
 #include "analysis/core/RunFile.h"
 #include "platform/BarChart.h"
 #include "platform/ComboBox.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/Notice.h"
 #include "platform/Picture.h"
 #include "platform/SessionDriver.h"
 #include "platform/StripChart.h"
@@ -18,6 +17,7 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QDir>
 #include <QLabel>
 #include <QFile>
 #include <QFileInfo>
@@ -55,6 +55,20 @@ struct RunMenuActions {
     QAction* report;
 };
 
+// The stem of the run the analysis window shows; before any run, the current model and now.
+QString shownRunStem(Windows::Id analysisId) {
+    if (Windows::exists(analysisId))
+        if (const RunRecord* run = Windows::analysis(analysisId).shownRun())
+            return runFileStem(run->model, run->dateTime);
+    return runFileStem(global::ModelName, {});
+}
+
+// A picture of a chart or window of the run: the run's stem and the name of what is drawn.
+Picture::NameOf pictureName(Windows::Id analysisId, const QWidget& widget) {
+    const QString what = widget.objectName();
+    return [analysisId, what] { return shownRunStem(analysisId) + "-" + what; };
+}
+
 RunMenuActions makeRunActions(QWidget& window, Windows::Id analysisId) {
     QWidget* parent = &window;
     RunMenuActions a{};
@@ -76,6 +90,19 @@ Windows::Id analysisOf(RunFamily family) {
                                     : Windows::Id::SD_MOTH_Analysis;
 }
 
+QString runFileStem(const std::string& model, const std::string& dateTime) {
+    QDateTime when = QDateTime::fromString(QString::fromStdString(dateTime), Qt::ISODate);
+    if (!when.isValid())
+        when = QDateTime::currentDateTime();
+    QString stem = QString::fromStdString(model);
+    // A model text typed into the main window may hold anything; the name keeps it readable.
+    for (QChar& c : stem)
+        if (!c.isLetterOrNumber() && c != '-' && c != '_')
+            c = '-';
+    return (stem.isEmpty() ? QString("run") : stem) + "-" +
+           when.toLocalTime().toString("yyyy-MM-dd-HHmmss");
+}
+
 void saveRun(QWidget* parent, Windows::Id analysisId) {
     const RunRecord* run = Windows::analysis(analysisId).shownRun();
     if (!run) {
@@ -83,15 +110,21 @@ void saveRun(QWidget* parent, Windows::Id analysisId) {
                          "MOTH");
         return;
     }
-    QString path =
-        FileDialog::getFileName(parent, {FileDialog::Mode::Save, "Save Run As", kRunFilter});
+    QString path = FileDialog::getFileName(
+        parent, {FileDialog::Mode::Save, "Save Run As", kRunFilter,
+                 runFileStem(run->model, run->dateTime) + ".csv"});
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += ".csv";
     const std::string fault = writeRunFile(fsPath(path), *run);
-    if (!fault.empty())
+    if (!fault.empty()) {
         MessageBox::show("The run could not be saved: " + QString::fromStdString(fault), "MOTH");
+        return;
+    }
+    if (parent)
+        Notice::show(*parent->window(),
+                     "Run saved to " + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
 // Reads a run file; one that cannot be read is told in a message naming it.
@@ -106,23 +139,26 @@ std::optional<RunRecord> readRunTold(const QString& path) {
 }
 
 QMenu* addReportFileMenu(QWidget& window, QLayout& layout,
-                         std::function<QString(const QString&)> write) {
+                         std::function<QString(const QString&)> write,
+                         std::function<QString()> proposedName) {
     auto* menus = new QMenuBar(&window);
     QMenu* file = menus->addMenu("&File");
     file->setObjectName("File");
     QAction* save = file->addAction("Save Report...");
     save->setObjectName("SaveReport");
     QWidget* owner = &window;
-    QObject::connect(save, &QAction::triggered, owner,
-                     [owner, write] { saveReportAsked(*owner, write); });
+    QObject::connect(save, &QAction::triggered, owner, [owner, write, proposedName] {
+        saveReportAsked(*owner, write, proposedName ? proposedName() : QString());
+    });
     layout.setMenuBar(menus);
     return file;
 }
 
-void saveReportAsked(QWidget& parent, const std::function<QString(const QString&)>& write) {
+void saveReportAsked(QWidget& parent, const std::function<QString(const QString&)>& write,
+                     const QString& proposedName) {
     QString path = FileDialog::getFileName(
-        &parent,
-        {FileDialog::Mode::Save, "Save Report", "PDF document (*.pdf);;HTML page (*.html)"});
+        &parent, {FileDialog::Mode::Save, "Save Report", "PDF document (*.pdf);;HTML page (*.html)",
+                  proposedName});
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -178,13 +214,7 @@ void openRun(QWidget* parent) {
         return;
     const Windows::Id id = analysisOf(record->family);
     Windows::show(id);
-    AnalysisWindow& window = Windows::analysis(id);
-    if (auto* sar = dynamic_cast<SarAnalysisWindow*>(&window))
-        sar->showOpenedRun(*record);
-    else if (auto* sd = dynamic_cast<SdAnalysisWindow*>(&window))
-        sd->showOpenedRun(*record);
-    else
-        window.AnalyseData(*record);
+    Windows::analysis(id).showOpenedRun(*record, QFileInfo(path).fileName().toStdString());
 }
 
 RunReportWindow* reportWindow(Windows::Id analysisId) {
@@ -206,7 +236,7 @@ RunReportWindow* showReport(Windows::Id analysisId) {
         // Kept beside its analysis window, and gone with it.
         report = new RunReportWindow(&Windows::get(analysisId));
     }
-    report->showRun(*run);
+    report->showRun(*run, QString::fromStdString(Windows::analysis(analysisId).openedFile()));
     report->show();
     report->raise();
     report->activateWindow();
@@ -245,7 +275,7 @@ void installEvaluationMenus(QMainWindow& window, Windows::Id analysisId) {
         file->insertSeparator(exit);
     }
     for (StripChart* chart : window.findChildren<StripChart*>()) {
-        Picture::installMenu(*chart);
+        Picture::installMenu(*chart, {}, pictureName(analysisId, *chart));
         Picture::setCaption(*chart, [chart, &window] { return liveChartCaption(window, *chart); });
     }
 }
@@ -256,10 +286,10 @@ void installAnalysisMenus(QMainWindow& window, Windows::Id analysisId) {
     window.addActions({a.report, a.save, a.open});
     QWidget* target = &window;
     auto runItems = [a](QMenu& menu) { menu.addActions({a.report, a.save, a.open}); };
-    auto windowItems = [a, target, runItems](QMenu& menu) {
+    auto windowItems = [a, target, runItems, analysisId](QMenu& menu) {
         runItems(menu);
         menu.addSeparator();
-        Picture::addActions(menu, *target);
+        Picture::addActions(menu, *target, pictureName(analysisId, *target));
     };
     window.setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(&window, &QWidget::customContextMenuRequested, &window,
@@ -270,9 +300,9 @@ void installAnalysisMenus(QMainWindow& window, Windows::Id analysisId) {
                          menu->popup(target->mapToGlobal(at));
                      });
     for (BarChart* chart : window.findChildren<BarChart*>())
-        Picture::installMenu(*chart, runItems);
+        Picture::installMenu(*chart, runItems, pictureName(analysisId, *chart));
     for (StripChart* chart : window.findChildren<StripChart*>())
-        Picture::installMenu(*chart, runItems);
+        Picture::installMenu(*chart, runItems, pictureName(analysisId, *chart));
 }
 
 } // namespace RunActions

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 class QMainWindow;
 class QLayout;
@@ -26,25 +27,35 @@ Windows::Id analysisOf(RunFamily family);
 /// Gives a report window its menu bar with a File menu holding "Save Report..."
 /// (saveReportAsked with `write`); returns the File menu for the window's further items.
 QMenu* addReportFileMenu(QWidget& window, QLayout& layout,
-                         std::function<QString(const QString&)> write);
+                         std::function<QString(const QString&)> write,
+                         std::function<QString()> proposedName = {});
 
-/// "Save Report...": asks for a .pdf or .html name (".pdf" added to a name without a suffix)
-/// and writes the document with `write`; what went wrong is told in a message box.
-void saveReportAsked(QWidget& parent, const std::function<QString(const QString&)>& write);
+/// "Save Report...": asks for a .pdf or .html name, proposing `proposedName` (".pdf" added to a
+/// name without a suffix), and writes the document with `write`; what went wrong is told in a
+/// message box.
+void saveReportAsked(QWidget& parent, const std::function<QString(const QString&)>& write,
+                     const QString& proposedName = {});
 
 /// "Compare Runs...": asks for two to eight run files and shows them side by side in the
 /// comparison window kept beside `parent`. A file that cannot be read, a count outside two to
 /// eight, or runs of different families or models are refused with a message saying why.
 RunComparisonWindow* compareRuns(QWidget* parent);
 
-/// "Save Run As...": asks for a file name and writes the run the analysis window shows;
-/// a run file only when the user picked a name. Without a run, or on a failed write, a message.
+/// The name the save dialogs propose for a run, without a suffix: the model and the local date
+/// and time of the run's end, "RKT70C2-2026-12-18-214530" (the moment now for a date and time
+/// that does not read).
+QString runFileStem(const std::string& model, const std::string& dateTime);
+
+/// "Save Run As...": asks for a file name, proposing the run's stem with ".csv", and writes the
+/// run the analysis window shows; a run file only when the user picked a name. A brief note
+/// over the parent's window then says where the file went. Without a run, or on a failed
+/// write, a message.
 void saveRun(QWidget* parent, Windows::Id analysisId);
 
 /// "Open Run...": asks for a run file and reads it; on success shows the analysis window of the
-/// file's family and gives it the run, otherwise a message naming the faulty line and nothing
-/// else happens. While a run is going on it asks for no file and says so
-/// (kOpenDuringRunMessage).
+/// file's family and gives it the run (its caption names the file), otherwise a message naming
+/// the faulty line and nothing else happens. While a run is going on it asks for no file and
+/// says so (kOpenDuringRunMessage).
 void openRun(QWidget* parent);
 
 inline constexpr char kOpenDuringRunMessage[] =

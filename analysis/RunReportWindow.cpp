@@ -1,19 +1,22 @@
 #include "analysis/RunReportWindow.h"
 
 #include "analysis/ReportPlots.h"
+#include "analysis/RunActions.h"
 #include "analysis/document/ReportDocument.h"
 #include "analysis/document/ReportPainting.h"
-#include "analysis/RunActions.h"
+#include "platform/Design.h"
 #include "platform/Picture.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -32,7 +35,8 @@ RunReportWindow::RunReportWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     setWindowTitle("MOTH - Run Report");
     auto* layout = new QVBoxLayout(this);
     QMenu* file = RunActions::addReportFileMenu(
-        *this, *layout, [this](const QString& path) { return saveReport(path); });
+        *this, *layout, [this](const QString& path) { return saveReport(path); },
+        [this] { return RunActions::runFileStem(run_.model, run_.dateTime) + ".pdf"; });
     saveReport_ = file->actions().front();
     compareRuns_ = file->addAction("Compare Runs...");
     compareRuns_->setObjectName("CompareRuns");
@@ -73,6 +77,27 @@ RunReportWindow::RunReportWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     resize(900, 760);
 }
 
+void RunReportWindow::fitToScreen(const QRect& available) {
+    // The layout's minimum first, so that the window can shrink to it.
+    if (layout())
+        layout()->activate();
+    Design::keepOnScreen(this, available);
+}
+
+void RunReportWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (const QScreen* s = screen())
+        fitToScreen(s->availableGeometry());
+}
+
+void RunReportWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 QString RunReportWindow::tableText() const {
     return QString::fromStdString(reportTableText(report_, localeDecimalPoint()));
 }
@@ -81,10 +106,13 @@ void RunReportWindow::Copy_Click() {
     QApplication::clipboard()->setText(tableText());
 }
 
-void RunReportWindow::showRun(const RunRecord& run, const QString& fileName) {
+void RunReportWindow::showRun(const RunRecord& run, const QString& openedFile) {
     run_ = run;
-    fileName_ = fileName;
+    fileName_ = openedFile;
     report_ = RunReport::of(run);
+    setWindowTitle(openedFile.isEmpty() ? QString("MOTH - Run Report")
+                                        : "MOTH - Run Report - " + openedFile);
+    const QString stem = RunActions::runFileStem(run.model, run.dateTime);
     const QLocale locale;
     summary_->setText(QString("%1, run of %2: %3 of %4 samples received")
                           .arg(QString::fromStdString(report_.model),
@@ -130,7 +158,8 @@ void RunReportWindow::showRun(const RunRecord& run, const QString& fileName) {
         auto* histogram = new HistogramPlot(plots_);
         histogram->setObjectName(QString::fromStdString(c.title + " histogram"));
         histogram->setChannel(c, ReportPainting::titleLine(report_, c, "histogram"));
-        Picture::installMenu(*histogram);
+        Picture::installMenu(*histogram, {},
+                             [stem, h = histogram] { return stem + "-" + h->objectName(); });
         histograms_.push_back(histogram);
         row->addWidget(histogram, 1);
         for (const AmplitudeSpectrum& s : report_.spectra) {
@@ -139,7 +168,8 @@ void RunReportWindow::showRun(const RunRecord& run, const QString& fileName) {
             auto* spectrum = new SpectrumPlot(plots_);
             spectrum->setObjectName(QString::fromStdString(c.title + " spectrum"));
             spectrum->setSpectrum(s, ReportPainting::titleLine(report_, c, "amplitude spectrum"));
-            Picture::installMenu(*spectrum);
+            Picture::installMenu(*spectrum, {},
+                                 [stem, p = spectrum] { return stem + "-" + p->objectName(); });
             spectra_.push_back(spectrum);
             row->addWidget(spectrum, 1);
         }

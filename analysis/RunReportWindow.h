@@ -19,14 +19,21 @@ class SpectrumPlot;
 /// effective and noise-free resolution and the 6.6 sigma a Gaussian noise would show), its
 /// histogram with the Gaussian laid over it and, for sigma-delta runs, its amplitude spectrum.
 /// Texts follow the locale. "Copy" puts the figures on the clipboard as a tab-separated table.
+/// Escape closes it, as Close does. Shown, it fits its screen's free area (down to 1366 x 768 with
+/// both converters' plots) and lies wholly on it.
 class RunReportWindow : public QWidget {
     Q_OBJECT
 public:
     explicit RunReportWindow(QWidget* parent = nullptr);
 
-    /// Works out the report of the run and shows its figures and plots; the run file's name, when
-    /// the run came from one, goes into the saved report's title.
-    void showRun(const RunRecord& run, const QString& fileName = {});
+    /// Works out the report of the run and shows its figures and plots. The caption names the
+    /// run file the run came from, if any ("MOTH - Run Report - run.csv"), and so does the title
+    /// of a saved report.
+    void showRun(const RunRecord& run, const QString& openedFile = {});
+
+    /// Fits the window to a free screen area (in the screen's coordinates), as showing it does
+    /// with its own screen's.
+    void fitToScreen(const QRect& available);
     const RunReport& report() const { return report_; }
 
     QLabel& Summary() { return *summary_; }
@@ -48,6 +55,10 @@ public:
     QAction& SaveReportAction() { return *saveReport_; }
     /// "Compare Runs...": see RunActions::compareRuns.
     QAction& CompareRunsAction() { return *compareRuns_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     RunRecord run_;

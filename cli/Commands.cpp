@@ -311,12 +311,11 @@ int runIdentify(const IdentifyOptions& options) {
 }
 
 int runDownload(const DownloadOptions& options) {
-    // The window's folder: beside the executable, else the installed data folder.
-    QString folder = ProgramFiles::folderHolding(QStringLiteral("ASM"));
-    if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath();
-    BootSessions::DownloadSession download(QDir::toNativeSeparators(folder).toStdString(),
-                                           kHexSizeLimit);
+    // The window's folders: beside the executable, the user's data folder, the installed one.
+    std::vector<std::string> folders;
+    for (const QString& folder : ProgramFiles::firmwareFolders())
+        folders.push_back(QDir::toNativeSeparators(folder).toStdString());
+    BootSessions::DownloadSession download(std::move(folders), kHexSizeLimit);
     if (!options.firmware.isEmpty())
         download.setFirmwareFile(pathOf(options.firmware).string());
 

@@ -10,7 +10,9 @@
 
 #include "link/core/HexFile.h"
 #include "link/core/HexLines.h"
+#include "link/core/SimulatorMarks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -30,9 +32,9 @@ struct ImageSpec {
 
 // Distinct sizes, all inside the 8 KB code space the download allows.
 constexpr ImageSpec kImages[] = {
-    {"SAR_MOTH.hex", "MOTH SAR FIRMWARE", 3584, 0x5A4D3101u},
-    {"SD_MOTH.hex", "MOTH SD FIRMWARE", 5120, 0x5D4D3102u},
-    {"FXX_SDmoth.hex", "MOTH FXX FIRMWARE", 6144, 0xF84D3103u},
+    {"SAR_MOTH.hex", SimulatorMarks::kImageTags[0], 3584, 0x5A4D3101u},
+    {"SD_MOTH.hex", SimulatorMarks::kImageTags[1], 5120, 0x5D4D3102u},
+    {"FXX_SDmoth.hex", SimulatorMarks::kImageTags[2], 6144, 0xF84D3103u},
 };
 
 constexpr std::int16_t kCodeSpace = 8192;
@@ -252,18 +254,23 @@ std::string toIntelHex(const std::vector<std::uint8_t>& code) {
 // it gives back exactly the image, otherwise what is wrong.
 std::string selfCheck(const std::string& text, const std::vector<std::uint8_t>& code) {
     const auto lines = HexLines::splitLines(text);
-    if (auto fault = HexFile::CheckHexFile(lines, kCodeSpace))
-        return "refused by the HEX check: " + fault->text;
+    const HexFile::HexCheck check = HexFile::checkHexFile(lines, kCodeSpace);
+    if (check.fault)
+        return "refused by the HEX check: " + check.fault->text + ": " + check.fault->cause;
+    if (!std::equal(code.begin(), code.end(), check.code.begin()))
+        return "the check reads other code than was written";
     const HexFile::HexDownload download = HexFile::downloadRecords(lines);
     if (download.lineCount - 1 != static_cast<int>(download.lines.size()))
         return "line count does not match the handled lines";
     std::vector<std::uint8_t> readBack;
     for (const auto& line : download.lines) {
         if (!line)
-            continue;
-        if (line->address != readBack.size())
-            return "records are not contiguous";
-        readBack.insert(readBack.end(), line->data.begin(), line->data.end());
+            return "a line the download cannot send";
+        for (const HexFile::HexRecord& write : *line) {
+            if (write.address != readBack.size())
+                return "records are not contiguous";
+            readBack.insert(readBack.end(), write.data.begin(), write.data.end());
+        }
     }
     if (readBack != code)
         return "download pass reads other bytes than were written";

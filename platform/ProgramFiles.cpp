@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 // The build sets the data folder relative to the folder of the executables
 // (GNU install directories: "../share/moth" for bin/ and share/).
@@ -26,6 +27,24 @@ QString folderHolding(const QString& executableFolder, const QString& relative) 
 
 QString folderHolding(const QString& relative) {
     return folderHolding(QCoreApplication::applicationDirPath(), relative);
+}
+
+QString userDataFolder() {
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           "/moth");
+}
+
+QStringList firmwareFolders(const QString& executableFolder) {
+    QStringList folders;
+    for (const QString& folder : {QDir::cleanPath(executableFolder), userDataFolder(),
+                                  installedDataFolder(executableFolder)})
+        if (!folders.contains(folder))
+            folders << folder;
+    return folders;
+}
+
+QStringList firmwareFolders() {
+    return firmwareFolders(QCoreApplication::applicationDirPath());
 }
 
 } // namespace ProgramFiles

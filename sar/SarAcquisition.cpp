@@ -36,13 +36,6 @@ std::string text(const QString& s) {
     return s.toStdString();
 }
 
-// A number in a setting text is kept with '.', whatever the window showed.
-std::string settingText(const QString& s) {
-    std::string t = s.toStdString();
-    std::replace(t.begin(), t.end(), WindowDesign::decimalPoint(), '.');
-    return t;
-}
-
 SarSettings settingsOf(SarWindow& w) {
     SarSettings s;
     s.modelName = global::ModelName;
@@ -65,15 +58,15 @@ SarSettings settingsOf(SarWindow& w) {
 
 SarRunSettings runSettingsOf(SarWindow& w) {
     SarRunSettings a;
-    a.channel = settingText(w.ADCChan().Text());
-    a.reference = settingText(w.ADCRef().Text());
+    a.channel = text(w.ADCChan().Text());
+    a.reference = text(w.ADCRef().Text());
     a.referenceIndex = std::max(0, w.ADCRef().ListIndex());
-    a.conversionClock = settingText(w.ConvTime().Text());
-    a.acquisitionTime = settingText(w.AcqTime().Text());
-    a.vref = settingText(w.VrefTextbox().text());
-    a.masterClock = settingText(w.MasterClockTextbox().text());
-    a.samplingRate = settingText(w.SampFreqTextbox().text());
-    a.conversionTime = settingText(w.ConversionTimeTextbox().text());
+    a.conversionClock = text(w.ConvTime().Text());
+    a.acquisitionTime = text(w.AcqTime().Text());
+    a.vref = text(w.VrefTextbox().text());
+    a.masterClock = text(w.MasterClockTextbox().text());
+    a.samplingRate = text(w.SampFreqTextbox().text());
+    a.conversionTime = text(w.ConversionTimeTextbox().text());
     return a;
 }
 
@@ -164,6 +157,9 @@ void finishRun() {
     o.run.dateTime =
         runDateTimeText(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()),
                         QDateTime::currentDateTime().offsetFromUtc() / 60);
+    o.run.decimalPoint = WindowDesign::decimalPoint() == ',' ? ',' : '.';
+    // A negative count typed asks for none; a larger one than the array holds for 10000.
+    o.run.samplesAsked = std::clamp(o.run.samplesAsked, 0, maxSamplePasses(RunFamily::Sar));
     if (SarWindow* w = r->window) {
         o.run.sar.chart =
             RunChartScale{w->Graph().Max(), w->Graph().Min(), text(w->GraphMaxLabel().text()),

@@ -16,11 +16,20 @@ PACKAGES=(
     # The fuzz targets: clang with its libFuzzer and sanitizer runtimes, and
     # the symbolizer that names the lines of a crash.
     clang-14 libclang-rt-14-dev llvm-14
+    # The firmware-file tests compile 8051 programs and rewrite and read their
+    # HEX files with the tools users build firmware with.
+    sdcc srecord binutils
 )
-# The demo needs a display server when there is none.
-if [[ "${1:-}" == "--demo" ]]; then
-    PACKAGES+=(xvfb xauth)
-fi
+for what in "$@"; do
+    case "$what" in
+    # The demo needs a display server when there is none.
+    --demo) PACKAGES+=(xvfb xauth) ;;
+    # The package check: the package's build (dpkg-shlibdeps, dpkg-buildflags),
+    # Debian's checks of it, and the clean Debian 12 it is installed in.
+    --package) PACKAGES+=(dpkg-dev lintian appstream desktop-file-utils debootstrap) ;;
+    *) echo "deps.sh: unknown option $what (--demo, --package)" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -12,7 +12,6 @@
 #include "shell/core/Catalogue.h"
 #include "shell/core/Global.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
@@ -46,8 +45,8 @@ void warn(const QString& text) {
 // A child of the main window, so that it goes with the window.
 class DownloadRun : public QObject {
 public:
-    DownloadRun(MainWindow& moth, std::string folder)
-        : QObject(&moth), moth_(moth), session_(std::move(folder), global::HexSizeLimit) {
+    DownloadRun(MainWindow& moth, std::vector<std::string> folders)
+        : QObject(&moth), moth_(moth), session_(std::move(folders), global::HexSizeLimit) {
         SessionDriver& driver = moth.Driver();
         connect(&driver, &SessionDriver::progressed, this, [this] { follow(); });
         connect(&driver, &SessionDriver::finished, this, [this] { end(); });
@@ -107,6 +106,7 @@ private:
             warn(QString::fromStdString(texts.back()));
             break;
         case DownloadEnd::FileUnreadable:
+        case DownloadEnd::SimulatorImage:
             warn(QDir::toNativeSeparators(QString::fromStdString(texts.front())));
             break;
         case DownloadEnd::UnknownModel:
@@ -142,16 +142,12 @@ QPointer<DownloadRun>& active() {
 }
 } // namespace
 
-QString programFolder() {
-    QString folder = programFolderOverride();
-    if (folder.isEmpty()) {
-        // Beside the executable first; an installed program keeps its images
-        // in its data folder. With neither, the messages name the first.
-        folder = ProgramFiles::folderHolding("ASM");
-        if (folder.isEmpty())
-            folder = QCoreApplication::applicationDirPath();
-    }
-    return QDir::toNativeSeparators(folder);
+QStringList programFolders() {
+    const QString folder = programFolderOverride();
+    QStringList folders = folder.isEmpty() ? ProgramFiles::firmwareFolders() : QStringList{folder};
+    for (QString& f : folders)
+        f = QDir::toNativeSeparators(f);
+    return folders;
 }
 
 void setProgramFolderForTests(const QString& folder) {
@@ -172,6 +168,11 @@ void DownloadButton_Click() {
     // the same (a queued one, a shortcut) starts nothing.
     if (running() || moth.Driver().busy())
         return;
+    // Text typed into the port box is the port it names; text that names none opens nothing.
+    if (!moth.takeTypedPort()) {
+        warn(moth.typedPortMessage());
+        return;
+    }
     moth.DisableButtons();
     global::DownloadOK = true;
     if (!moth.OpenCommPort()) {
@@ -180,7 +181,10 @@ void DownloadButton_Click() {
         return;
     }
     global::HexSizeLimit = kHexSizeLimit;
-    auto* run = new DownloadRun(moth, programFolder().toStdString());
+    std::vector<std::string> folders;
+    for (const QString& folder : programFolders())
+        folders.push_back(folder.toStdString());
+    auto* run = new DownloadRun(moth, std::move(folders));
     active() = run;
     if (!run->start()) {
         delete run;

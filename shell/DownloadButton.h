@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 /// What the main window's Download button does: identify the chip, read and
 /// check the firmware image that fits it, and only then erase the chip, write
@@ -22,10 +23,10 @@ bool running();
 /// on a line of its own).
 QString resetFailureMessage();
 
-/// The folder the firmware paths start from: a test's own folder when set;
-/// else the first of the executable's folder and the installed data folder
-/// that holds ASM (see ProgramFiles); else the executable's folder.
-QString programFolder();
+/// The folders whose ASM folder the download looks in for the model's image,
+/// in order: a test's own folder alone when set; else beside the executable,
+/// the user's data folder, the installed data folder (see ProgramFiles).
+QStringList programFolders();
 void setProgramFolderForTests(const QString& folder);
 
 } // namespace DownloadProcedure

@@ -44,15 +44,6 @@ std::string text(const QString& s) {
     return s.toStdString();
 }
 
-// A number in a setting text of a run is written with '.'.
-std::string dotted(const QString& s) {
-    std::string t = s.toStdString();
-    const char point = WindowDesign::decimalPoint();
-    if (point != '.')
-        std::replace(t.begin(), t.end(), point, '.');
-    return t;
-}
-
 SdSettings configurationOf(SdWindow& w) {
     SdSettings s;
     s.primaryOn = w.PrimaryADCButton().isChecked();
@@ -123,9 +114,11 @@ RunRecord recordHead(SdWindow& w, const SdRunSettings& settings) {
     r.model = global::ModelName;
     r.family = RunFamily::SigmaDelta;
     r.baud = baudOf(global::SDSerialSettings);
+    r.decimalPoint = WindowDesign::decimalPoint() == ',' ? ',' : '.';
     r.sd = settings;
+    // A negative count typed asks for none.
     r.samplesAsked =
-        int(std::clamp<long long>(numSamplesOfRun(text(w.NumSamples().Text())), -1, kMaxSamples));
+        int(std::clamp<long long>(numSamplesOfRun(text(w.NumSamples().Text())), 0, kMaxSamples));
     return r;
 }
 
@@ -257,17 +250,17 @@ SdRunSettings runSettingsOf(SdWindow& w) {
     s.primary.on = w.PrimaryADCButton().isChecked();
     s.primary.referenceIndex = w.PrimaryReference().ListIndex();
     s.primary.modeIndex = w.PrimaryMode().ListIndex();
-    s.primary.inputChannel = dotted(w.PrimaryInputChannel().Text());
+    s.primary.inputChannel = text(w.PrimaryInputChannel().Text());
     s.primary.rangeIndex = w.PrimaryInputRange().ListIndex();
-    s.primary.inputRange = dotted(w.PrimaryInputRange().Text());
+    s.primary.inputRange = text(w.PrimaryInputRange().Text());
     s.aux.on = w.AuxillaryADCButton().isChecked();
     s.aux.referenceIndex = w.AuxReference().ListIndex();
     s.aux.modeIndex = w.AuxMode().ListIndex();
-    s.aux.inputChannel = dotted(w.AuxInputChannel().Text());
-    s.aux.inputRange = dotted(w.AuxInputRange().text());
-    s.vref = dotted(w.VrefTextbox().text());
+    s.aux.inputChannel = text(w.AuxInputChannel().Text());
+    s.aux.inputRange = text(w.AuxInputRange().text());
+    s.vref = text(w.VrefTextbox().text());
     s.sf = text(w.SF().Text());
-    s.updateRate = dotted(w.ConversionRate().text());
+    s.updateRate = text(w.ConversionRate().text());
     s.chopDisabled = w.chopEnChkBox().isChecked();
     s.notchEnabled = w.notchEnChkBox().isChecked();
     s.bufferIndex = w.bufCfgCBox().ListIndex();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 
 namespace {
 
@@ -18,7 +19,8 @@ constexpr std::uint8_t kErased = 0xFF;
 
 } // namespace
 
-Bootloader::Bootloader(const Options& options) : options_(options), image_(kImageSize, kErased) {}
+Bootloader::Bootloader(const Options& options)
+    : options_(options), image_(kImageSize, kErased), programmed_(kImageSize, false) {}
 
 std::optional<FirmwareKind> Bootloader::receive(std::uint8_t byte, Nanos at, BoardIo& io) {
     if (state_ != State::Idle && at - lastByteAt_ > kPacketGap)
@@ -85,8 +87,10 @@ void Bootloader::identify(BoardIo& io) {
     if (options_.noIdentify)
         return;
     // Characters 1-5 the family, 6-7 the model code, 12-13 the version digits;
-    // the rest is filler that the program does not read.
-    std::string text = "RKT70" + options_.model + " BLV" + options_.version + " SIMULATOR\r\n";
+    // 15-23 the mark no chip sends, which tells the program that this board
+    // may be given the simulator's images; the rest is filler.
+    std::string text = "RKT70" + options_.model + " BLV" + options_.version +
+                       (options_.unmarked ? "          " : " [MOTHSIM]") + "\r\n";
     const std::vector<std::uint8_t> reply(text.begin(), text.end());
     if (!options_.identifyLength) {
         io.send(reply);
@@ -112,8 +116,10 @@ std::optional<FirmwareKind> Bootloader::packet(BoardIo& io) {
 
     if (command == kErase && data.empty()) {
         io.event("erase");
-        if (!options_.refuseErase)
+        if (!options_.refuseErase) {
             std::fill(image_.begin(), image_.end(), kErased);
+            std::fill(programmed_.begin(), programmed_.end(), false);
+        }
         answer(io, !options_.refuseErase);
         return std::nullopt;
     }
@@ -131,13 +137,15 @@ std::optional<FirmwareKind> Bootloader::packet(BoardIo& io) {
         io.event(text);
         const bool refused = options_.refuseRecord && *options_.refuseRecord == writePackets_;
         if (!refused)
-            std::copy(data.begin() + 3, data.end(), image_.begin() + long(address));
+            program(address, data.data() + 3, count, io);
         answer(io, !refused);
         return std::nullopt;
     }
 
     if (command == kRun && data == std::vector<std::uint8_t>{0x00, 0x00, 0x00}) {
         io.event("run");
+        // Before the answer, so that the file is whole once the program has it.
+        dumpCode(io);
         answer(io, !options_.refuseRun);
         if (options_.refuseRun)
             return std::nullopt;
@@ -150,4 +158,29 @@ std::optional<FirmwareKind> Bootloader::packet(BoardIo& io) {
 
 void Bootloader::answer(BoardIo& io, bool done) {
     io.send({done ? kAck : kRefuse});
+}
+
+void Bootloader::program(std::size_t address, const std::uint8_t* data, std::size_t count,
+                         BoardIo& io) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = address + i;
+        if (programmed_[at]) {
+            char text[40];
+            std::snprintf(text, sizeof text, "programmed twice at %04zX", at);
+            io.event(text);
+        }
+        // Programming flash clears bits; only the erase sets them again.
+        image_[at] &= data[i];
+        programmed_[at] = true;
+    }
+}
+
+void Bootloader::dumpCode(BoardIo& io) const {
+    if (options_.codeDump.empty())
+        return;
+    std::ofstream out(options_.codeDump, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(image_.data()), std::streamsize(image_.size()));
+    out.close();
+    if (!out)
+        io.event("code-dump failed");
 }

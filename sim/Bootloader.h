@@ -8,6 +8,10 @@
 
 /// The chip's serial download mode: identify, erase, write and run.
 ///
+/// The code memory is flash: the erase sets every byte to FF, and a write can
+/// only clear bits, so a byte written twice since the erase holds the AND of
+/// both values ("programmed twice at AAAA" in the event log).
+///
 /// Identify is the fixed message 21 5A 00 A6. The other commands are packets
 /// 07 0E N command data.. CS, where N counts the command and data bytes and
 /// N + command + data + CS is 0 modulo 256. Good packets are answered 06, bad
@@ -32,9 +36,13 @@ private:
     void identify(BoardIo& io);
     std::optional<FirmwareKind> packet(BoardIo& io);
     void answer(BoardIo& io, bool done);
+    void program(std::size_t address, const std::uint8_t* data, std::size_t count, BoardIo& io);
+    void dumpCode(BoardIo& io) const;
 
     const Options& options_;
     std::vector<std::uint8_t> image_;
+    // Bytes written since the last erase.
+    std::vector<bool> programmed_;
     State state_ = State::Idle;
     size_t identifyMatched_ = 0;
     std::uint8_t length_ = 0;

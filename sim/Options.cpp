@@ -350,6 +350,11 @@ const std::map<std::string, Setter>& valueOptions() {
              o.events = v;
              return v.empty() ? "needs a file" : "";
          }},
+        {"--code-dump",
+         [](const std::string& v, Options& o) -> std::string {
+             o.codeDump = v;
+             return v.empty() ? "needs a file" : "";
+         }},
     };
     return table;
 }
@@ -357,6 +362,7 @@ const std::map<std::string, Setter>& valueOptions() {
 const std::map<std::string, std::function<void(Options&)>>& switches() {
     static const std::map<std::string, std::function<void(Options&)>> table = {
         {"--no-identify", [](Options& o) { o.noIdentify = true; }},
+        {"--unmarked", [](Options& o) { o.unmarked = true; }},
         {"--no-pacing", [](Options& o) { o.paced = false; }},
         {"--refuse-erase", [](Options& o) { o.refuseErase = true; }},
         {"--refuse-run", [](Options& o) { o.refuseRun = true; }},
@@ -431,6 +437,7 @@ stdout is the device path of the terminal to open.
   --usb-latency MS         hand the board's bytes over as a USB serial adapter
                            does: pieces of up to 62 bytes, each when full or
                            MS milliseconds (1..255) after its first byte
+  --unmarked               identify without the simulator's mark, as a chip does
 faults:
   --no-identify  --identify-length N  --refuse-erase  --refuse-record K
   --refuse-run  --hangup-after K  --missing-mark B:R  --long-block B
@@ -443,6 +450,7 @@ line faults (K counts replies from 1; K+ means K and every later one):
   --babble-after K  --hangup-after-sent K  --drop-received K
 logs:
   --rx-dump FILE  --tx-dump FILE  --events FILE
-See sim/README.md for the details.
+  --code-dump FILE         the 8192 bytes of code memory, written at each run command
+See the manual page moth-board(1) for the details: man moth-board
 )";
 }

@@ -46,6 +46,10 @@ struct Options {
     long sdAuxLevel = 0x80A080;
     double sdNoise = 3.0; // standard deviation in 24-bit codes
 
+    // Answers identify as a chip does, without the simulator's mark: the
+    // program must not write the simulator's images to it.
+    bool unmarked = false;
+
     // Bootloader faults.
     bool noIdentify = false;
     std::optional<int> identifyLength;
@@ -87,6 +91,8 @@ struct Options {
     std::string rxDump;
     std::string txDump;
     std::string events;
+    // The code memory, written whole when the run command comes.
+    std::string codeDump;
 };
 
 /// Result of reading the command line: options, or a message for stderr.

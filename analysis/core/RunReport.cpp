@@ -275,8 +275,8 @@ AmplitudeSpectrum amplitudeSpectrum(const std::vector<double>& volts, double sam
     return s;
 }
 
-double sdUpdateRateHz(const SdRunSettings& settings) {
-    const double shown = Val(settings.updateRate);
+double sdUpdateRateHz(const SdRunSettings& settings, char decimalPoint) {
+    const double shown = Val(settings.updateRate, decimalPoint);
     if (std::isfinite(shown) && shown > 0.0)
         return shown;
     const auto sf = static_cast<double>(unsignedHexReading(settings.sf));
@@ -297,7 +297,7 @@ RunReport RunReport::of(const RunRecord& record) {
         r.channels.push_back(channelReport(record, channel));
 
     if (record.family == RunFamily::SigmaDelta) {
-        const double rate = sdUpdateRateHz(record.sd);
+        const double rate = sdUpdateRateHz(record.sd, record.decimalPoint);
         for (const RunChannel channel : record.channels()) {
             if (rate <= 0.0 || record.samplePasses < 2 || record.samples.empty())
                 continue;

@@ -1,5 +1,8 @@
 #include "link/core/BootPackets.h"
 
+#include "link/core/SimulatorMarks.h"
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace BootPackets {
@@ -72,12 +75,25 @@ bool isAcknowledge(std::uint8_t reply) {
     return reply == kAcknowledge;
 }
 
+bool isIdentification(std::string_view reply) {
+    std::size_t end = reply.size();
+    while (end > 0 && (reply[end - 1] == '\r' || reply[end - 1] == '\n'))
+        --end;
+    if (end < kDeviceIdLength)
+        return false;
+    return std::all_of(reply.begin(), reply.begin() + long(end), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte <= 0x7E;
+    });
+}
+
 IdentifyReply parseIdentifyReply(std::string_view reply) {
     IdentifyReply parsed;
     parsed.deviceId = mid(reply, 1, kDeviceIdLength);
     parsed.modelCode = mid(parsed.deviceId, 6, 2);
     parsed.version = mid(parsed.deviceId, 12, 1) + "." + mid(parsed.deviceId, 13, 1);
     parsed.catalogueName = "RKT70" + parsed.modelCode;
+    parsed.simulator = SimulatorMarks::isSimulatorReply(reply);
     return parsed;
 }
 

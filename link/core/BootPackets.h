@@ -40,11 +40,18 @@ std::vector<std::uint8_t> runPacket();
 
 /// Write data at a 16-bit code address: command 'W', data 00, address high,
 /// address low, then the bytes. Throws std::length_error for more than 251
-/// bytes; a checked HEX file has none.
+/// bytes; the download pass splits a longer record into writes that fit.
 std::vector<std::uint8_t> writePacket(std::uint16_t address, const std::vector<std::uint8_t>& data);
 
 /// True for the bootloader's "done" byte 06; any other byte is a refusal.
 bool isAcknowledge(std::uint8_t reply);
+
+/// Whether a reply of 25 bytes is an identification: printable ASCII (20 to
+/// 7E) up to its line end, a run of CR and LF bytes that lasts to the end of
+/// the reply and begins after the device identification. Babble on the line,
+/// or a reply that a fault of the line garbled, holds control or non-ASCII
+/// bytes and is none.
+bool isIdentification(std::string_view reply);
 
 /// What the identification reply tells about the chip (characters counted from 1).
 struct IdentifyReply {
@@ -52,6 +59,8 @@ struct IdentifyReply {
     std::string modelCode;     ///< characters 6-7, e.g. "B1"
     std::string version;       ///< characters 12 and 13 as "major.minor", e.g. "3.2"
     std::string catalogueName; ///< "RKT70" followed by the model code
+    /// The reply marks the board simulator (see SimulatorMarks).
+    bool simulator = false;
 };
 
 /// Reads an identification reply, one character per byte. A reply shorter than

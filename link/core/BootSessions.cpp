@@ -1,7 +1,10 @@
 #include "link/core/BootSessions.h"
 
 #include "link/core/BootPackets.h"
+#include "link/core/SimulatorMarks.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace BootSessions {
@@ -70,6 +73,7 @@ void ResetDevice::start(Millis now) {
 void ResetDevice::commandEnded(const StepResult& result, const std::string& reply, Millis) {
     result_ = result;
     if (result) {
+        reply_ = reply;
         deviceId_ = reply.substr(0, BootPackets::kDeviceIdLength);
         modelName_ = deviceId_.substr(0, 7);
     }
@@ -101,45 +105,82 @@ void DownloadCode::start(Millis now) {
 
 void DownloadCode::commandEnded(const StepResult& result, const std::string&, Millis now) {
     result_ = result;
-    ++done_;
     next(now);
 }
 
 void DownloadCode::next(Millis now) {
     const int handled = int(records_.lines.size());
     while (done_ < handled) {
-        const std::optional<HexFile::HexRecord>& record = records_.lines[std::size_t(done_)];
-        if (record && result_.ok()) {
-            // The check refuses such a record; one that came here all the
-            // same counts as refused rather than being cut or sent in pieces.
-            if (record->data.size() > BootPackets::kMaxWriteBytes) {
+        const std::optional<HexFile::HexWrites>& writes = records_.lines[std::size_t(done_)];
+        if (result_.ok()) {
+            // The check refuses such a line; one that came here all the same
+            // counts as refused rather than being guessed at.
+            if (!writes) {
                 result_ = {Step::Write, Cause::Refused, {}, 0};
-            } else {
-                sendCommand(Step::Write, BootPackets::writePacket(record->address, record->data),
+            } else if (part_ < writes->size()) {
+                const HexFile::HexRecord& w = (*writes)[part_++];
+                sendCommand(Step::Write, BootPackets::writePacket(w.address, w.data),
                             std::size_t(BootPackets::kAcknowledgeReplyLength), now);
                 return;
             }
         }
         ++done_;
+        part_ = 0;
     }
     finish();
 }
 
-std::optional<HexFile::HexFault> CheckHexFile(const HexLines::FileText& File,
-                                              std::int16_t HexSizeLimit) {
+HexFile::HexCheck checkFile(const HexLines::FileText& File, std::int16_t HexSizeLimit) {
     switch (File.status) {
     case HexLines::ReadStatus::Read:
-        return HexFile::CheckHexFile(File.text, HexSizeLimit);
+        return HexFile::checkHexFile(File.text, HexSizeLimit);
     case HexLines::ReadStatus::TooBig:
-        return HexFile::HexFault{"Hex File too big", "Warning Hex File"};
+        return {HexFile::HexFault{"Hex File too big", "Warning Hex File",
+                                  "The file is larger than " +
+                                      std::to_string(HexLines::kMaxFileBytes >> 20) +
+                                      " MB; 8 KB of code take some 23 KB of HEX text."},
+                {}};
     case HexLines::ReadStatus::Unreadable:
         break;
     }
-    return HexFile::HexFault{"Invalid Hex File", "Warning"};
+    return {HexFile::HexFault{"Invalid Hex File", "Warning", "The file cannot be read."}, {}};
 }
 
+std::optional<HexFile::HexFault> CheckHexFile(const HexLines::FileText& File,
+                                              std::int16_t HexSizeLimit) {
+    return checkFile(File, HexSizeLimit).fault;
+}
+
+DownloadSession::DownloadSession(std::vector<std::string> programFolders, std::int16_t HexSizeLimit)
+    : programFolders_(std::move(programFolders)), hexSizeLimit_(HexSizeLimit) {}
+
 DownloadSession::DownloadSession(std::string programFolder, std::int16_t HexSizeLimit)
-    : programFolder_(std::move(programFolder)), hexSizeLimit_(HexSizeLimit) {}
+    : DownloadSession(std::vector<std::string>{std::move(programFolder)}, HexSizeLimit) {}
+
+void DownloadSession::lookUpFirmware() {
+    if (!firmwareFile_.empty()) {
+        result_.firmwarePath = firmwareFile_;
+        return;
+    }
+    const std::string& file = result_.entry->firmwareFile;
+    result_.firmwareName = file.substr(file.find_last_of("\\/") + 1);
+    // The first folder that has the file; when none has it, the messages name
+    // the first.
+    for (const std::string& folder : programFolders_)
+        result_.firmwareFolders.push_back(Catalogue::openablePath(folder + "\\ASM"));
+    for (const std::string& folder : programFolders_) {
+        const std::string path = Catalogue::firmwarePath(folder, *result_.entry);
+        std::error_code error;
+        if (std::filesystem::exists(Catalogue::openablePath(path), error)) {
+            result_.firmwarePath = path;
+            return;
+        }
+    }
+    result_.fileMissing = true;
+    result_.firmwarePath = programFolders_.empty()
+                               ? file
+                               : Catalogue::firmwarePath(programFolders_.front(), *result_.entry);
+}
 
 void DownloadSession::start(Millis now) {
     reset_.emplace();
@@ -209,7 +250,7 @@ void DownloadSession::advance(Millis now) {
             return end(DownloadEnd::ResetFailed);
         identified_ = true;
         result_.DeviceID = reset_->DeviceID();
-        result_.chip = identifyChip(result_.DeviceID);
+        result_.chip = identifyChip(reset_->reply());
         result_.ModelName = result_.chip.reply.catalogueName;
         result_.entry = result_.chip.entry;
         // Never erase a chip that there is no firmware for: a model code the
@@ -217,15 +258,19 @@ void DownloadSession::advance(Millis now) {
         // check, stops here.
         if (!result_.entry)
             return end(DownloadEnd::UnknownModel);
-        result_.firmwarePath = firmwareFile_.empty()
-                                   ? Catalogue::firmwarePath(programFolder_, *result_.entry)
-                                   : firmwareFile_;
+        lookUpFirmware();
         file_ = HexLines::readFile(Catalogue::openablePath(result_.firmwarePath));
         if (file_.status == HexLines::ReadStatus::Unreadable)
             return end(DownloadEnd::FileUnreadable);
-        result_.hexFault = CheckHexFile(file_, hexSizeLimit_);
+        const HexFile::HexCheck check = checkFile(file_, hexSizeLimit_);
+        result_.hexFault = check.fault;
         if (result_.hexFault)
             return end(DownloadEnd::FileInvalid);
+        // The simulator's image is filler: in a chip it would leave no
+        // firmware. Only a board that marks itself as the simulator gets it.
+        result_.simulatorTag = std::string(SimulatorMarks::tagIn(check.code));
+        if (!result_.simulatorTag.empty() && !result_.chip.reply.simulator)
+            return end(DownloadEnd::SimulatorImage);
         erase_.emplace();
         return begin(*erase_, now);
     }
@@ -264,6 +309,19 @@ std::string resetFailureText() {
            crcrlf + "See downloading instructions under 'Help-->Index'";
 }
 
+namespace {
+// "A", "A and B", "A, B and C".
+std::string folderList(const std::vector<std::string>& folders) {
+    std::string text;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == folders.size() ? " and " : ", ";
+        text += folders[i];
+    }
+    return text;
+}
+} // namespace
+
 std::vector<std::string> failureMessages(const DownloadResult& r) {
     // A step's message, and on a second line what went wrong on the line.
     const auto withCause = [&r](const std::string& message) {
@@ -276,11 +334,32 @@ std::vector<std::string> failureMessages(const DownloadResult& r) {
         return {withCause(resetFailureText())};
     case DownloadEnd::UnknownModel:
         return {r.chip.unknownModelText};
-    case DownloadEnd::FileUnreadable:
-        return {"Error: Cannot read the firmware file " + Catalogue::openablePath(r.firmwarePath) +
-                ". Nothing was erased."};
-    case DownloadEnd::FileInvalid:
-        return {r.hexFault ? r.hexFault->text : std::string(), "Error Invalid Hex File."};
+    case DownloadEnd::FileUnreadable: {
+        std::string text = "Error: Cannot read the firmware file " +
+                           Catalogue::openablePath(r.firmwarePath) + ". Nothing was erased.";
+        if (r.fileMissing)
+            text +=
+                "\r\nLooked for " + r.firmwareName + " in " + folderList(r.firmwareFolders) + ".";
+        return {text};
+    }
+    case DownloadEnd::FileInvalid: {
+        if (!r.hexFault)
+            return {"Error Invalid Hex File."};
+        return {r.hexFault->text + "\r\n" + r.hexFault->cause,
+                "Error Invalid Hex File.\r\n" + Catalogue::openablePath(r.firmwarePath) +
+                    " was not written; nothing was erased."};
+    }
+    case DownloadEnd::SimulatorImage: {
+        const std::string where = r.firmwareFolders.empty()
+                                      ? "Give the chip maker's evaluation firmware in its place."
+                                      : "Put the chip maker's evaluation firmware " +
+                                            r.firmwareName +
+                                            " in its place; Download takes the first it finds in " +
+                                            folderList(r.firmwareFolders) + ".";
+        return {"Error: " + Catalogue::openablePath(r.firmwarePath) +
+                " is the board simulator's image (\"" + r.simulatorTag +
+                "\"), not the chip's firmware. Nothing was erased.\r\n" + where};
+    }
     case DownloadEnd::EraseFailed:
         return {withCause("Error: Could not ERASE code.")};
     case DownloadEnd::WriteFailed:

@@ -58,6 +58,8 @@ public:
     /// Empty unless the step succeeded.
     const std::string& DeviceID() const { return deviceId_; }
     const std::string& ModelName() const { return modelName_; }
+    /// The whole reply (25 bytes) once the step succeeded.
+    const std::string& reply() const { return reply_; }
 
 protected:
     void commandEnded(const BootSteps::StepResult& result, const std::string& reply,
@@ -67,6 +69,7 @@ private:
     BootSteps::StepResult result_{BootSteps::Step::Identify, BootSteps::Cause::None, {}, 0};
     std::string deviceId_;
     std::string modelName_;
+    std::string reply_;
 };
 
 /// A command answered by the acknowledge byte alone: erase or run.
@@ -98,10 +101,11 @@ public:
     RunCode();
 };
 
-/// Writes the data records of a checked file text, one write packet each,
-/// each acknowledged before the next. After a failed record the rest of the
-/// file is still read (each line a progress step) but nothing more is sent.
-/// A record too long for a packet counts as refused and is not sent.
+/// Writes the data records of a checked file text, one write packet each
+/// (a record of more than 251 bytes as consecutive packets), each
+/// acknowledged before the next. After a failed record the rest of the file
+/// is still read (each line a progress step) but nothing more is sent. A line
+/// that cannot be sent (the check refuses it) counts as refused.
 class DownloadCode : public BootSession {
 public:
     /// The text must outlive the session.
@@ -125,12 +129,16 @@ private:
 
     HexFile::HexDownload records_;
     int done_ = 0;
+    // Writes of the current line sent so far.
+    std::size_t part_ = 0;
     BootSteps::StepResult result_{BootSteps::Step::Write, BootSteps::Cause::None, {}, 0};
 };
 
 /// Checks the file as read against the size limit: the first fault as its
-/// message text and title; a file too big to read counts as "Hex File too
-/// big", an unreadable one as "Invalid Hex File".
+/// message text, title and cause, or the code the file holds; a file too big
+/// to read counts as "Hex File too big", an unreadable one as "Invalid Hex
+/// File".
+HexFile::HexCheck checkFile(const HexLines::FileText& File, std::int16_t HexSizeLimit);
 std::optional<HexFile::HexFault> CheckHexFile(const HexLines::FileText& File,
                                               std::int16_t HexSizeLimit);
 
@@ -141,6 +149,7 @@ enum class DownloadEnd {
     UnknownModel,   ///< the chip's model code has no catalogue entry
     FileUnreadable, ///< the firmware file could not be read
     FileInvalid,    ///< the file failed its check (see hexFault)
+    SimulatorImage, ///< the file is the simulator's image and the board no simulator
     EraseFailed,    ///< erase failed (see step)
     WriteFailed,    ///< a record's write failed (see step)
     RunFailed,      ///< the run command failed (see step)
@@ -159,17 +168,31 @@ struct DownloadResult {
     ChipIdentity chip;
     /// The firmware file's path as looked for (empty before the lookup).
     std::string firmwarePath;
+    /// The folders the model's image is looked for in, in order (the ASM
+    /// folders, as the platform opens them); empty for a file given in
+    /// place of the image.
+    std::vector<std::string> firmwareFolders;
+    /// The image's file name in those folders, e.g. "SAR_MOTH.hex".
+    std::string firmwareName;
+    /// Whether the file was found in none of the folders searched.
+    bool fileMissing = false;
     std::optional<HexFile::HexFault> hexFault;
+    /// The simulator's tag found in the file's code, for SimulatorImage.
+    std::string simulatorTag;
     bool ok() const { return end == DownloadEnd::Done; }
 };
 
 /// The Download button's exchange on an open port at 9600 baud: identify,
-/// look the model up in the catalogue, read and check its firmware file (read
-/// once; check and write share the text), and only then erase, write and run.
-/// A chip with no firmware, or a file that cannot be read or fails its check,
-/// is never erased. The port is closed at the end whatever happened.
+/// look the model up in the catalogue, find its firmware file, read and check
+/// it (read once; check and write share the text), and only then erase, write
+/// and run. A chip with no firmware, a file that cannot be read or fails its
+/// check, and the simulator's image on a board that is no simulator, are never
+/// erased. The port is closed at the end whatever happened.
 class DownloadSession : public session::Session {
 public:
+    /// The model's image is looked for in each folder's ASM folder in turn;
+    /// the first that has the file is taken.
+    DownloadSession(std::vector<std::string> programFolders, std::int16_t HexSizeLimit);
     DownloadSession(std::string programFolder, std::int16_t HexSizeLimit);
     /// Checks and writes this file in place of the model's image from the
     /// program folder (set before start; the empty path goes back to the image).
@@ -194,7 +217,10 @@ private:
     void advance(Millis now);
     void end(DownloadEnd how);
 
-    std::string programFolder_;
+    /// Finds the model's image in the folders, or takes the file given.
+    void lookUpFirmware();
+
+    std::vector<std::string> programFolders_;
     std::string firmwareFile_;
     std::int16_t hexSizeLimit_;
     DownloadResult result_;

@@ -41,8 +41,13 @@ std::string bytesText(std::size_t n) {
 StepResult judgeReply(Step step, bool inTime, std::string_view received, std::size_t expectedLength,
                       bool portOpen, std::string_view lostReason) {
     if (inTime && !received.empty()) {
-        if (step == Step::Identify)
-            return {step, Cause::None, {}, received.size()};
+        if (step == Step::Identify) {
+            if (BootPackets::isIdentification(received))
+                return {step, Cause::None, {}, received.size()};
+            // 25 bytes of babble or a garbled reply: no chip's name. Shown
+            // whole, unprintable bytes as \xNN.
+            return {step, Cause::UnexpectedBytes, printableText(received), received.size()};
+        }
         const auto byte = static_cast<std::uint8_t>(received[0]);
         if (BootPackets::isAcknowledge(byte))
             return {step, Cause::None, {}, received.size()};
@@ -85,6 +90,9 @@ std::string causeText(const StepResult& result) {
     case Cause::Refused:
         return "The chip refused the command (it answered 07).";
     case Cause::UnexpectedBytes:
+        if (result.step == Step::Identify && result.received == expected)
+            return "The board's " + bytesText(expected) + " are no identification (\"" + detail +
+                   "\"): a chip sends printable characters before its line end.";
         if (result.received == expected)
             return "The board answered " + detail + " where 06 was expected.";
         return "The board sent " + bytesText(result.received) + " where its answer has " +

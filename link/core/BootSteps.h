@@ -24,8 +24,10 @@ struct StepResult {
     Step step = Step::Identify;
     Cause cause = Cause::None;
     /// What was seen, for the message: the system's reason for a closed port
-    /// or a refused write; for the other causes the first bytes that came, in
-    /// hexadecimal ("21 5A ..."), empty when none came.
+    /// or a refused write; for an identify reply of 25 bytes that is no
+    /// identification its bytes as printableText writes them; for the other
+    /// causes the first bytes that came, in hexadecimal ("21 5A ..."), empty
+    /// when none came.
     std::string detail;
     /// How many bytes came in answer (NoAnswer, UnexpectedBytes).
     std::size_t received = 0;
@@ -37,8 +39,9 @@ struct StepResult {
 /// Judges the end of the wait for a reply of expectedLength bytes: whether the
 /// wait saw exactly that many (inTime), the bytes waiting then, and whether the
 /// port is still open (with the system's reason when it is not). An identify
-/// reply that came in time is taken whatever its bytes; of a one-byte reply the
-/// first byte must be 06, 07 being the chip's refusal.
+/// reply that came in time must be an identification (BootPackets::
+/// isIdentification); of a one-byte reply the first byte must be 06, 07 being
+/// the chip's refusal.
 StepResult judgeReply(Step step, bool inTime, std::string_view received, std::size_t expectedLength,
                       bool portOpen, std::string_view lostReason);
 

@@ -1,8 +1,10 @@
 // moth-cli identify and download run as processes against the board simulator on a
 // pseudo-terminal: the bytes the board receives, the messages, the exit codes and Ctrl+C.
 #include "support/BoardSim.h"
+#include "support/CliProcess.h"
 #include "support/WaitUntil.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -24,26 +26,6 @@ const char* const kResetFailure =
     "1. The power supply is connected\r\n2. All connections are correct\r\n"
     "3. A program is not already running\r\n4. The correct value for the crystal is "
     "selected\r\n5. PSEN is inserted\r\r\nSee downloading instructions under 'Help-->Index'\r\n";
-
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-QString cli() {
-    return QStringLiteral(MOTH_BIN_DIR "/moth-cli");
-}
-
-Result runCli(const QStringList& args) {
-    QProcess p;
-    p.start(cli(), args);
-    // Every exchange has its time-outs (500 ms a command); an image takes some seconds at 9600.
-    EXPECT_TRUE(p.waitForFinished(60000)) << args.join(' ').toStdString();
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << args.join(' ').toStdString();
-    return {p.exitCode(), QString::fromLatin1(p.readAllStandardOutput()),
-            QString::fromLatin1(p.readAllStandardError())};
-}
 
 int hexPair(const QString& s, int pos) {
     return s.mid(pos, 2).toInt(nullptr, 16);
@@ -84,13 +66,11 @@ TEST(MothCliIdentify, PrintsTheModelAndVersionOfSarAndSigmaDeltaChips) {
         {"C2", "32", "RKT70C2 version 3.2\n"},
         {"D1", "30", "RKT70D1 version 3.0\n"},
         {"F1", "42", "RKT70F1 version 4.2\n"},
-        // A model code with a control byte, as the window shows it.
-        {"\x01Z", "21", "RKT70\\x01Z version 2.1\n"},
     };
     for (const IdentifyCase& c : cases) {
         BoardSim board({"--model", c.model, "--version", c.version});
         ASSERT_TRUE(board.ok());
-        const Result r = runCli({"identify", "--port", board.devicePath()});
+        const CliResult r = runCli({"identify", "--port", board.devicePath()});
         EXPECT_EQ(r.exitCode, 0) << c.model << ": " << r.err.toStdString();
         EXPECT_EQ(r.out, QLatin1String(c.shown));
         EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
@@ -99,11 +79,44 @@ TEST(MothCliIdentify, PrintsTheModelAndVersionOfSarAndSigmaDeltaChips) {
     }
 }
 
+// 25 bytes with what no chip sends are no identification: the reset failure
+// with the bytes as they came, exit 1, and no chip name anywhere.
+TEST(MothCliIdentify, AGarbledIdentificationShowsNoName) {
+    struct Case {
+        QStringList board;
+        const char* cause; // the line after the reset failure; empty: any
+    };
+    const Case cases[] = {
+        {{"--model", "\x01Z"},
+         "The board's 25 bytes are no identification (\"RKT70\\x01Z BLV21 [MOTHSIM]\\x0D\\x0A\"): "
+         "a chip sends printable characters before its line end.\n"},
+        {{"--garble-reply", "1"}, ""},
+    };
+    for (const Case& c : cases) {
+        for (const char* sub : {"identify", "download"}) {
+            BoardSim board(c.board);
+            ASSERT_TRUE(board.ok());
+            const CliResult r = runCli({sub, "--port", board.devicePath()});
+            EXPECT_EQ(r.exitCode, 1) << sub;
+            EXPECT_TRUE(r.out.isEmpty()) << sub << ": " << r.out.toStdString();
+            ASSERT_TRUE(r.err.startsWith(QLatin1String(kResetFailure))) << r.err.toStdString();
+            const QString cause = r.err.mid(int(strlen(kResetFailure)));
+            if (*c.cause)
+                EXPECT_EQ(cause.toStdString(), c.cause);
+            else
+                EXPECT_TRUE(cause.startsWith("The board's 25 bytes are no identification"))
+                    << cause.toStdString();
+            EXPECT_FALSE(r.err.contains("version")) << r.err.toStdString();
+            EXPECT_EQ(board.received().toHex(' '), kIdentify.toHex(' ')) << sub;
+        }
+    }
+}
+
 TEST(MothCliIdentify, ABoardThatNeverAnswersGivesTheResetFailureAndItsCause) {
     BoardSim board({"--no-identify"});
     ASSERT_TRUE(board.ok());
     for (const char* sub : {"identify", "download"}) {
-        const Result r = runCli({sub, "--port", board.devicePath()});
+        const CliResult r = runCli({sub, "--port", board.devicePath()});
         EXPECT_EQ(r.exitCode, 1) << sub;
         EXPECT_TRUE(r.out.isEmpty()) << sub;
         EXPECT_TRUE(r.err.startsWith(QLatin1String(kResetFailure))) << r.err.toStdString();
@@ -116,7 +129,7 @@ TEST(MothCliIdentify, ABoardThatNeverAnswersGivesTheResetFailureAndItsCause) {
 
 TEST(MothCliIdentify, AMissingPortGivesItsOpenFailure) {
     for (const char* sub : {"identify", "download"}) {
-        const Result r = runCli({sub, "--port", "/tmp/moth-cli-no-such-device"});
+        const CliResult r = runCli({sub, "--port", "/tmp/moth-cli-no-such-device"});
         EXPECT_EQ(r.exitCode, 1) << sub;
         EXPECT_EQ(
             r.err,
@@ -135,7 +148,7 @@ TEST_P(MothCliDownload, SendsTheWindowsBytesForTheModelsImage) {
     const DownloadCase& c = GetParam();
     BoardSim board({"--model", c.model, "--version", "32"});
     ASSERT_TRUE(board.ok());
-    const Result r = runCli({"download", "--port", board.devicePath()});
+    const CliResult r = runCli({"download", "--port", board.devicePath()});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QByteArray expected =
         kIdentify + kErase + expectedWrites(QStringLiteral(MOTH_BIN_DIR "/ASM/") + c.image) + kRun;
@@ -169,7 +182,7 @@ TEST(MothCliDownloadFile, AGivenFileIsCheckedAndWrittenQuietly) {
     }
     BoardSim board({"--model", "C2"});
     ASSERT_TRUE(board.ok());
-    const Result r =
+    const CliResult r =
         runCli({"download", "--port", board.devicePath(), "--firmware", good, "--quiet"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
@@ -193,14 +206,17 @@ TEST(MothCliDownloadFile, ABadOrMissingFileStopsAfterIdentify) {
         QStringList messages;
     };
     const Case cases[] = {
-        // The check's own message, then the window's second warning.
-        {bad, {"Invalid Hex File", "Error Invalid Hex File."}},
+        // The check's own message with its cause, then the window's second warning.
+        {bad,
+         {"Invalid Hex File\r",
+          "Line 1 has a bad checksum (its bytes sum to 01 modulo 256, not 00).",
+          "Error Invalid Hex File.\r", bad + " was not written; nothing was erased."}},
         {missing, {"Error: Cannot read the firmware file " + missing + ". Nothing was erased."}},
     };
     for (const Case& c : cases) {
         BoardSim board({"--model", "C2"});
         ASSERT_TRUE(board.ok());
-        const Result r =
+        const CliResult r =
             runCli({"download", "--port", board.devicePath(), "--firmware", c.file, "--quiet"});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err.split('\n', Qt::SkipEmptyParts), c.messages);
@@ -208,15 +224,108 @@ TEST(MothCliDownloadFile, ABadOrMissingFileStopsAfterIdentify) {
     }
 }
 
-TEST(MothCliDownloadRefusal, AModelWithoutFirmwareIsNamedAndNothingIsErased) {
-    BoardSim board({"--model", "\x01Z"});
+// A copy of moth-cli with no ASM folder beside it, as an installed program
+// without the images: the model's image comes from the user's data folder
+// (XDG_DATA_HOME), and when it is missing there too the message names every
+// folder searched.
+TEST(MothCliDownloadFile, TheImageComesFromTheUsersDataFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("prefix/bin"));
+    const QString copy = dir.filePath("prefix/bin/moth-cli");
+    ASSERT_TRUE(QFile::copy(cli(), copy));
+    const QString asm_ = dir.filePath("data/moth/ASM");
+    ASSERT_TRUE(QDir().mkpath(asm_));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", dir.filePath("data"));
+
+    const auto download = [&](const QString& device) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(copy, {"download", "--port", device, "--quiet"});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return CliResult{p.exitCode(), QString::fromLatin1(p.readAllStandardOutput()),
+                      QString::fromLatin1(p.readAllStandardError())};
+    };
+    {
+        BoardSim board({"--model", "C2"});
+        ASSERT_TRUE(board.ok());
+        const CliResult r = download(board.devicePath());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.toStdString(), ("Error: Cannot read the firmware file " +
+                                        dir.filePath("prefix/bin/ASM/SAR_MOTH.hex") +
+                                        ". Nothing was erased.\r\nLooked for SAR_MOTH.hex in " +
+                                        dir.filePath("prefix/bin/ASM") + ", " + asm_ + " and " +
+                                        dir.filePath("prefix/share/moth/ASM") + ".\n")
+                                           .toStdString());
+        EXPECT_EQ(board.received().toHex(' '), kIdentify.toHex(' '));
+    }
+    const QString image = asm_ + "/SAR_MOTH.hex";
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(":0400000001020304F2\r\n:02001000AABB89\r\n:00000001FF\r\n");
+    }
+    BoardSim board({"--model", "C2", "--unmarked"});
     ASSERT_TRUE(board.ok());
-    const Result r = runCli({"download", "--port", board.devicePath()});
+    const CliResult r = download(board.devicePath());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(board.received().toHex(' '),
+              (kIdentify + kErase + expectedWrites(image) + kRun).toHex(' '));
+}
+
+TEST(MothCliDownloadRefusal, AModelWithoutFirmwareIsNamedAndNothingIsErased) {
+    BoardSim board({"--model", "Z9"});
+    ASSERT_TRUE(board.ok());
+    const CliResult r = runCli({"download", "--port", board.devicePath()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.toStdString(),
-              "RKT70\\x01Z version 2.1\nError: The chip reports the model code \"\\x01Z\", which "
+              "RKT70Z9 version 2.1\nError: The chip reports the model code \"Z9\", which "
               "MOTH has no firmware for. Nothing was erased.\n");
     EXPECT_EQ(board.received().toHex(' '), kIdentify.toHex(' '));
+}
+
+// The images the build makes for the simulator are filler: to a board that
+// does not mark itself as the simulator (a chip), identify goes out and
+// nothing else, with the file named and where the chip's own firmware goes.
+// An image without the tag goes to the same board record by record.
+TEST(MothCliDownloadRefusal, TheSimulatorsImageIsNotWrittenToAChip) {
+    const QString image = QStringLiteral(MOTH_BIN_DIR "/ASM/SAR_MOTH.hex");
+    for (const bool given : {false, true}) {
+        BoardSim board({"--model", "C2", "--unmarked"});
+        ASSERT_TRUE(board.ok());
+        QStringList args{"download", "--port", board.devicePath()};
+        if (given)
+            args << "--firmware" << image;
+        const CliResult r = runCli(args);
+        EXPECT_EQ(r.exitCode, 1);
+        const QString where =
+            given ? QStringLiteral("Give the chip maker's evaluation firmware in its place.")
+                  : QStringLiteral("Put the chip maker's evaluation firmware SAR_MOTH.hex in its "
+                                   "place; Download takes the first it finds in " MOTH_BIN_DIR
+                                   "/ASM, ");
+        EXPECT_TRUE(r.err.startsWith("RKT70C2 version 2.1\nError: " + image +
+                                     " is the board simulator's image (\"MOTH SAR FIRMWARE\"), "
+                                     "not the chip's firmware. Nothing was erased.\r\n" +
+                                     where))
+            << r.err.toStdString();
+        EXPECT_EQ(board.received().toHex(' '), kIdentify.toHex(' '));
+        EXPECT_EQ(board.events(), QStringList{"9600 identify"});
+    }
+
+    QTemporaryDir dir;
+    const QString own = dir.filePath("own.hex");
+    {
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(":0400000001020304F2\r\n:02001000AABB89\r\n:00000001FF\r\n");
+    }
+    BoardSim board({"--model", "C2", "--unmarked"});
+    ASSERT_TRUE(board.ok());
+    const CliResult r =
+        runCli({"download", "--port", board.devicePath(), "--firmware", own, "--quiet"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(board.received().toHex(' '),
+              (kIdentify + kErase + expectedWrites(own) + kRun).toHex(' '));
 }
 
 TEST(MothCliDownloadRefusal, EachRefusedStepGivesTheWindowsWarningAndItsCause) {
@@ -236,7 +345,7 @@ TEST(MothCliDownloadRefusal, EachRefusedStepGivesTheWindowsWarningAndItsCause) {
             args << c.arg;
         BoardSim board(args);
         ASSERT_TRUE(board.ok());
-        const Result r = runCli({"download", "--port", board.devicePath(), "--quiet"});
+        const CliResult r = runCli({"download", "--port", board.devicePath(), "--quiet"});
         EXPECT_EQ(r.exitCode, 1) << c.fault;
         EXPECT_EQ(r.err.toStdString(),
                   std::string(c.message) + "\r\nThe chip refused the command (it answered 07).\n");
@@ -268,7 +377,7 @@ TEST(MothCliDownloadInterrupt, CtrlCMidWriteClosesThePortAndSaysTheChipIsHalfWri
     EXPECT_LT(received.size(),
               (kIdentify + kErase + expectedWrites(MOTH_BIN_DIR "/ASM/SAR_MOTH.hex")).size());
     // The port was given back: the next program opens it and the board answers.
-    const Result again = runCli({"identify", "--port", board.devicePath()});
+    const CliResult again = runCli({"identify", "--port", board.devicePath()});
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
 }
 

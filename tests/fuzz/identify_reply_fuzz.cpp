@@ -1,9 +1,10 @@
-// Any bytes as the identification reply as the download reads it: the reply
-// is cut to the device identification (Reset_Module) and read by
-// identifyChip, which finds the model in the catalogue and makes the texts the
-// main window shows. The texts show the reply's printable ASCII characters as
-// they are and every other byte as \xNN, and a model is only ever found by its
-// exact name.
+// Any bytes as the identification reply as the download reads it: judged
+// (only printable ASCII up to a line end is an identification), cut to the
+// device identification (Reset_Module) and read by identifyChip, which finds
+// the model in the catalogue and makes the texts the main window shows. The
+// texts show the reply's printable ASCII characters as they are and every
+// other byte as \xNN, a model is only ever found by its exact name, and the
+// simulator's mark only where it belongs.
 #include "FuzzCheck.h"
 
 #include "link/core/BootPackets.h"
@@ -25,10 +26,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ChipIdentity chip = identifyChip(deviceId);
     const auto& r = chip.reply;
 
-    // Reading the whole reply gives the same: nothing past character 14 counts.
+    // Reading the whole reply gives the same: nothing past character 14 counts
+    // but the simulator's mark at characters 15-23.
     const ChipIdentity whole = identifyChip(reply);
     FUZZ_REQUIRE(whole.reply.deviceId == r.deviceId && whole.entry == chip.entry &&
                  whole.versionText == chip.versionText);
+    FUZZ_REQUIRE(!chip.reply.simulator);
+    FUZZ_REQUIRE(whole.reply.simulator ==
+                 (reply.size() >= 23 && reply.compare(14, 9, "[MOTHSIM]") == 0));
+
+    // Of 25 bytes in time, only printable ASCII up to a trailing run of CR
+    // and LF, the device identification whole, is an identification; any
+    // other is refused with its bytes shown, so no name comes of it.
+    if (reply.size() == 25) {
+        const BootSteps::StepResult judged =
+            BootSteps::judgeReply(BootSteps::Step::Identify, true, reply, 25, true, {});
+        std::size_t end = reply.size();
+        while (end > 0 && (reply[end - 1] == '\r' || reply[end - 1] == '\n'))
+            --end;
+        bool printable = end >= 14;
+        for (std::size_t i = 0; i < end; ++i)
+            printable = printable && reply[i] >= 0x20 && reply[i] <= 0x7E;
+        FUZZ_REQUIRE(judged.ok() == printable);
+        if (judged.ok())
+            FUZZ_REQUIRE(chip.versionText.find("\\x") == std::string::npos);
+        else
+            FUZZ_REQUIRE(judged.cause == BootSteps::Cause::UnexpectedBytes &&
+                         judged.detail == BootSteps::printableText(reply));
+    }
 
     FUZZ_REQUIRE(r.deviceId == deviceId);
     FUZZ_REQUIRE(r.modelCode == deviceId.substr(std::min<std::size_t>(5, deviceId.size()), 2));

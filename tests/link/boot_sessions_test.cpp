@@ -26,8 +26,14 @@ using session::Request;
 // One character at 9600 baud, 8N1: ten bits, in microseconds.
 constexpr std::int64_t kCharUs = 10'000'000 / 9600;
 
+// A chip's identification: characters 15-25 are none that the program reads.
 std::string identifyReply(const std::string& code = "C2", const std::string& version = "21") {
-    return "RKT70" + code + " BLV" + version + " SIMULATOR\r\n";
+    return "RKT70" + code + " BLV" + version + " ADC-MCU  \r\n";
+}
+
+// The board simulator's, with its mark at characters 15-23.
+std::string simulatorReply(const std::string& code = "C2") {
+    return "RKT70" + code + " BLV21 [MOTHSIM]\r\n";
 }
 
 // What the fake board does with one request: the bytes it answers, after how
@@ -43,11 +49,12 @@ struct Answer {
 };
 using Board = std::function<Answer(const std::string& request, int index)>;
 
-// A board that acknowledges everything and identifies as the given model.
-Board goodBoard(const std::string& code = "C2") {
-    return [code](const std::string& request, int) {
+// A board that acknowledges everything and identifies as the given model, as
+// a chip or as the simulator.
+Board goodBoard(const std::string& code = "C2", bool simulator = false) {
+    return [code, simulator](const std::string& request, int) {
         if (request == std::string("\x21\x5A\x00\xA6", 4))
-            return Answer{identifyReply(code)};
+            return Answer{simulator ? simulatorReply(code) : identifyReply(code)};
         return Answer{"\x06"};
     };
 }
@@ -323,7 +330,7 @@ TEST(DownloadSessionResult, ARefusedRecordStillReadsTheFileToItsEnd) {
 TEST(DownloadSessionResult, AFullImageAtTheLinesPace) {
     const std::string folder = MOTH_BIN_DIR;
     DownloadSession s(folder, 8192);
-    const LineLog log = run(s, goodBoard("F1"), true);
+    const LineLog log = run(s, goodBoard("F1", true), true);
     ASSERT_TRUE(s.result().ok()) << BootSteps::causeText(s.result().step);
     std::size_t sent = 0;
     for (const std::string& w : log.writes)
@@ -337,12 +344,117 @@ TEST(DownloadSessionResult, AFullImageAtTheLinesPace) {
     EXPECT_LE(log.endedAt, wireMs + 3 * std::int64_t(log.writes.size()));
 }
 
+// The simulator's images carry a tag in their code; written to a chip they
+// would leave it without firmware. Only a board whose identification marks it
+// as the simulator is given one; any other stops after identify, before the
+// erase, with the file named. A file without the tag goes to both.
+TEST(DownloadSessionResult, TheSimulatorsImageGoesOnlyToTheSimulator) {
+    // "MOTH SAR FIRMWARE" at 0040, across two records as the images have it.
+    const std::string tag = "MOTH SAR FIRMWARE";
+    std::vector<std::string> image = {record(0x0000, 0x02)};
+    for (int at = 0x40; at < 0x40 + int(tag.size()); at += 16) {
+        std::string line = ":10" + hex2(at >> 8) + hex2(at & 0xFF) + "00";
+        int sum = 0x10 + (at >> 8) + (at & 0xFF);
+        for (int i = 0; i < 16; ++i) {
+            const int b = at - 0x40 + i < int(tag.size()) ? tag[std::size_t(at - 0x40 + i)] : 0;
+            sum += b;
+            line += hex2(b);
+        }
+        image.push_back(line + hex2((256 - sum % 256) % 256));
+    }
+    image.push_back(":00000001FF");
+    ProgramFolder folder;
+    folder.writeSarImage(image);
+
+    DownloadSession toChip(folder.path(), 8192);
+    const LineLog chip = run(toChip, goodBoard("C2"), false);
+    EXPECT_EQ(toChip.result().end, DownloadEnd::SimulatorImage);
+    EXPECT_EQ(chip.writes, std::vector<std::string>{std::string("\x21\x5A\x00\xA6", 4)});
+    const std::string path = folder.path() + "/ASM/SAR_MOTH.hex";
+    EXPECT_EQ(BootSessions::failureMessages(toChip.result()),
+              std::vector<std::string>{
+                  "Error: " + path +
+                  " is the board simulator's image (\"MOTH SAR FIRMWARE\"), not the chip's "
+                  "firmware. Nothing was erased.\r\nPut the chip maker's evaluation firmware "
+                  "SAR_MOTH.hex in its place; Download takes the first it finds in " +
+                  folder.path() + "/ASM."});
+
+    DownloadSession toSimulator(folder.path(), 8192);
+    const LineLog simulator = run(toSimulator, goodBoard("C2", true), false);
+    EXPECT_TRUE(toSimulator.result().ok());
+    EXPECT_EQ(simulator.writes.size(), 2u + 3u + 1u); // identify, erase, three records, run
+
+    folder.writeSarImage(kThreeRecords);
+    DownloadSession untagged(folder.path(), 8192);
+    run(untagged, goodBoard("C2"), false);
+    EXPECT_TRUE(untagged.result().ok());
+}
+
+// The model's image is looked for in each folder's ASM folder in turn: the
+// first that has it is written. Missing everywhere, the message names the
+// first place and on a second line every folder searched.
+TEST(DownloadSessionResult, TheImageComesFromTheFirstFolderThatHasIt) {
+    ProgramFolder beside;
+    ProgramFolder user;
+    std::filesystem::remove(std::filesystem::path(beside.path()) / "ASM" / "SAR_MOTH.hex");
+    user.writeSarImage(kThreeRecords);
+    // A folder that is not there at all is passed over too.
+    const std::vector<std::string> folders = {beside.path() + "-none", beside.path(), user.path()};
+    DownloadSession found(folders, 8192);
+    const LineLog log = run(found, goodBoard(), false);
+    EXPECT_TRUE(found.result().ok());
+    EXPECT_EQ(found.result().firmwarePath, user.path() + "\\ASM\\SAR_MOTH.hex");
+    EXPECT_EQ(log.writes.size(), 6u);
+
+    std::filesystem::remove(std::filesystem::path(user.path()) / "ASM" / "SAR_MOTH.hex");
+    DownloadSession missing(folders, 8192);
+    run(missing, goodBoard(), false);
+    EXPECT_EQ(missing.result().end, DownloadEnd::FileUnreadable);
+    EXPECT_EQ(BootSessions::failureMessages(missing.result()),
+              std::vector<std::string>{"Error: Cannot read the firmware file " + beside.path() +
+                                       "-none/ASM/SAR_MOTH.hex. Nothing was erased.\r\nLooked "
+                                       "for SAR_MOTH.hex in " +
+                                       beside.path() + "-none/ASM, " + beside.path() + "/ASM and " +
+                                       user.path() + "/ASM."});
+}
+
+// A record of 255 bytes goes as two packets at their own addresses, 251 and 4
+// bytes, each acknowledged; it is one line of the progress.
+TEST(DownloadSessionResult, ARecordLongerThanAPacketGoesInTwo) {
+    std::string line = ":FF010000";
+    int sum = 0xFF + 0x01;
+    for (int i = 0; i < 255; ++i) {
+        line += hex2(i);
+        sum += i;
+    }
+    line += hex2((256 - sum % 256) % 256);
+    ProgramFolder folder;
+    folder.writeSarImage({line, ":00000001FF"});
+    DownloadSession s(folder.path(), 8192);
+    const LineLog log = run(s, goodBoard(), true);
+    ASSERT_TRUE(s.result().ok()) << BootSteps::causeText(s.result().step);
+    ASSERT_EQ(log.writes.size(), 5u);
+    std::vector<std::uint8_t> first(251), second(4);
+    for (int i = 0; i < 251; ++i)
+        first[std::size_t(i)] = std::uint8_t(i);
+    for (int i = 0; i < 4; ++i)
+        second[std::size_t(i)] = std::uint8_t(251 + i);
+    const auto bytes = [](const std::vector<std::uint8_t>& v) {
+        return std::string(v.begin(), v.end());
+    };
+    EXPECT_EQ(log.writes[2], bytes(BootPackets::writePacket(0x0100, first)));
+    EXPECT_EQ(log.writes[3], bytes(BootPackets::writePacket(0x01FB, second)));
+    EXPECT_EQ(s.writing()->linesDone(), 1);
+    EXPECT_EQ(s.writing()->lineCount(), 2);
+}
+
 struct ReplyCase {
     const char* name;
     std::string reply;
     Cause cause;
     std::size_t received;
     bool burst = false;
+    bool judgedAtOnce = false; // a reply of the right length that is no identification
 };
 
 class ResetDeviceReply : public ::testing::TestWithParam<ReplyCase> {};
@@ -363,6 +475,9 @@ TEST_P(ResetDeviceReply, TakesExactlyTwentyFiveBytes) {
             EXPECT_EQ(s.DeviceID(), c.reply.substr(0, 14));
             EXPECT_EQ(s.ModelName(), c.reply.substr(0, 7));
             EXPECT_LT(log.endedAt, 500);
+        } else if (c.judgedAtOnce) {
+            EXPECT_TRUE(s.DeviceID().empty());
+            EXPECT_LT(log.endedAt, 500);
         } else {
             EXPECT_TRUE(s.DeviceID().empty());
             // A failed wait ends at its time-out, never earlier.
@@ -378,7 +493,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{"Refusal", "\x07", Cause::NoAnswer, 1},
                       ReplyCase{"OneShort", identifyReply().substr(0, 24), Cause::NoAnswer, 24},
                       ReplyCase{"OneOver", identifyReply() + "\x06", Cause::UnexpectedBytes, 26,
-                                true}),
+                                true},
+                      ReplyCase{"Simulator", simulatorReply("F2"), Cause::None, 25},
+                      // 25 bytes, but not a chip's: a byte that is no printable ASCII.
+                      ReplyCase{"Garbled", "RKT70\xEAt BLV0C ADC-MCU  \r\n", Cause::UnexpectedBytes,
+                                25, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A reply to an earlier command that arrives late is dropped before the next

@@ -26,7 +26,14 @@ void PrintTo(const ReplyCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-const std::string kIdentifyReply = "RKT70C2 BLV21 SIMULATOR\r\n";
+std::string repeated(const std::string& text, int n) {
+    std::string all;
+    for (int i = 0; i < n; ++i)
+        all += text;
+    return all;
+}
+
+const std::string kIdentifyReply = "RKT70C2 BLV21 [MOTHSIM]\r\n";
 
 class JudgeReply : public testing::TestWithParam<ReplyCase> {};
 
@@ -46,9 +53,28 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ReplyCase{"IdentifyAnswered", Step::Identify, true, kIdentifyReply, true, "", Cause::None,
                   ""},
-        // Identify takes any 25 bytes; what they mean is the caller's matter.
+        // An identification is printable ASCII up to its line end; anything
+        // else in 25 bytes is babble or a garbled reply, shown as it came.
+        ReplyCase{"IdentifyWithoutLineEnd", Step::Identify, true, "RKT70C2 BLV21 ADC-MCU-1234",
+                  true, "", Cause::None, ""},
         ReplyCase{"IdentifyOfNoise", Step::Identify, true, std::string(25, '\xFF'), true, "",
-                  Cause::None, ""},
+                  Cause::UnexpectedBytes,
+                  "The board's 25 bytes are no identification (\"" + repeated("\\xFF", 25) +
+                      "\"): a chip sends printable characters before its line end."},
+        ReplyCase{"IdentifyWithAHighByte", Step::Identify, true, "RKT70\xEAt BLV0C ADC-MCU  \r\n",
+                  true, "", Cause::UnexpectedBytes,
+                  "The board's 25 bytes are no identification (\"RKT70\\xEAt BLV0C ADC-MCU  "
+                  "\\x0D\\x0A\"): a chip sends printable characters before its line end."},
+        // A line end is only at the end: one inside the device identification is not.
+        ReplyCase{"IdentifyWithALineEndInside", Step::Identify, true,
+                  "RKT70C2\r\n" + std::string(16, '\n'), true, "", Cause::UnexpectedBytes,
+                  "The board's 25 bytes are no identification (\"RKT70C2\\x0D" +
+                      repeated("\\x0A", 17) +
+                      "\"): a chip sends printable characters before its line end."},
+        ReplyCase{"IdentifyWithATabInside", Step::Identify, true, "RKT70C2\tBLV21 ADC-MCU  \r\n",
+                  true, "", Cause::UnexpectedBytes,
+                  "The board's 25 bytes are no identification (\"RKT70C2\\x09BLV21 ADC-MCU  "
+                  "\\x0D\\x0A\"): a chip sends printable characters before its line end."},
         ReplyCase{"Acknowledged", Step::Erase, true, "\x06", true, "", Cause::None, ""},
         // A complete reply counts although the device went away after it.
         ReplyCase{"AcknowledgedThenGone", Step::Run, true, "\x06", false, "No such device",

@@ -224,6 +224,38 @@ INSTANTIATE_TEST_SUITE_P(
                                 Windows::Id::SD_MOTH, true, "D0D3"}),
     [](const auto& info) { return std::string(info.param.code); });
 
+// The simulator's image to a board that does not mark itself as the
+// simulator (a chip): identify and nothing else, and a message that names the
+// file, says what it is and where the chip's own firmware goes. The chip keeps
+// what it held. An image without the tag goes to the same board record by record.
+TEST_F(Download, TheSimulatorsImageIsNotWrittenToAChip) {
+    QFile simulatorImage(QString(MOTH_BIN_DIR) + "/ASM/SAR_MOTH.hex");
+    ASSERT_TRUE(simulatorImage.open(QIODevice::ReadOnly));
+    useSarImage(QString::fromLatin1(simulatorImage.readAll()).trimmed().split("\r\n"));
+    BoardSim board({"--model", "C2", "--unmarked"});
+    attach(board);
+    download();
+    const QString path = folder_.path() + "/ASM/SAR_MOTH.hex";
+    EXPECT_EQ(messages(),
+              QStringList({"Warning: Error: " + path +
+                           " is the board simulator's image (\"MOTH SAR FIRMWARE\"), not the "
+                           "chip's firmware. Nothing was erased.\r\nPut the chip maker's "
+                           "evaluation firmware SAR_MOTH.hex in its place; Download takes the "
+                           "first it finds in " +
+                           folder_.path() + "/ASM."}));
+    EXPECT_EQ(board.received().toHex(' '), kIdentify.toHex(' '));
+    EXPECT_EQ(board.events(), QStringList{"9600 identify"});
+    EXPECT_EQ(moth().TarvixText().text(), "RKT70C2 version 2.1");
+    expectEndedOnMainWindow();
+
+    MessageRecorder::clear();
+    useSarImage(threeRecords());
+    download();
+    EXPECT_TRUE(MessageRecorder::shown().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(board.received().toHex(' '),
+              (kIdentify + kIdentify + kErase + expectedWrites(path) + kRun).toHex(' '));
+}
+
 TEST_F(Download, APortThatCannotBeOpenedChangesNothingButTheMessage) {
     qputenv("MOTH_COM3", "/dev/moth-no-such-device");
     moth().show();
@@ -457,8 +489,13 @@ TEST_F(Download, ABadChecksumShowsBothMessagesAndNothingIsErased) {
     BoardSim board;
     attach(board);
     download();
-    EXPECT_EQ(messages(),
-              QStringList({"Warning: Invalid Hex File", "Warning: Error Invalid Hex File."}));
+    // Each box with its second line: the line at fault, then the file that was not written.
+    const QStringList shown = messages();
+    ASSERT_EQ(shown.size(), 2) << shown.join("\n").toStdString();
+    EXPECT_TRUE(shown[0].startsWith("Warning: Invalid Hex File\r\nLine 2 has a bad checksum"))
+        << shown[0].toStdString();
+    EXPECT_EQ(shown[1], "Warning: Error Invalid Hex File.\r\n" + folder_.path() +
+                            "/ASM/SAR_MOTH.hex was not written; nothing was erased.");
     EXPECT_EQ(board.received().toHex(' '), kIdentify.toHex(' '));
     expectEndedOnMainWindow();
 }
@@ -490,15 +527,49 @@ TEST_P(DownloadUnknownCode, StopsBeforeTheEraseAndShowsTheCodeOneCharacterPerByt
     expectEndedOnMainWindow();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, DownloadUnknownCode,
-    ::testing::Values(UnknownCodeCase{"Z9", "Z9", "Z9", "Z9"},
-                      // Two bytes C3 A9 (what a line may garble a code into)
-                      // are two bytes written out, not one decoded character.
-                      UnknownCodeCase{"HighBytes", QString(QChar(0xE9)), "\xC3\xA9", R"(\xC3\xA9)"},
-                      // Control bytes too: a tab and a DEL.
-                      UnknownCodeCase{"ControlBytes", "\t\x7F", "\t\x7F", R"(\x09\x7F)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+void PrintTo(const UnknownCodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, DownloadUnknownCode,
+                         ::testing::Values(UnknownCodeCase{"Z9", "Z9", "Z9", "Z9"},
+                                           UnknownCodeCase{"Punctuation", "?!", "?!", "?!"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A reply with bytes no chip sends is no identification: no name appears,
+// not even after the failure, and the chip is not erased. The cause shows
+// the reply with those bytes as \xNN.
+class DownloadGarbledIdentification : public Download,
+                                      public ::testing::WithParamInterface<UnknownCodeCase> {};
+
+TEST_P(DownloadGarbledIdentification, FailsTheResetAndShowsNoName) {
+    const UnknownCodeCase& c = GetParam();
+    BoardSim board({"--model", c.boardModel});
+    attach(board);
+    moth().TarvixText().setText("");
+    global::ModelName = "RKT70B1";
+    download();
+    const QStringList shown = messages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], QString("Warning: ") + kResetFailure +
+                            "\r\nThe board's 25 bytes are no identification (\"RKT70" + c.shown +
+                            " BLV21 [MOTHSIM]\\x0D\\x0A\"): a chip sends printable characters "
+                            "before its line end.");
+    EXPECT_EQ(board.received(), kIdentify);
+    EXPECT_EQ(moth().TarvixText().text(), "");
+    EXPECT_EQ(global::ModelName, "RKT70B1");
+    expectEndedOnMainWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, DownloadGarbledIdentification,
+                         ::testing::Values(
+                             // Two bytes C3 A9 (what a line may garble a code into) are two bytes
+                             // written out, not one decoded character.
+                             UnknownCodeCase{"HighBytes", QString(QChar(0xE9)), "\xC3\xA9",
+                                             R"(\xC3\xA9)"},
+                             // Control bytes too: a tab and a DEL.
+                             UnknownCodeCase{"ControlBytes", "\t\x7F", "\t\x7F", R"(\x09\x7F)"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Download, AMissingFirmwareFileIsNamedAndNothingIsErased) {
     ASSERT_TRUE(folder_.isValid());
@@ -506,8 +577,12 @@ TEST_F(Download, AMissingFirmwareFileIsNamedAndNothingIsErased) {
     BoardSim board;
     attach(board);
     download();
-    ASSERT_EQ(MessageRecorder::shown().size(), 1);
-    EXPECT_TRUE(MessageRecorder::shown()[0].text.contains("SAR_MOTH.hex"));
+    // The file as it was looked for, and on a second line the folders searched.
+    EXPECT_EQ(messages(),
+              QStringList({"Warning: Error: Cannot read the firmware file " + folder_.path() +
+                           "/ASM/SAR_MOTH.hex. Nothing was erased.\r\nLooked for "
+                           "SAR_MOTH.hex in " +
+                           folder_.path() + "/ASM."}));
     EXPECT_EQ(board.received(), kIdentify);
     expectEndedOnMainWindow();
 }
@@ -523,12 +598,12 @@ TEST_F(Download, AFileOfOneLineSendsNoRecordAndKeepsAValidBar) {
     EXPECT_TRUE(Windows::exists(Windows::Id::SAR_MOTH));
 }
 
-// The write pass given a text that was not checked: a record of 252 bytes,
-// which no write packet carries, counts as refused and is not sent; the rest
-// of the file is still read.
-TEST_F(Download, ARecordTooLongForAPacketIsRefusedAndNotSent) {
-    const QString tooLong = ":FC000000" + QString(2 * 252, '0') + "04";
-    const QStringList lines = {record(0x0000, 0x02), tooLong, record(0x0010, 0x40), ":00000001FF"};
+// The write pass given a text that was not checked: a line that is no record
+// counts as refused and is not sent, nor is anything after it; the rest of the
+// file is still read.
+TEST_F(Download, ALineThatIsNoRecordIsRefusedAndNotSent) {
+    const QString noRecord = ":10000000020G6032000000000000000000000000000047";
+    const QStringList lines = {record(0x0000, 0x02), noRecord, record(0x0010, 0x40), ":00000001FF"};
     BoardSim board;
     attach(board);
     ASSERT_TRUE(moth().OpenCommPort());

@@ -1,5 +1,6 @@
 #include "link/core/HexFile.h"
 #include "link/core/HexLines.h"
+#include "link/core/SimulatorMarks.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +38,12 @@ std::vector<std::uint8_t> codeMemory(const HexFile::HexDownload& download) {
     for (const auto& line : download.lines) {
         if (!line)
             continue;
-        const std::size_t end = line->address + line->data.size();
-        if (memory.size() < end)
-            memory.resize(end, 0xFF);
-        std::copy(line->data.begin(), line->data.end(), memory.begin() + line->address);
+        for (const HexFile::HexRecord& write : *line) {
+            const std::size_t end = write.address + write.data.size();
+            if (memory.size() < end)
+                memory.resize(end, 0xFF);
+            std::copy(write.data.begin(), write.data.end(), memory.begin() + write.address);
+        }
     }
     return memory;
 }
@@ -58,8 +61,11 @@ TEST_P(FirmwareImage, PassesTheCheckAndFitsTheCodeSpace) {
     EXPECT_EQ(download.lineCount - 1, static_cast<int>(download.lines.size()));
     for (const auto& line : download.lines) {
         ASSERT_TRUE(line.has_value());
-        EXPECT_EQ(line->data.size(), 16u) << "record at " << line->address;
-        EXPECT_LE(line->address + line->data.size(), 8192u);
+        if (line->empty())
+            continue; // the end record
+        ASSERT_EQ(line->size(), 1u);
+        EXPECT_EQ(line->front().data.size(), 16u) << "record at " << line->front().address;
+        EXPECT_LE(line->front().address + line->front().data.size(), 8192u);
     }
     const auto memory = codeMemory(download);
     EXPECT_GE(memory.size(), 2048u);
@@ -82,12 +88,16 @@ TEST_P(FirmwareImage, CarriesOnlyItsOwnTag) {
     ASSERT_TRUE(lines.has_value());
     const auto memory = codeMemory(HexFile::downloadRecords(*lines));
     const std::string code(memory.begin(), memory.end());
-    EXPECT_NE(code.find(GetParam().tag), std::string::npos);
+    // At code address 0040, followed by a 00 byte.
+    EXPECT_EQ(code.find(GetParam().tag), 0x40u);
+    EXPECT_EQ(code.at(0x40 + GetParam().tag.size()), '\0');
     for (const ImageCase& other : kImages) {
         if (other.tag != GetParam().tag) {
             EXPECT_EQ(code.find(other.tag), std::string::npos) << other.tag;
         }
     }
+    // The download tells it by its tag as the simulator's image.
+    EXPECT_EQ(SimulatorMarks::tagIn(memory), GetParam().tag);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, FirmwareImage, testing::ValuesIn(kImages), [](const auto& info) {

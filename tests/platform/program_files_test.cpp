@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,28 @@ TEST(ProgramFiles, FindsFilesInsideFoldersAsWellAsFolders) {
     EXPECT_TRUE(ProgramFiles::folderHolding(bin, "doc/other.html").isEmpty());
     EXPECT_EQ(QDir::cleanPath(ProgramFiles::installedDataFolder(bin)),
               QDir::cleanPath(root.filePath("share/moth")));
+}
+
+// The firmware images: beside the executable, then the user's data folder
+// (XDG_DATA_HOME honoured, ~/.local/share without it), then the installed one.
+TEST(ProgramFiles, FirmwareFoldersGoFromTheProgramToTheUserToTheInstalledOne) {
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    const QString bin = prefix.filePath("bin");
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("XDG_DATA_HOME", prefix.filePath("data").toLocal8Bit());
+    EXPECT_EQ(ProgramFiles::firmwareFolders(bin),
+              QStringList({bin, prefix.filePath("data/moth"), prefix.filePath("share/moth")}));
+    qunsetenv("XDG_DATA_HOME");
+    qputenv("HOME", prefix.filePath("home").toLocal8Bit());
+    EXPECT_EQ(ProgramFiles::firmwareFolders(bin).value(1),
+              prefix.filePath("home/.local/share/moth"));
+    qputenv("HOME", savedHome);
+    if (savedData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedData);
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace {
 
 const QByteArray kIdentify("\x21\x5A\x00\xA6", 4);
 const QByteArray kErase("\x07\x0E\x01\x43\xBC", 5);
-const QByteArray kIdentifyReply = "RKT70C2 BLV21 SIMULATOR\r\n";
+const QByteArray kIdentifyReply = "RKT70C2 BLV21 [MOTHSIM]\r\n";
 
 TEST(LineFaults, AGarbledReplyKeepsItsLengthAndChangesEveryByte) {
     BoardSim sim({"--garble-reply", "1"});

@@ -65,6 +65,10 @@ End endOf(const QStringList& boxes) {
 const QString kNoAnswer = R"(The board did not answer within 500 ms\.)";
 const QString kWrongByte = R"(The board answered (?!06|07)[0-9A-F]{2} where 06 was expected\.)";
 const QString kTooMany = R"(The board sent \d+ bytes where its answer has (25|1) \(.+\)\.)";
+// 25 bytes that hold what no chip sends, shown as they came.
+const QString kNoIdentification =
+    R"(The board's 25 bytes are no identification \(".*\\x[0-9A-F]{2}.*"\): a chip sends )"
+    R"(printable characters before its line end\.)";
 const QString kLost = R"(The connection to the board was lost \(.+\)\.)";
 
 struct BoardCase {
@@ -82,7 +86,8 @@ const std::set<End> kIdentifyEnds = {End::Reset, End::UnknownCode};
 
 std::vector<BoardCase> cases() {
     std::vector<BoardCase> c = {
-        {"GarbledIdentifyReply", {"--garble-reply", "1"}, {End::UnknownCode}},
+        // Random bytes are no identification: no chip name, nothing erased.
+        {"GarbledIdentifyReply", {"--garble-reply", "1"}, {End::Reset}, kNoIdentification},
         {"GarbageInTheIdentifyReply", {"--garbage-in-reply", "1:5"}, {End::Reset}, kTooMany},
         // 3025 bytes at once, more than the 1024-byte receive buffer holds:
         // they take 3 s on the line and come after the time-out.
@@ -94,7 +99,7 @@ std::vector<BoardCase> cases() {
         {"GarbageBeforeTheEraseAcknowledge", {"--garbage-in-reply", "2:3"}, {End::Erase}, kTooMany},
         {"GarbledSecondWriteAcknowledge", {"--garble-reply", "4"}, {End::Write}, kWrongByte},
         {"GarbledRunAcknowledge", {"--garble-reply", "6"}, {End::Run}, kWrongByte},
-        {"EveryReplyGarbled", {"--garble-reply", "1+"}, {End::UnknownCode}},
+        {"EveryReplyGarbled", {"--garble-reply", "1+"}, {End::Reset}, kNoIdentification},
         // A board that never stops sending: the exact count of a reply may be
         // caught on its way past with noise in it, or never.
         {"BabbleFromTheStart", {"--babble-after", "0"}, kIdentifyEnds},
@@ -230,8 +235,11 @@ TEST_P(NoSerialLine, IsReportedAsAPortThatCannotBeOpened) {
     const CaseClock clock;
     clickDownload();
     EXPECT_TRUE(sleptWhileWaiting(clock));
-    EXPECT_TRUE(
-        boxesMatch(shownBoxes(), {exactly("Warning: Com Port Already Open by another host")}));
+    // The second line names the device and what the system said of it.
+    EXPECT_TRUE(boxesMatch(
+        shownBoxes(), {QRegularExpression("^Warning: Com Port Already Open by another host\r\n" +
+                                          QRegularExpression::escape(device) +
+                                          " (would not open|is no serial port) \\(.+\\)\\.$")}));
     EXPECT_EQ(moth().TarvixText().text(), "before");
     expectDownloadEnded(false);
 }
@@ -245,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const QString& folder) {
                                      QFile f(folder + "/ttyFake");
                                      EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-                                     f.write("RKT70C2 BLV21 SIMULATOR\r\n");
+                                     f.write("RKT70C2 BLV21 [MOTHSIM]\r\n");
                                      return f.fileName();
                                  }},
                       DeviceCase{"Folder", [](const QString& folder) { return folder; }}),

@@ -25,9 +25,10 @@ const QByteArray kIdentify("\x21\x5A\x00\xA6", 4);
 
 // Whichever, the chip hears identify and nothing else: it is not erased.
 enum class Expect {
-    Invalid,   // "Invalid Hex File" and "Error Invalid Hex File."
-    TooBig,    // "Hex File too big" and "Error Invalid Hex File."
-    Unreadable // the file is named
+    Invalid,    // "Invalid Hex File" and "Error Invalid Hex File."
+    TooBig,     // "Hex File too big" and "Error Invalid Hex File."
+    Unreadable, // the file is named
+    Missing     // the file is named, and the folder it was looked for in
 };
 
 struct FileCase {
@@ -116,17 +117,27 @@ TEST_P(BadFirmwareFile, EndsWithItsMessageAndTheNextDownloadWorks) {
 
     const QString named =
         "Warning: Error: Cannot read the firmware file " + imagePath() + ". Nothing was erased.";
+    // The check's box has a cause line of its own; the second names the file.
+    const QRegularExpression notWritten =
+        exactly("Warning: Error Invalid Hex File.\r\n" + imagePath() +
+                " was not written; nothing was erased.");
     switch (c.expect) {
     case Expect::Invalid:
-        EXPECT_TRUE(boxesMatch(shownBoxes(), {exactly("Warning: Invalid Hex File"),
-                                              exactly("Warning: Error Invalid Hex File.")}));
+        EXPECT_TRUE(
+            boxesMatch(shownBoxes(), {QRegularExpression("^Warning: Invalid Hex File\r\n[^\r\n]+$"),
+                                      notWritten}));
         break;
     case Expect::TooBig:
-        EXPECT_TRUE(boxesMatch(shownBoxes(), {exactly("Warning Hex File: Hex File too big"),
-                                              exactly("Warning: Error Invalid Hex File.")}));
+        EXPECT_TRUE(boxesMatch(
+            shownBoxes(),
+            {QRegularExpression("^Warning Hex File: Hex File too big\r\n[^\r\n]+$"), notWritten}));
         break;
     case Expect::Unreadable:
         EXPECT_TRUE(boxesMatch(shownBoxes(), {exactly(named)}));
+        break;
+    case Expect::Missing:
+        EXPECT_TRUE(boxesMatch(shownBoxes(), {exactly(named + "\r\nLooked for SAR_MOTH.hex in " +
+                                                      programFolder_ + "/ASM.")}));
         break;
     }
     EXPECT_EQ(board.received().toHex(' '), kIdentify.toHex(' '));
@@ -210,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Expect::Unreadable},
         FileCase{"LinkToNothing",
                  [](const QString& path) { ASSERT_TRUE(QFile::link(path + ".gone", path)); },
-                 Expect::Unreadable},
+                 Expect::Missing},
         // A file whose reading fails, as on a bad disk: the program's own
         // memory file reads with an I/O error at offset 0.
         FileCase{"ReadingFails",

@@ -4,8 +4,10 @@
 #include "support/RawPort.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,7 @@ struct IdentifyCase {
     QStringList args;
     QByteArray model;
     QByteArray version;
+    QByteArray tail = " [MOTHSIM]\r\n"; // characters 14-25
 };
 
 void PrintTo(const IdentifyCase& c, std::ostream* os) {
@@ -160,6 +163,11 @@ TEST_P(IdentifyReply, CarriesFamilyModelAndVersionAt9600) {
     EXPECT_EQ(reply.left(5), "RKT70");
     EXPECT_EQ(reply.mid(5, 2), GetParam().model);
     EXPECT_EQ(reply.mid(11, 2), GetParam().version);
+    // Characters 15-23 mark the simulator; a chip never sends them. The whole
+    // reply is printable up to its line end.
+    EXPECT_EQ(reply.mid(13), GetParam().tail);
+    for (char c : reply.left(23))
+        EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << reply.toHex(' ').toStdString();
     EXPECT_EQ(sim.events(), QStringList{"9600 identify"});
     EXPECT_EQ(sim.received(), kIdentify);
     EXPECT_EQ(sim.sent(), reply);
@@ -169,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
     Board, IdentifyReply,
     testing::Values(IdentifyCase{"defaults", {}, "C2", "21"},
                     IdentifyCase{"any_code", {"--model", "Q9", "--version", "34"}, "Q9", "34"},
-                    IdentifyCase{"equals_form", {"--model=B1", "--version=32"}, "B1", "32"}),
+                    IdentifyCase{"equals_form", {"--model=B1", "--version=32"}, "B1", "32"},
+                    IdentifyCase{"as_a_chip", {"--unmarked"}, "C2", "21", "          \r\n"}),
     caseName);
 
 struct IdentifyFault {
@@ -257,6 +266,42 @@ TEST(Bootloader, IgnoresStrayBytesAndDropsAStalledPacket) {
     port.send(kErase);
     EXPECT_EQ(port.readFor(150), kAck);
     EXPECT_EQ(sim.events(), QStringList({"9600 identify", "9600 erase"}));
+}
+
+// The code memory is flash: the erase sets every byte to FF and makes it
+// writable again, a write can only clear bits, so a byte written twice since
+// the erase holds the AND of both writes and the log says so. The dump at the
+// run command holds what the chip holds.
+TEST(Bootloader, CodeMemoryIsFlashAndItsDumpHoldsItsBytes) {
+    QTemporaryDir dir;
+    const QString dump = dir.filePath("code.bin");
+    BoardSim sim({"--code-dump", dump});
+    ASSERT_TRUE(sim.ok());
+    RawPort port(sim.devicePath(), B9600);
+    const std::pair<const char*, Bytes> steps[] = {
+        {"erase", kErase},
+        {"write 0F at 0100", writePacket(0x0100, bytes({0x0F}))},
+        {"erase again", kErase},
+        {"write F0 F0 at 0100", writePacket(0x0100, bytes({0xF0, 0xF0}))},
+        {"write 3C at 0101 again", writePacket(0x0101, bytes({0x3C}))},
+        {"write at the last byte", writePacket(0x1FFF, bytes({0x5A}))},
+        {"run", kRun},
+    };
+    for (const auto& [what, message] : steps) {
+        port.send(message);
+        ASSERT_EQ(port.readFor(150), kAck) << what;
+    }
+    QFile file(dump);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    Bytes expected(8192, char(0xFF));
+    expected[0x100] = char(0xF0);
+    expected[0x101] = char(0xF0 & 0x3C);
+    expected[0x1FFF] = char(0x5A);
+    EXPECT_EQ(file.readAll().toHex(), expected.toHex());
+    EXPECT_EQ(sim.events(),
+              QStringList({"9600 erase", "9600 write 0100 1", "9600 erase", "9600 write 0100 2",
+                           "9600 write 0101 1", "9600 programmed twice at 0101",
+                           "9600 write 1FFF 1", "9600 run"}));
 }
 
 struct RefusalCase {
