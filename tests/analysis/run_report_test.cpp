@@ -600,7 +600,8 @@ TEST(RunReportSpectrum, NoiseFloorPerBinIsThatOfTheNoiseWhateverATone) {
                                 std::lround(toneCodes * std::sin(2 * std::numbers::pi * 0.1 * i)));
         });
         r.sd.updateRate = "100";
-        const AmplitudeSpectrum& s = RunReport::of(r).spectra.at(0);
+        const RunReport report = RunReport::of(r);
+        const AmplitudeSpectrum& s = report.spectra.at(0);
         const double sigma = 50.0 / 8388608.0; // in full-scale sine amplitudes
         EXPECT_NEAR(s.noiseFloorDb, 10 * std::log10(6 * sigma * sigma / n), 0.6);
         EXPECT_DOUBLE_EQ(s.binWidthHz, 0.05);
