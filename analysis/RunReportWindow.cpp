@@ -36,7 +36,7 @@ RunReportWindow::RunReportWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     auto* layout = new QVBoxLayout(this);
     QMenu* file = RunActions::addReportFileMenu(
         *this, *layout, [this](const QString& path) { return saveReport(path); },
-        [this] { return RunActions::runFileStem(run_.model, run_.dateTime) + ".pdf"; });
+        [this] { return RunActions::runFileStem(report_.model, report_.dateTime) + ".pdf"; });
     saveReport_ = file->actions().front();
     compareRuns_ = file->addAction("Compare Runs...");
     compareRuns_->setObjectName("CompareRuns");
@@ -107,11 +107,15 @@ void RunReportWindow::Copy_Click() {
 }
 
 void RunReportWindow::showRun(const RunRecord& run, const QString& openedFile) {
-    run_ = run;
     fileName_ = openedFile;
-    report_ = RunReport::of(run);
     setWindowTitle(openedFile.isEmpty() ? QString("MOTH - Run Report")
                                         : "MOTH - Run Report - " + openedFile);
+    // The report of a run is worked out once: showing the same run again
+    // (another click on "Run Report...") finds it on the window already.
+    if (shownRun_ && *shownRun_ == run)
+        return;
+    shownRun_ = run;
+    report_ = RunReport::of(run);
     const QString stem = RunActions::runFileStem(run.model, run.dateTime);
     const QLocale locale;
     summary_->setText(QString("%1, run of %2: %3 of %4 samples received")
@@ -178,7 +182,7 @@ void RunReportWindow::showRun(const RunRecord& run, const QString& openedFile) {
 }
 
 QString RunReportWindow::saveReport(const QString& path) const {
-    const ReportRun run{run_, report_, fileName_};
+    const ReportRun run{shownRun_.value_or(RunRecord{}), report_, fileName_};
     return ReportDocument::write(ReportDocument::reportContent(run, QLocale()), path);
 }
 

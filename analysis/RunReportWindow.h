@@ -2,6 +2,8 @@
 
 #include "analysis/core/RunReport.h"
 
+#include <optional>
+
 #include <QWidget>
 
 #include <vector>
@@ -26,9 +28,10 @@ class RunReportWindow : public QWidget {
 public:
     explicit RunReportWindow(QWidget* parent = nullptr);
 
-    /// Works out the report of the run and shows its figures and plots. The caption names the
-    /// run file the run came from, if any ("MOTH - Run Report - run.csv"), and so does the title
-    /// of a saved report.
+    /// Works out the report of the run and shows its figures and plots; the same run again
+    /// keeps what is shown, worked out once. The caption names the run file the run came from,
+    /// if any ("MOTH - Run Report - run.csv"), and so does the title of
+    /// a saved report.
     void showRun(const RunRecord& run, const QString& openedFile = {});
 
     /// Fits the window to a free screen area (in the screen's coordinates), as showing it does
@@ -61,9 +64,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    RunRecord run_;
     QString fileName_;
     RunReport report_;
+    // The run report_ was made of.
+    std::optional<RunRecord> shownRun_;
     QAction* saveReport_ = nullptr;
     QAction* compareRuns_ = nullptr;
     QLabel* summary_ = nullptr;

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -140,6 +141,10 @@ struct ActiveRun {
     QMetaObject::Connection finished;
     QMetaObject::Connection windowGone;
     QMetaObject::Connection driverGone;
+    // The charts and the progress follow the passes at the charts' own
+    // repaint rate, not at every packet (105 a second at SF 0D).
+    QTimer showTimer;
+    bool showPending = false;
 };
 
 std::unique_ptr<ActiveRun> active;
@@ -212,7 +217,7 @@ void finish() {
     port.setFarewell({});
     if (!a->window) {
         // The window went away during the run: nothing is left to show.
-        MiscFunctions_Module::ClosePort();
+        port.closeWhenSent();
         return;
     }
     SdWindow& w = *a->window;
@@ -226,7 +231,8 @@ void finish() {
 
     Windows::show(Windows::Id::SD_MOTH_Analysis);
     Windows::analysis(Windows::Id::SD_MOTH_Analysis).AnalyseData(record);
-    MiscFunctions_Module::ClosePort();
+    // Closed once the stop command has left, without holding the window.
+    port.closeWhenSent();
 
     // One message at most: a device that has gone says so, with the samples
     // that came before; otherwise what was lost or refused, if anything.
@@ -293,7 +299,15 @@ RunRecord runRecordOfResults(SdWindow& w) {
 void run(SdWindow& w) {
     using namespace MiscFunctions_Module;
     SessionDriver& driver = Windows::MOTH().Driver();
-    if (active || driver.busy()) {
+    if (!active && driver.busy()) {
+        // A clock-divider command still waits for the bytes before it to
+        // leave: the run follows once it is done.
+        QObject::connect(
+            &driver, &SessionDriver::finished, &w, [&w] { run(w); },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        return;
+    }
+    if (active) {
         w.setRunning(false);
         return;
     }
@@ -327,9 +341,25 @@ void run(SdWindow& w) {
     active->settings = runSettingsOf(w);
     active->samples = setup.samples;
     active->session = std::make_unique<SdRunSession>(std::move(setup));
-    active->progressed = QObject::connect(&driver, &SessionDriver::progressed, [] {
-        if (active)
+    active->showTimer.setSingleShot(true);
+    active->showTimer.setInterval(StripChart::kRepaintIntervalMs);
+    QObject::connect(&active->showTimer, &QTimer::timeout, [] {
+        if (active && active->showPending) {
+            active->showPending = false;
             showPasses(*active);
+            active->showTimer.start();
+        }
+    });
+    active->progressed = QObject::connect(&driver, &SessionDriver::progressed, [] {
+        if (!active)
+            return;
+        if (active->showTimer.isActive()) {
+            active->showPending = true;
+            return;
+        }
+        // Shown at once, then not again before the charts' next repaint.
+        showPasses(*active);
+        active->showTimer.start();
     });
     active->finished = QObject::connect(&driver, &SessionDriver::finished, [] {
         if (active)

@@ -1110,6 +1110,25 @@ std::string writeRunFile(const std::filesystem::path& path, const RunRecord& rec
         return "the run cannot be saved: " + fault;
     const std::string text = runFileText(record);
 
+#ifndef _WIN32
+    // A device or a pipe named as the output (/dev/null, /dev/stdout, a FIFO a script reads) is
+    // written into as it is: renaming a file over it would put a plain file where the device was.
+    if (struct stat st {}; ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+                           !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return "cannot write " + path.string() + ": " + lastError();
+        if (!writeAll(fd, text)) {
+            const std::string reason = lastError();
+            closeQuietly(fd);
+            return "cannot write " + path.string() + ": " + reason;
+        }
+        if (::close(fd) != 0)
+            return "cannot write " + path.string() + ": " + lastError();
+        return {};
+    }
+#endif
+
     std::filesystem::path part;
     int fd = -1;
     for (int k = 1; k <= kSaveTemporaryNames && fd < 0; ++k) {

@@ -16,6 +16,12 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 using namespace run_fixtures;
 
@@ -550,6 +556,31 @@ TEST_F(RunFileFolder, ReplacedFilesKeepTheirPermissionsAndLeftoversAreNoRuns) {
     ASSERT_EQ(writeRunFile(alike, sarNoise()), "");
     EXPECT_TRUE(openRunFile(alike).ok());
 }
+
+#ifndef _WIN32
+// A pipe named as the output (a script reading the run as it is saved, as /dev/null or
+// /dev/stdout would be) is written into; a file renamed over it would leave a plain file where
+// the pipe was, as it would over a device.
+TEST_F(RunFileFolder, APipeNamedAsTheFileIsWrittenIntoNotReplaced) {
+    const fs::path fifo = dir / "run.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The reading end is open before the save, so the save's opening does not wait for one;
+    // the run's text fits in the pipe's buffer.
+    const int in = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(in, 0);
+    const std::string text = runFileText(sarNoise());
+    ASSERT_LT(text.size(), 16384u);
+    EXPECT_EQ(writeRunFile(fifo, sarNoise()), "");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    std::string got(text.size() + 1, '\0');
+    const ssize_t n = ::read(in, got.data(), got.size());
+    ::close(in);
+    got.resize(n > 0 ? std::size_t(n) : 0);
+    EXPECT_EQ(got, text);
+    // Nothing was left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+#endif
 
 namespace {
 
