@@ -45,9 +45,9 @@ QString HistogramPresenter::pictureTitle(const QWidget& chart, const char* what)
     if (!run)
         return QString("No run, %1").arg(what);
     // The sigma-delta windows name their auxiliary charts "Aux...".
-    const QString channel = run->family == RunFamily::Sar ? "ADC"
+    const QString channel = run->family == RunFamily::Sar          ? "ADC"
                             : chart.objectName().startsWith("Aux") ? "Auxiliary ADC"
-                                                                    : "Primary ADC";
+                                                                   : "Primary ADC";
     return QString("%1, %2, %3 %4")
         .arg(QString::fromStdString(run->model), QString::fromStdString(run->dateTime), channel,
              what);

@@ -18,11 +18,11 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
-#include <QLabel>
 #include <QFile>
 #include <QFileInfo>
-#include <QMainWindow>
+#include <QLabel>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -132,9 +132,10 @@ std::optional<RunRecord> readRunTold(const QString& path) {
     RunFileRead read = openRunFile(fsPath(path));
     if (read.ok())
         return std::move(*read.record);
-    MessageBox::show(QString("%1 cannot be opened as a run: %2")
-                         .arg(QFileInfo(path).fileName(), QString::fromStdString(read.error.text())),
-                     "MOTH");
+    MessageBox::show(
+        QString("%1 cannot be opened as a run: %2")
+            .arg(QFileInfo(path).fileName(), QString::fromStdString(read.error.text())),
+        "MOTH");
     return std::nullopt;
 }
 
@@ -156,9 +157,9 @@ QMenu* addReportFileMenu(QWidget& window, QLayout& layout,
 
 void saveReportAsked(QWidget& parent, const std::function<QString(const QString&)>& write,
                      const QString& proposedName) {
-    QString path = FileDialog::getFileName(
-        &parent, {FileDialog::Mode::Save, "Save Report", "PDF document (*.pdf);;HTML page (*.html)",
-                  proposedName});
+    QString path = FileDialog::getFileName(&parent, {FileDialog::Mode::Save, "Save Report",
+                                                     "PDF document (*.pdf);;HTML page (*.html)",
+                                                     proposedName});
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -185,9 +186,9 @@ RunComparisonWindow* compareRuns(QWidget* parent) {
         return nullptr;
     }
     QWidget* owner = parent ? parent->window() : nullptr;
-    auto* window = owner ? owner->findChild<RunComparisonWindow*>(QString(),
-                                                                  Qt::FindDirectChildrenOnly)
-                         : nullptr;
+    auto* window =
+        owner ? owner->findChild<RunComparisonWindow*>(QString(), Qt::FindDirectChildrenOnly)
+              : nullptr;
     if (!window)
         window = new RunComparisonWindow(owner);
     window->showRuns(std::move(runs));
@@ -254,10 +255,9 @@ static Picture::Caption liveChartCaption(const QMainWindow& window, const StripC
     QString channel = name.startsWith("Aux") ? "Auxiliary ADC" : "Primary ADC";
     if (const auto* adc = window.findChild<ComboBox*>("ADCChan"))
         channel = adc->Text();
-    const QString title =
-        QString("%1, %2, %3 live chart")
-            .arg(QString::fromStdString(global::ModelName),
-                 QDateTime::currentDateTimeUtc().toString(Qt::ISODate), channel);
+    const QString title = QString("%1, %2, %3 live chart")
+                              .arg(QString::fromStdString(global::ModelName),
+                                   QDateTime::currentDateTimeUtc().toString(Qt::ISODate), channel);
     return {title,
             "Sample number",
             "Code (hex)",

@@ -15,7 +15,8 @@ namespace {
 // A plot of the document drawn on the screen as it is on the page.
 class DocumentPlot : public QWidget {
 public:
-    DocumentPlot(ReportDocument::Plot plot, QWidget* parent) : QWidget(parent), plot_(std::move(plot)) {
+    DocumentPlot(ReportDocument::Plot plot, QWidget* parent)
+        : QWidget(parent), plot_(std::move(plot)) {
         setMinimumSize(int(plot_.width * 0.6), int(plot_.height * 0.8));
     }
     QSize sizeHint() const override { return {int(plot_.width), int(plot_.height)}; }
@@ -98,4 +99,3 @@ void RunComparisonWindow::showRuns(std::vector<ReportRun> runs) {
 QString RunComparisonWindow::saveReport(const QString& path) const {
     return ReportDocument::write(ReportDocument::comparisonContent(runs_, QLocale()), path);
 }
-

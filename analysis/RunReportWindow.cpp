@@ -20,7 +20,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-
 namespace {
 
 char localeDecimalPoint() {
@@ -185,4 +184,3 @@ QString RunReportWindow::saveReport(const QString& path) const {
     const ReportRun run{shownRun_.value_or(RunRecord{}), report_, fileName_};
     return ReportDocument::write(ReportDocument::reportContent(run, QLocale()), path);
 }
-

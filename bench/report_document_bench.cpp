@@ -57,9 +57,9 @@ void measure(const char* what, const RunRecord& record, const QString& path) {
         const ReportRun run{record, RunReport::of(record), "run.csv"};
         const QString fault =
             ReportDocument::write(ReportDocument::reportContent(run, QLocale::c()), path);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                               start)
-                         .count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
         if (!fault.isEmpty()) {
             std::printf("%s: %s\n", what, qPrintable(fault));
             return;
@@ -68,8 +68,7 @@ void measure(const char* what, const RunRecord& record, const QString& path) {
     std::sort(ms.begin(), ms.end());
     const double median = ms[ms.size() / 2];
     std::printf("%s, %s: %.1f ms (median of %d), %.3f of the %.0f ms target\n", what,
-                qPrintable(QFileInfo(path).suffix()), median, Rounds, median / TargetMs,
-                TargetMs);
+                qPrintable(QFileInfo(path).suffix()), median, Rounds, median / TargetMs, TargetMs);
 }
 
 } // namespace

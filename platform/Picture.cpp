@@ -112,9 +112,9 @@ QString save(QWidget& widget, const QString& path, int scale) {
         svg.setResolution(widget.logicalDpiX());
         svg.setSize(size * scale);
         svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(caption                           ? caption->title
+        svg.setTitle(caption                          ? caption->title
                      : widget.windowTitle().isEmpty() ? widget.objectName()
-                                                       : widget.windowTitle());
+                                                      : widget.windowTitle());
         QPainter painter;
         if (!painter.begin(&svg))
             return QString("%1 could not be written.").arg(QFileInfo(path).fileName());

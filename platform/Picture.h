@@ -33,8 +33,9 @@ void setCaption(QWidget& chart, std::function<Caption()> caption);
 /// The widget drawn into an image of `scale` times the screen's device pixels (1 or 2).
 QImage image(QWidget& widget, int scale);
 
-/// Writes the widget's picture (with its caption around it, where it has one): SVG for a name ending in ".svg" (whatever the case; its size is
-/// scale times the widget's), PNG otherwise. Returns what went wrong, or an empty text.
+/// Writes the widget's picture (with its caption around it, where it has one): SVG for a name
+/// ending in ".svg" (whatever the case; its size is scale times the widget's), PNG otherwise.
+/// Returns what went wrong, or an empty text.
 QString save(QWidget& widget, const QString& path, int scale);
 
 /// Puts the widget's picture, at the screen's resolution, on the clipboard.

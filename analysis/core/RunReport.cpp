@@ -432,9 +432,9 @@ std::vector<CurvePoint> gaussianCurve(const CodeHistogram& h, std::int64_t minCo
     for (int i = 0; i < points; ++i) {
         const double slot = slots * static_cast<double>(i) / static_cast<double>(points - 1);
         const double centre = firstCentre + (slot - 0.5) * codesPerSlot;
-        out.push_back({slot, count * scale *
-                                 gaussianMass(centre - window / 2.0, centre + window / 2.0, mean,
-                                              sigma)});
+        out.push_back(
+            {slot, count * scale *
+                       gaussianMass(centre - window / 2.0, centre + window / 2.0, mean, sigma)});
     }
     return out;
 }

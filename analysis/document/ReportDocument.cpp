@@ -5,8 +5,8 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QFileInfo>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -51,8 +51,8 @@ std::vector<Figure> figuresOf(const RunReport& report, const QLocale& locale) {
     return {
         {"Samples received",
          [&locale, asked](const ChannelReport& c) {
-             return QString("%1 of %2").arg(locale.toString(qulonglong(c.received)),
-                                            locale.toString(asked));
+             return QString("%1 of %2")
+                 .arg(locale.toString(qulonglong(c.received)), locale.toString(asked));
          },
          nullptr},
         {"Mean", [&](const ChannelReport& c) { return locale.toString(c.meanCodes, 'f', 3); },
@@ -107,7 +107,8 @@ void addChannelPlots(Content& content, const std::shared_ptr<const ReportRun>& r
     content.plots.push_back({720, 260, [run, index](QPainter& p, const QRectF& r) {
                                  const ChannelReport& ch = run->report.channels[index];
                                  ReportPainting::paintHistogram(
-                                     p, r, ch, ReportPainting::titleLine(run->report, ch, "histogram"));
+                                     p, r, ch,
+                                     ReportPainting::titleLine(run->report, ch, "histogram"));
                              }});
     content.plots.push_back({720, 220, [run, index](QPainter& p, const QRectF& r) {
                                  const ChannelReport& ch = run->report.channels[index];
@@ -179,10 +180,9 @@ double drawTable(QPainter& p, const Table& t, double x, double y, double width, 
             QString text = t.rows[r].value(c);
             if (c == 0 && marked)
                 text = "* " + text;
-            p.drawText(cellRect(c, at),
-                       (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
-                       QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight,
-                                                          cellRect(c, at).width()));
+            p.drawText(
+                cellRect(c, at), (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, cellRect(c, at).width()));
         }
         p.setPen(QColor(210, 210, 210));
         p.drawLine(QPointF(x, at + line), QPointF(x + width, at + line));
@@ -315,12 +315,12 @@ QString writeHtml(const Content& content, const QString& path) {
     out.flush();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QString("%1 could not be written: %2").arg(QFileInfo(path).fileName(),
-                                                          file.errorString());
+        return QString("%1 could not be written: %2")
+            .arg(QFileInfo(path).fileName(), file.errorString());
     const QByteArray bytes = html.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.flush())
-        return QString("%1 could not be written: %2").arg(QFileInfo(path).fileName(),
-                                                          file.errorString());
+        return QString("%1 could not be written: %2")
+            .arg(QFileInfo(path).fileName(), file.errorString());
     return {};
 }
 
@@ -363,7 +363,8 @@ Content reportContent(const ReportRun& run, const QLocale& locale) {
                              .arg(QString::fromStdString(run.record.interruptedBy));
     Table settings;
     settings.caption = "Settings";
-    settings.header << "Setting" << "Value";
+    settings.header << "Setting"
+                    << "Value";
     for (const RunSettingRow& row : runSettingRows(run.record))
         settings.rows.push_back(
             {QString::fromStdString(row.label), QString::fromStdString(row.value)});
@@ -386,13 +387,13 @@ QString comparisonFault(const std::vector<ReportRun>& runs) {
             return QString("%1 is a %2 run and %3 a %4 run: only runs of one family can be "
                            "compared.")
                 .arg(runName(first, 0),
-                     first.record.family == RunFamily::Sar ? "SAR" : "sigma-delta",
-                     runName(r, n), r.record.family == RunFamily::Sar ? "SAR" : "sigma-delta");
+                     first.record.family == RunFamily::Sar ? "SAR" : "sigma-delta", runName(r, n),
+                     r.record.family == RunFamily::Sar ? "SAR" : "sigma-delta");
         if (r.record.model != first.record.model)
             return QString("%1 is a run of the %2 and %3 of the %4: only runs of one model can "
                            "be compared.")
-                .arg(runName(first, 0), QString::fromStdString(first.record.model),
-                     runName(r, n), QString::fromStdString(r.record.model));
+                .arg(runName(first, 0), QString::fromStdString(first.record.model), runName(r, n),
+                     QString::fromStdString(r.record.model));
     }
     return {};
 }

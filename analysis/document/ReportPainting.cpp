@@ -166,10 +166,9 @@ QString titleLine(const RunReport& report, const ChannelReport& channel, const Q
 }
 
 QColor runColour(std::size_t n) {
-    static const QColor colours[] = {QColor(200, 30, 30),  QColor(20, 90, 200),
-                                     QColor(0, 140, 60),   QColor(230, 140, 0),
-                                     QColor(140, 40, 170), QColor(0, 150, 160),
-                                     QColor(120, 80, 30),  QColor(90, 90, 90)};
+    static const QColor colours[] = {QColor(200, 30, 30), QColor(20, 90, 200),  QColor(0, 140, 60),
+                                     QColor(230, 140, 0), QColor(140, 40, 170), QColor(0, 150, 160),
+                                     QColor(120, 80, 30), QColor(90, 90, 90)};
     return colours[n % std::size(colours)];
 }
 
@@ -208,8 +207,7 @@ void paintHistogram(QPainter& p, const QRectF& rect, const ChannelReport& channe
     p.setPen(QPen(QColor(0, 120, 0), 2.0));
     p.drawPath(path);
     drawAxisTexts(p, area, codeLabel(channel.minCode),
-                  codeLabel(midCode(channel.minCode, channel.maxCode)),
-                  codeLabel(channel.maxCode));
+                  codeLabel(midCode(channel.minCode, channel.maxCode)), codeLabel(channel.maxCode));
     p.restore();
 }
 
@@ -352,7 +350,8 @@ void paintSpectrum(QPainter& p, const QRectF& rect, const AmplitudeSpectrum& s,
     // The floor as a dashed line across the plot.
     if (s.noiseFloorDb > bottomDb && s.noiseFloorDb < topDb) {
         p.setPen(QPen(QColor(200, 100, 0), 1.0, Qt::DashLine));
-        p.drawLine(QPointF(area.left(), y(s.noiseFloorDb)), QPointF(area.right(), y(s.noiseFloorDb)));
+        p.drawLine(QPointF(area.left(), y(s.noiseFloorDb)),
+                   QPointF(area.right(), y(s.noiseFloorDb)));
     }
     p.restore();
 }
@@ -380,16 +379,15 @@ void paintReplay(QPainter& p, const QRectF& rect, const RunRecord& run, RunChann
         {area.bottom(), range->min - 1}};
     for (const auto& [y, code] : marks)
         p.drawText(QRectF(rect.left() + 18, y - 8, kLeft - 22, 16),
-                   Qt::AlignRight | Qt::AlignVCenter,
-                   QString::number(code));
+                   Qt::AlignRight | Qt::AlignVCenter, QString::number(code));
     const int columns = std::max(1, int(area.width()));
     std::vector<double> low(std::size_t(columns), 0.0), high(std::size_t(columns), 0.0);
     std::vector<bool> used(std::size_t(columns), false);
     for (const RunSample& s : run.samples) {
         const double code = sampleCode(s, channel);
-        const auto c = std::size_t(std::clamp(
-            int(double(s.index) / double(std::max(passes - 1, 1)) * (columns - 1) + 0.5), 0,
-            columns - 1));
+        const auto c = std::size_t(
+            std::clamp(int(double(s.index) / double(std::max(passes - 1, 1)) * (columns - 1) + 0.5),
+                       0, columns - 1));
         low[c] = used[c] ? std::min(low[c], code) : code;
         high[c] = used[c] ? std::max(high[c], code) : code;
         used[c] = true;

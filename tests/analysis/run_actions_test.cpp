@@ -593,7 +593,8 @@ TEST_F(RunActionsTest, SaveReportWritesTheDocument) {
     const QString chosen = dir.filePath("report");
     FileDialog::setHook([&](const FileDialog::Request& r) {
         EXPECT_EQ(r.caption, "Save Report");
-        EXPECT_TRUE(r.proposedName.startsWith("RKT70C2-2026-12-18-")) << r.proposedName.toStdString();
+        EXPECT_TRUE(r.proposedName.startsWith("RKT70C2-2026-12-18-"))
+            << r.proposedName.toStdString();
         EXPECT_TRUE(r.proposedName.endsWith(".pdf")) << r.proposedName.toStdString();
         return chosen;
     });
@@ -620,7 +621,8 @@ TEST_F(RunActionsTest, AnalysisChartPicturesNameTheRunAndTheirAxes) {
     const QString sdTitle =
         QString::fromStdString(kSd.model + ", " + kSd.dateTime + ", Auxiliary ADC");
     const Case cases[] = {
-        {Id::SAR_MOTH_Analysis, "Histogram",
+        {Id::SAR_MOTH_Analysis,
+         "Histogram",
          {sarTitle + " histogram", "Code (hex)", "Count (samples)", "7FF", "801"}},
         {Id::SAR_MOTH_Analysis, "Graph", {sarTitle + " replay", "Sample number", "Code (hex)"}},
         {Id::SD_MOTH_Analysis, "AuxGraph", {sdTitle + " replay", "Sample number"}},
@@ -663,9 +665,9 @@ TEST_F(RunActionsTest, LiveChartPicturesNameTheModelChannelAndScale) {
         const QString file = path(QString("%1.svg").arg(c.chart));
         ASSERT_EQ(Picture::save(*chart, file, 1), "");
         const QString svg = QString::fromUtf8(read(file));
-        EXPECT_TRUE(svg.contains(QRegularExpression(
-            QString(">%1, \\d{4}-\\d\\d-\\d\\dT[0-9:]{8}Z, %2 live chart<")
-                .arg(c.model, c.channel))))
+        EXPECT_TRUE(svg.contains(
+            QRegularExpression(QString(">%1, \\d{4}-\\d\\d-\\d\\dT[0-9:]{8}Z, %2 live chart<")
+                                   .arg(c.model, c.channel))))
             << svg.left(3000).toStdString();
         for (const QString& t : {QString("Sample number"), QString("Code (hex)"), top})
             EXPECT_TRUE(svg.contains(">" + t.toHtmlEscaped() + "<")) << t.toStdString();

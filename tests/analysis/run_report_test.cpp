@@ -574,8 +574,8 @@ TEST(RunReportCurve, GaussianCurveIsSmoothAndMeetsTheBarsAtTheirCentres) {
     const ChannelReport quiet = RunReport::of(run_fixtures::sarRun(cases[0].codes)).channels[0];
     ASSERT_TRUE(quiet.histogram.perCode);
     ASSERT_EQ(quiet.histogram.columnsShown, 3);
-    const std::vector<CurvePoint> curve = gaussianCurve(
-        quiet.histogram, quiet.minCode, 10.0, quiet.meanCodes, quiet.sigmaCodes, 61);
+    const std::vector<CurvePoint> curve =
+        gaussianCurve(quiet.histogram, quiet.minCode, 10.0, quiet.meanCodes, quiet.sigmaCodes, 61);
     const double midway = curve[20].value; // slot 1.0, between bars 0 and 1
     EXPECT_GT(midway, (quiet.gaussian[0] + quiet.gaussian[1]) / 2.0 + 0.3);
     EXPECT_TRUE(gaussianCurve(CodeHistogram::build(HistogramUse::SarChannel,

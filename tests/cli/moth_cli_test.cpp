@@ -411,8 +411,8 @@ HtmlReport parseHtml(const QString& path) {
             if (xml.name() == QLatin1String("svg") && svgDepth++ == 0)
                 out.pictures.emplace_back();
             else if (svgDepth > 0 && xml.name() == QLatin1String("text"))
-                out.pictures.back() << xml.readElementText(QXmlStreamReader::IncludeChildElements)
-                                           .simplified();
+                out.pictures.back()
+                    << xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
             else if (svgDepth == 0 &&
                      (xml.name() == QLatin1String("td") || xml.name() == QLatin1String("th")))
                 out.cells << xml.readElementText().simplified();
@@ -437,7 +437,8 @@ TEST_F(MothCliAnalyse, ReportDocumentsHoldTheFiguresAndPlots) {
         const QString* path;
         std::size_t pictures; // per converter: histogram, replay, and the spectrum
     };
-    const Case cases[] = {{"SAR", &sar, &sarPath, 2}, {"RKT70F1, both converters", &sd, &sdPath, 6}};
+    const Case cases[] = {{"SAR", &sar, &sarPath, 2},
+                          {"RKT70F1, both converters", &sd, &sdPath, 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const RunReport report = RunReport::of(*c.record);
@@ -467,8 +468,8 @@ TEST_F(MothCliAnalyse, ReportDocumentsHoldTheFiguresAndPlots) {
         ASSERT_EQ(parsed.pictures.size(), c.pictures);
         for (const QStringList& picture : parsed.pictures) {
             const QString all = picture.join('|');
-            EXPECT_TRUE(all.contains(QString::fromStdString(c.record->model + ", " +
-                                                            c.record->dateTime)))
+            EXPECT_TRUE(
+                all.contains(QString::fromStdString(c.record->model + ", " + c.record->dateTime)))
                 << all.toStdString();
             EXPECT_TRUE(all.contains("Code (decimal, hexadecimal in parentheses)") ||
                         all.contains("Sample number") || all.contains("Frequency (Hz)"))
@@ -493,7 +494,8 @@ TEST_F(MothCliAnalyse, CompareRunsSideBySide) {
                 return l.split('\t');
         return QStringList();
     };
-    EXPECT_EQ(row("Setting"), (QStringList{"Setting", "1: sar.csv", "2: other.csv", "3: same.csv"}));
+    EXPECT_EQ(row("Setting"),
+              (QStringList{"Setting", "1: sar.csv", "2: other.csv", "3: same.csv"}));
     EXPECT_EQ(row("Input Channel"), (QStringList{"* Input Channel", "ADC0", "ADC3", "ADC0"}));
     EXPECT_EQ(row("ADC Reference").value(0), "ADC Reference");
     EXPECT_EQ(row("ADC: Mean").size(), 4);
