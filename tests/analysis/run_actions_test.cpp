@@ -30,6 +30,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -603,6 +604,18 @@ TEST_F(RunActionsTest, SaveReportWritesTheDocument) {
     QFile pdf(chosen + ".pdf");
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    // The document holds the figures as the window's table shows them, and the run file's name.
+    QProcess text;
+    text.start("pdftotext", {chosen + ".pdf", "-"});
+    ASSERT_TRUE(text.waitForFinished(30000)) << "pdftotext (poppler-utils) is needed";
+    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    const QTableWidget& t = w.Figures();
+    for (int row = 0; row < t.rowCount(); ++row)
+        for (int column = 0; column < t.columnCount(); ++column)
+            if (!t.item(row, column)->text().isEmpty())
+                EXPECT_TRUE(page.contains(t.item(row, column)->text()))
+                    << t.item(row, column)->text().toStdString();
+    EXPECT_TRUE(page.contains("run file kept.csv"));
     EXPECT_NE(w.saveReport(dir.filePath("report.txt")), "");
 }
 

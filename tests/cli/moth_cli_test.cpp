@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -457,6 +458,8 @@ TEST_F(MothCliAnalyse, ReportDocumentsHoldTheFiguresAndPlots) {
         for (const QString& e : expected)
             EXPECT_TRUE(text.contains(e)) << e.toStdString() << " not in\n" << text.toStdString();
         EXPECT_TRUE(text.contains("Input Channel"));
+        EXPECT_TRUE(text.contains(QFileInfo(*c.path).fileName())) << "the run file's name";
+        EXPECT_TRUE(text.contains(QString("line %1 baud").arg(c.record->baud)));
         EXPECT_EQ(text.contains("dBFS (0 dB = full-scale sine)"), c.pictures > 2);
 
         const QString html = dir.filePath("report.html");
