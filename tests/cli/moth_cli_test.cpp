@@ -104,6 +104,7 @@ TEST(MothCli, UsageErrorsExitWithTwoAndShowTheUsage) {
         {{"analyse", "--report", "/tmp/r.txt", "a.csv"}, "a .pdf or .html file, not", "analyse"},
         {{"analyse", "--compare", "a.csv"}, "two to eight run files, not 1", "analyse"},
         {{"analyse", "--report", "/tmp/r.pdf", "a.csv", "b.csv"}, "of one run file", "analyse"},
+        {{"analyse", "--json", "--compare", "a.csv", "b.csv"}, "--json cannot go with", "analyse"},
     };
     for (const Case& c : cases) {
         const Result r = runCli(c.args);
