@@ -90,18 +90,6 @@ void drawCountAxis(QPainter& p, const QRectF& area, double top) {
     }
 }
 
-// A round step (1, 2 or 5 times a power of ten) of at least span / 5.
-double roundStep(double span) {
-    if (!(span > 0.0))
-        return 1.0;
-    const double raw = span / 5.0;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double m : {1.0, 2.0, 5.0, 10.0})
-        if (m * power >= raw)
-            return m * power;
-    return 10.0 * power;
-}
-
 // One round step above the highest value.
 double axisTop(double highest) {
     const double step = roundStep(highest);
@@ -157,6 +145,65 @@ SpectrumAxis spectrumAxis(const AmplitudeSpectrum& s) {
             a.bottomDb = a.topDb - 10.0;
     }
     return a;
+}
+
+double roundStep(double span) {
+    if (!(span > 0.0))
+        return 1.0;
+    const double raw = span / 5.0;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * power >= raw)
+            return m * power;
+    return 10.0 * power;
+}
+
+void paintCodeFigure(QPainter& p, const QRectF& rect,
+                     const std::vector<std::optional<double>>& values, int first, int last,
+                     double top, double bottom, const QString& title) {
+    const QRectF area = beginPlot(p, rect, title);
+    const QLocale locale;
+    const double span = top - bottom;
+    auto y = [&](double v) { return area.top() + (top - v) / span * area.height(); };
+    p.setPen(Qt::black);
+    for (double v : {bottom, 0.0, top})
+        p.drawText(QRectF(area.left() - kLeft + 18, y(v) - 8, kLeft - 24, 16),
+                   Qt::AlignRight | Qt::AlignVCenter, locale.toString(v, 'g', 4));
+    drawVerticalAxisName(p, rect, area, "LSB");
+    if (last < first) {
+        p.drawText(area, Qt::AlignCenter, "No codes");
+        p.restore();
+        return;
+    }
+    p.setPen(QPen(QColor(160, 160, 160), 1.0, Qt::DashLine));
+    p.drawLine(QPointF(area.left(), y(0.0)), QPointF(area.right(), y(0.0)));
+    const int columns = std::max(1, int(area.width()));
+    const double codes = std::max(1, last - first);
+    std::vector<double> low(std::size_t(columns), 0.0), high(std::size_t(columns), 0.0);
+    std::vector<bool> used(std::size_t(columns), false);
+    for (int k = first; k <= last && k < int(values.size()); ++k) {
+        if (!values[std::size_t(k)])
+            continue;
+        const double v = *values[std::size_t(k)];
+        const auto c =
+            std::size_t(std::clamp(int((k - first) / codes * (columns - 1) + 0.5), 0, columns - 1));
+        low[c] = used[c] ? std::min(low[c], v) : v;
+        high[c] = used[c] ? std::max(high[c], v) : v;
+        used[c] = true;
+    }
+    QPolygonF line;
+    for (int c = 0; c < columns; ++c) {
+        if (!used[std::size_t(c)])
+            continue;
+        const double x = area.left() + c;
+        line << QPointF(x, y(high[std::size_t(c)])) << QPointF(x, y(low[std::size_t(c)]));
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(170, 0, 0), 1.0));
+    p.drawPolyline(line);
+    drawAxisTexts(p, area, QString::number(first), {}, QString::number(last));
+    drawUnderAxis(p, area, "Code", {});
+    p.restore();
 }
 
 QString titleLine(const RunReport& report, const ChannelReport& channel, const QString& what) {

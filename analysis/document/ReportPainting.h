@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -55,6 +56,15 @@ void paintSpectrum(QPainter& p, const QRectF& rect, const AmplitudeSpectrum& spe
 /// column drawn as the span of its samples.
 void paintReplay(QPainter& p, const QRectF& rect, const RunRecord& run, RunChannel channel,
                  const QString& title);
+
+/// Values per code (DNL or INL in LSB) from `first` to `last` on an axis from `bottom` to `top`,
+/// each pixel column drawn as the span of its codes, with the zero line dashed.
+void paintCodeFigure(QPainter& p, const QRectF& rect,
+                     const std::vector<std::optional<double>>& values, int first, int last,
+                     double top, double bottom, const QString& title);
+
+/// A round step (1, 2 or 5 times a power of ten) of at least span / 5.
+double roundStep(double span);
 
 /// The colour of the n-th run of a comparison.
 QColor runColour(std::size_t n);
