@@ -106,6 +106,40 @@ std::int64_t midCode(std::int64_t lo, std::int64_t hi) {
 
 const QString kCodeAxis = QStringLiteral("Code (decimal, hexadecimal in parentheses)");
 
+// A trace of many points on a few hundred pixels: each pixel column is drawn as the span of the
+// values that fall in it (their lowest and highest), so the cost follows the width, not the
+// number of points, and no peak between two pixels is lost.
+class Envelope {
+public:
+    explicit Envelope(int columns)
+        : low_(std::size_t(columns), 0.0), high_(std::size_t(columns), 0.0),
+          used_(std::size_t(columns), false) {}
+    int columns() const { return int(used_.size()); }
+    // Column of position `at` in 0 .. last, the ends on the first and last column.
+    int columnOf(double at, double last) const {
+        return std::clamp(int(at / std::max(last, 1e-300) * (columns() - 1) + 0.5), 0,
+                          columns() - 1);
+    }
+    void add(int column, double v) {
+        const auto c = std::size_t(column);
+        low_[c] = used_[c] ? std::min(low_[c], v) : v;
+        high_[c] = used_[c] ? std::max(high_[c], v) : v;
+        used_[c] = true;
+    }
+    template <typename Y> QPolygonF line(double left, Y y) const {
+        QPolygonF out;
+        for (std::size_t c = 0; c < used_.size(); ++c)
+            if (used_[c])
+                out << QPointF(left + double(c), y(high_[c]))
+                    << QPointF(left + double(c), y(low_[c]));
+        return out;
+    }
+
+private:
+    std::vector<double> low_, high_;
+    std::vector<bool> used_;
+};
+
 std::vector<CurvePoint> curveOf(const ChannelReport& c) {
     return gaussianCurve(c.histogram, c.minCode, double(c.received), c.meanCodes, c.sigmaCodes);
 }
@@ -177,27 +211,12 @@ void paintCodeFigure(QPainter& p, const QRectF& rect,
     }
     p.setPen(QPen(QColor(160, 160, 160), 1.0, Qt::DashLine));
     p.drawLine(QPointF(area.left(), y(0.0)), QPointF(area.right(), y(0.0)));
-    const int columns = std::max(1, int(area.width()));
-    const double codes = std::max(1, last - first);
-    std::vector<double> low(std::size_t(columns), 0.0), high(std::size_t(columns), 0.0);
-    std::vector<bool> used(std::size_t(columns), false);
-    for (int k = first; k <= last && k < int(values.size()); ++k) {
-        if (!values[std::size_t(k)])
-            continue;
-        const double v = *values[std::size_t(k)];
-        const auto c =
-            std::size_t(std::clamp(int((k - first) / codes * (columns - 1) + 0.5), 0, columns - 1));
-        low[c] = used[c] ? std::min(low[c], v) : v;
-        high[c] = used[c] ? std::max(high[c], v) : v;
-        used[c] = true;
-    }
-    QPolygonF line;
-    for (int c = 0; c < columns; ++c) {
-        if (!used[std::size_t(c)])
-            continue;
-        const double x = area.left() + c;
-        line << QPointF(x, y(high[std::size_t(c)])) << QPointF(x, y(low[std::size_t(c)]));
-    }
+    Envelope envelope(std::max(1, int(area.width())));
+    for (int k = first; k <= last && k < int(values.size()); ++k)
+        if (values[std::size_t(k)])
+            envelope.add(envelope.columnOf(k - first, std::max(last - first, 1)),
+                         *values[std::size_t(k)]);
+    const QPolygonF line = envelope.line(area.left(), y);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(QColor(170, 0, 0), 1.0));
     p.drawPolyline(line);
@@ -369,28 +388,12 @@ void paintSpectrum(QPainter& p, const QRectF& rect, const AmplitudeSpectrum& s,
                            locale.toString(s.binWidthHz, 'g', 4), locale.toString(peakDb, 'f', 1),
                            locale.toString(peakHz, 'f', 2)));
 
-    // A thousand bins on a few hundred pixels: each pixel column is drawn as the span of its
-    // bins (their lowest and highest dB), so the cost follows the width, not the run's length,
-    // and no peak between two pixels is lost.
-    const int columns = std::max(1, int(area.width()));
-    std::vector<double> low(std::size_t(columns), 0.0), high(std::size_t(columns), 0.0);
-    std::vector<bool> used(std::size_t(columns), false);
-    for (std::size_t k = 1; k < s.amplitudeDb.size(); ++k) {
-        const double db = std::clamp(s.amplitudeDb[k], bottomDb, topDb);
-        const auto c = std::size_t(
-            std::clamp(int(s.frequencyHz[k] / nyquist * (columns - 1) + 0.5), 0, columns - 1));
-        low[c] = used[c] ? std::min(low[c], db) : db;
-        high[c] = used[c] ? std::max(high[c], db) : db;
-        used[c] = true;
-    }
-    QPolygonF line;
+    Envelope envelope(std::max(1, int(area.width())));
+    for (std::size_t k = 1; k < s.amplitudeDb.size(); ++k)
+        envelope.add(envelope.columnOf(s.frequencyHz[k], nyquist),
+                     std::clamp(s.amplitudeDb[k], bottomDb, topDb));
     auto y = [&](double db) { return area.top() + (topDb - db) / span * area.height(); };
-    for (int c = 0; c < columns; ++c) {
-        if (!used[std::size_t(c)])
-            continue;
-        const double x = area.left() + c;
-        line << QPointF(x, y(high[std::size_t(c)])) << QPointF(x, y(low[std::size_t(c)]));
-    }
+    const QPolygonF line = envelope.line(area.left(), y);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(QColor(0, 70, 170), 1.0));
     p.drawPolyline(line);
@@ -427,26 +430,11 @@ void paintReplay(QPainter& p, const QRectF& rect, const RunRecord& run, RunChann
     for (const auto& [y, code] : marks)
         p.drawText(QRectF(rect.left() + 18, y - 8, kLeft - 22, 16),
                    Qt::AlignRight | Qt::AlignVCenter, QString::number(code));
-    const int columns = std::max(1, int(area.width()));
-    std::vector<double> low(std::size_t(columns), 0.0), high(std::size_t(columns), 0.0);
-    std::vector<bool> used(std::size_t(columns), false);
-    for (const RunSample& s : run.samples) {
-        const double code = sampleCode(s, channel);
-        const auto c = std::size_t(
-            std::clamp(int(double(s.index) / double(std::max(passes - 1, 1)) * (columns - 1) + 0.5),
-                       0, columns - 1));
-        low[c] = used[c] ? std::min(low[c], code) : code;
-        high[c] = used[c] ? std::max(high[c], code) : code;
-        used[c] = true;
-    }
+    Envelope envelope(std::max(1, int(area.width())));
+    for (const RunSample& s : run.samples)
+        envelope.add(envelope.columnOf(s.index, std::max(passes - 1, 1)), sampleCode(s, channel));
     auto y = [&](double code) { return area.bottom() - (code - lo) / (hi - lo) * area.height(); };
-    QPolygonF line;
-    for (int c = 0; c < columns; ++c) {
-        if (!used[std::size_t(c)])
-            continue;
-        line << QPointF(area.left() + c, y(high[std::size_t(c)]))
-             << QPointF(area.left() + c, y(low[std::size_t(c)]));
-    }
+    const QPolygonF line = envelope.line(area.left(), y);
     p.setPen(QPen(QColor(0, 70, 170), 1.0));
     p.drawPolyline(line);
     p.restore();
