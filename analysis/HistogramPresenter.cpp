@@ -1,12 +1,15 @@
 #include "analysis/HistogramPresenter.h"
 
 #include "platform/BarChart.h"
+#include "platform/Picture.h"
 #include "platform/ScaleLabel.h"
 #include "platform/StripChart.h"
+#include "shell/AnalysisWindow.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <array>
 
 HistogramPresenter::HistogramPresenter(BarChart& histogram, QLineEdit& minCodeField,
@@ -15,7 +18,40 @@ HistogramPresenter::HistogramPresenter(BarChart& histogram, QLineEdit& minCodeFi
                                        QLabel& graphMidLabel, QLabel& graphMinLabel)
     : histogram_(histogram), minCodeField_(minCodeField), midCodeField_(midCodeField),
       maxCodeField_(maxCodeField), graph_(graph), graphMaxLabel_(graphMaxLabel),
-      graphMidLabel_(graphMidLabel), graphMinLabel_(graphMinLabel) {}
+      graphMidLabel_(graphMidLabel), graphMinLabel_(graphMinLabel) {
+    // A saved or copied chart names the run it shows and the units of its axes; the code texts
+    // are the window's, in hexadecimal as the Min and Max Code fields beside it.
+    Picture::setCaption(histogram_, [this] {
+        return Picture::Caption{pictureTitle(histogram_, "histogram"),
+                                "Code (hex)",
+                                "Count (samples)",
+                                {minCodeField_.text(), midCodeField_.text(), maxCodeField_.text()},
+                                {}};
+    });
+    Picture::setCaption(graph_, [this] {
+        return Picture::Caption{
+            pictureTitle(graph_, "replay"),
+            "Sample number",
+            "Code (hex)",
+            {"0", QString::number(graph_.pointsPerScreen() / 2),
+             QString::number(std::max(graph_.pointsPerScreen() - 1, 0))},
+            {graphMaxLabel_.text(), graphMidLabel_.text(), graphMinLabel_.text()}};
+    });
+}
+
+QString HistogramPresenter::pictureTitle(const QWidget& chart, const char* what) {
+    const auto* window = dynamic_cast<const AnalysisWindow*>(chart.window());
+    const RunRecord* run = window ? window->shownRun() : nullptr;
+    if (!run)
+        return QString("No run, %1").arg(what);
+    // The sigma-delta windows name their auxiliary charts "Aux...".
+    const QString channel = run->family == RunFamily::Sar          ? "ADC"
+                            : chart.objectName().startsWith("Aux") ? "Auxiliary ADC"
+                                                                   : "Primary ADC";
+    return QString("%1, %2, %3 %4")
+        .arg(QString::fromStdString(run->model), QString::fromStdString(run->dateTime), channel,
+             what);
+}
 
 ScaleLabelSet HistogramPresenter::labels() const {
     return {graphMaxLabel_, graphMidLabel_, graphMinLabel_};

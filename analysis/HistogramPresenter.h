@@ -11,6 +11,7 @@
 class BarChart;
 class QLabel;
 class QLineEdit;
+class QWidget;
 struct ScaleLabelSet;
 class StripChart;
 
@@ -63,6 +64,8 @@ public:
 
 private:
     ScaleLabelSet labels() const;
+    /// "RKT70C2, 2026-12-18T19:14:39Z, ADC histogram": the run the chart's window shows.
+    static QString pictureTitle(const QWidget& chart, const char* what);
     template <typename Code>
     void replaySamples(const ReplayScale& scale, std::span<const Code> samples);
 

@@ -2,7 +2,6 @@
 
 #include "analysis/core/RunReport.h"
 
-#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -10,13 +9,15 @@
 #include <vector>
 
 /// The run report's histogram of one converter: the bars of the analysis window's histogram and,
-/// drawn over them, the Gaussian of the run's mean and sigma (the value each bar would have on
-/// average), with the histogram's three codes under it. Drawn with QPainter.
+/// drawn over them as a smooth curve, the Gaussian of the run's mean and sigma (the value each
+/// bar would have on average), with the histogram's three codes under it. Drawn as the saved
+/// document draws it (ReportPainting).
 class HistogramPlot : public QWidget {
     Q_OBJECT
 public:
     explicit HistogramPlot(QWidget* parent = nullptr);
-    void setChannel(const ChannelReport& channel);
+    /// The title line names the model, the run's date and the channel.
+    void setChannel(const ChannelReport& channel, const QString& title);
 
     /// The bars drawn, leftmost first, and the overlay's value over each.
     const std::vector<double>& bars() const { return bars_; }
@@ -24,23 +25,23 @@ public:
     /// The top of the count axis: above every bar and the whole overlay.
     double axisTop() const { return top_; }
 
-    QSize sizeHint() const override { return {420, 220}; }
+    QSize sizeHint() const override { return {440, 250}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QString title_;
-    QColor colour_;
+    ChannelReport channel_;
     std::vector<double> bars_;
     std::vector<double> gaussian_;
-    QString minText_, midText_, maxText_;
     double top_ = 1.0;
 };
 
-/// The run report's amplitude spectrum of one sigma-delta converter: dB (re 1 V peak) over the
-/// frequency in Hz from 0 to half the update rate, with the strongest bin above 0 Hz named, so
-/// that mains hum and drift stand out. Drawn with QPainter.
+/// The run report's amplitude spectrum of one sigma-delta converter: dBFS over the frequency in
+/// Hz from 0 to half the update rate, with the noise floor per bin, the bin width and the
+/// strongest bin above 0 Hz under it, so that mains hum and drift stand out. Drawn as the saved
+/// document draws it (ReportPainting).
 class SpectrumPlot : public QWidget {
     Q_OBJECT
 public:
@@ -54,7 +55,7 @@ public:
     double axisTopDb() const { return topDb_; }
     double axisBottomDb() const { return bottomDb_; }
 
-    QSize sizeHint() const override { return {420, 220}; }
+    QSize sizeHint() const override { return {440, 250}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

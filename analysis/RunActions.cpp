@@ -1,10 +1,11 @@
 #include "analysis/RunActions.h"
 
 #include "analysis/LinearityWindow.h"
-
+#include "analysis/RunComparisonWindow.h"
 #include "analysis/RunReportWindow.h"
 #include "analysis/core/RunFile.h"
 #include "platform/BarChart.h"
+#include "platform/ComboBox.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Notice.h"
@@ -20,9 +21,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
+
+#include <optional>
 
 namespace RunActions {
 namespace {
@@ -123,6 +129,77 @@ void saveRun(QWidget* parent, Windows::Id analysisId) {
                      "Run saved to " + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
+// Reads a run file; one that cannot be read is told in a message naming it.
+std::optional<RunRecord> readRunTold(const QString& path) {
+    RunFileRead read = openRunFile(fsPath(path));
+    if (read.ok())
+        return std::move(*read.record);
+    MessageBox::show(
+        QString("%1 cannot be opened as a run: %2")
+            .arg(QFileInfo(path).fileName(), QString::fromStdString(read.error.text())),
+        "MOTH");
+    return std::nullopt;
+}
+
+QMenu* addReportFileMenu(QWidget& window, QLayout& layout,
+                         std::function<QString(const QString&)> write,
+                         std::function<QString()> proposedName) {
+    auto* menus = new QMenuBar(&window);
+    QMenu* file = menus->addMenu("&File");
+    file->setObjectName("File");
+    QAction* save = file->addAction("Save Report...");
+    save->setObjectName("SaveReport");
+    QWidget* owner = &window;
+    QObject::connect(save, &QAction::triggered, owner, [owner, write, proposedName] {
+        saveReportAsked(*owner, write, proposedName ? proposedName() : QString());
+    });
+    layout.setMenuBar(menus);
+    return file;
+}
+
+void saveReportAsked(QWidget& parent, const std::function<QString(const QString&)>& write,
+                     const QString& proposedName) {
+    QString path = FileDialog::getFileName(&parent, {FileDialog::Mode::Save, "Save Report",
+                                                     "PDF document (*.pdf);;HTML page (*.html)",
+                                                     proposedName});
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += ".pdf";
+    if (const QString fault = write(path); !fault.isEmpty())
+        MessageBox::show(fault, "MOTH");
+}
+
+RunComparisonWindow* compareRuns(QWidget* parent) {
+    const QStringList paths =
+        FileDialog::getFileNames(parent, {FileDialog::Mode::Open, "Compare Runs", kRunFilter});
+    if (paths.isEmpty())
+        return nullptr;
+    std::vector<ReportRun> runs;
+    for (const QString& path : paths) {
+        std::optional<RunRecord> record = readRunTold(path);
+        if (!record)
+            return nullptr;
+        const RunReport report = RunReport::of(*record);
+        runs.push_back({std::move(*record), report, QFileInfo(path).fileName()});
+    }
+    if (const QString fault = ReportDocument::comparisonFault(runs); !fault.isEmpty()) {
+        MessageBox::show(fault, "MOTH");
+        return nullptr;
+    }
+    QWidget* owner = parent ? parent->window() : nullptr;
+    auto* window =
+        owner ? owner->findChild<RunComparisonWindow*>(QString(), Qt::FindDirectChildrenOnly)
+              : nullptr;
+    if (!window)
+        window = new RunComparisonWindow(owner);
+    window->showRuns(std::move(runs));
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
 void openRun(QWidget* parent) {
     // A run going on ends by showing itself in its analysis window, which would replace the
     // opened run unasked; the file waits until the run is over. Every run is an exchange on
@@ -135,17 +212,12 @@ void openRun(QWidget* parent) {
         FileDialog::getFileName(parent, {FileDialog::Mode::Open, "Open Run", kRunFilter});
     if (path.isEmpty())
         return;
-    const RunFileRead read = openRunFile(fsPath(path));
-    if (!read.ok()) {
-        MessageBox::show(
-            QString("%1 cannot be opened as a run: %2")
-                .arg(QFileInfo(path).fileName(), QString::fromStdString(read.error.text())),
-            "MOTH");
+    const std::optional<RunRecord> record = readRunTold(path);
+    if (!record)
         return;
-    }
-    const Windows::Id id = analysisOf(read.record->family);
+    const Windows::Id id = analysisOf(record->family);
     Windows::show(id);
-    Windows::analysis(id).showOpenedRun(*read.record, QFileInfo(path).fileName().toStdString());
+    Windows::analysis(id).showOpenedRun(*record, QFileInfo(path).fileName().toStdString());
 }
 
 RunReportWindow* reportWindow(Windows::Id analysisId) {
@@ -174,6 +246,28 @@ RunReportWindow* showReport(Windows::Id analysisId) {
     return report;
 }
 
+// A live chart's picture: the model, the moment the picture was taken, the channel (the SAR
+// window's input channel; the sigma-delta window's converter), and the chart's scale labels.
+static Picture::Caption liveChartCaption(const QMainWindow& window, const StripChart& chart) {
+    const QString name = chart.objectName();
+    auto label = [&](const char* which) {
+        const auto* l = window.findChild<QLabel*>(name + which);
+        return l ? l->text() : QString();
+    };
+    QString channel = name.startsWith("Aux") ? "Auxiliary ADC" : "Primary ADC";
+    if (const auto* adc = window.findChild<ComboBox*>("ADCChan"))
+        channel = adc->Text();
+    const QString title = QString("%1, %2, %3 live chart")
+                              .arg(QString::fromStdString(global::ModelName),
+                                   QDateTime::currentDateTimeUtc().toString(Qt::ISODate), channel);
+    return {title,
+            "Sample number",
+            "Code (hex)",
+            {"0", QString::number(chart.pointsPerScreen() / 2),
+             QString::number(std::max(chart.pointsPerScreen() - 1, 0))},
+            {label("MaxLabel"), label("MidLabel"), label("MinLabel")}};
+}
+
 void installEvaluationMenus(QMainWindow& window, Windows::Id analysisId) {
     const RunMenuActions a = makeRunActions(window, analysisId);
     QMenu* file = window.findChild<QMenu*>("File");
@@ -182,8 +276,10 @@ void installEvaluationMenus(QMainWindow& window, Windows::Id analysisId) {
         file->insertActions(exit, {a.open, a.save, a.report});
         file->insertSeparator(exit);
     }
-    for (StripChart* chart : window.findChildren<StripChart*>())
+    for (StripChart* chart : window.findChildren<StripChart*>()) {
         Picture::installMenu(*chart, {}, pictureName(analysisId, *chart));
+        Picture::setCaption(*chart, [chart, &window] { return liveChartCaption(window, *chart); });
+    }
 }
 
 LinearityWindow* showLinearity() {

@@ -5,12 +5,15 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
 
 class QMainWindow;
+class QLayout;
 class QMenu;
 class QWidget;
 class LinearityWindow;
+class RunComparisonWindow;
 class RunReportWindow;
 
 /// What the user can do with a finished run from the evaluation and analysis windows: save it
@@ -21,6 +24,23 @@ namespace RunActions {
 
 /// The analysis window of a family: SAR_MOTH_Analysis or SD_MOTH_Analysis.
 Windows::Id analysisOf(RunFamily family);
+
+/// Gives a report window its menu bar with a File menu holding "Save Report..."
+/// (saveReportAsked with `write`); returns the File menu for the window's further items.
+QMenu* addReportFileMenu(QWidget& window, QLayout& layout,
+                         std::function<QString(const QString&)> write,
+                         std::function<QString()> proposedName = {});
+
+/// "Save Report...": asks for a .pdf or .html name, proposing `proposedName` (".pdf" added to a
+/// name without a suffix), and writes the document with `write`; what went wrong is told in a
+/// message box.
+void saveReportAsked(QWidget& parent, const std::function<QString(const QString&)>& write,
+                     const QString& proposedName = {});
+
+/// "Compare Runs...": asks for two to eight run files and shows them side by side in the
+/// comparison window kept beside `parent`. A file that cannot be read, a count outside two to
+/// eight, or runs of different families or models are refused with a message saying why.
+RunComparisonWindow* compareRuns(QWidget* parent);
 
 /// The name the save dialogs propose for a run, without a suffix: the model and the local date
 /// and time of the run's end, "RKT70C2-2026-12-18-214530" (the moment now for a date and time

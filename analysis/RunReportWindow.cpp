@@ -2,6 +2,8 @@
 
 #include "analysis/ReportPlots.h"
 #include "analysis/RunActions.h"
+#include "analysis/document/ReportDocument.h"
+#include "analysis/document/ReportPainting.h"
 #include "platform/Design.h"
 #include "platform/Picture.h"
 
@@ -12,12 +14,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-#include <functional>
 
 namespace {
 
@@ -26,29 +27,19 @@ char localeDecimalPoint() {
     return point.size() == 1 && point[0].unicode() < 0x80 ? char(point[0].unicode()) : '.';
 }
 
-QString voltsText(double volts) {
-    const DisplayVolts v = displayVolts(volts);
-    const bool micro = v.unit != "V";
-    return QLocale().toString(v.value, 'f', micro ? 3 : 6) + " " + QString::fromStdString(v.unit);
-}
-
-QString codesText(double codes, int decimals) {
-    return QLocale().toString(codes, 'f', decimals);
-}
-
-QString bitsText(double bits, bool held, int width) {
-    QString t = QLocale().toString(bits, 'f', 2) + " bits";
-    if (held)
-        t += QString(" (held to the %1-bit width)").arg(width);
-    return t;
-}
-
 } // namespace
 
 RunReportWindow::RunReportWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("RunReport");
     setWindowTitle("MOTH - Run Report");
     auto* layout = new QVBoxLayout(this);
+    QMenu* file = RunActions::addReportFileMenu(
+        *this, *layout, [this](const QString& path) { return saveReport(path); },
+        [this] { return RunActions::runFileStem(report_.model, report_.dateTime) + ".pdf"; });
+    saveReport_ = file->actions().front();
+    compareRuns_ = file->addAction("Compare Runs...");
+    compareRuns_->setObjectName("CompareRuns");
+    connect(compareRuns_, &QAction::triggered, this, [this] { RunActions::compareRuns(this); });
     summary_ = new QLabel(this);
     summary_->setObjectName("Summary");
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -115,6 +106,7 @@ void RunReportWindow::Copy_Click() {
 }
 
 void RunReportWindow::showRun(const RunRecord& run, const QString& openedFile) {
+    fileName_ = openedFile;
     setWindowTitle(openedFile.isEmpty() ? QString("MOTH - Run Report")
                                         : "MOTH - Run Report - " + openedFile);
     // The report of a run is worked out once: showing the same run again
@@ -132,72 +124,21 @@ void RunReportWindow::showRun(const RunRecord& run, const QString& openedFile) {
                                locale.toString(report_.samplesAsked)));
 
     // Two columns per converter, codes then volts, as on the clipboard.
-    struct Row {
-        const char* label;
-        std::function<QString(const ChannelReport&)> codes;
-        std::function<QString(const ChannelReport&)> volts;
-    };
-    const std::vector<Row> rows = {
-        {"Samples received",
-         [&](const ChannelReport& c) {
-             return QString("%1 of %2")
-                 .arg(locale.toString(qulonglong(c.received)),
-                      locale.toString(report_.samplesAsked));
-         },
-         nullptr},
-        {"Mean", [](const ChannelReport& c) { return codesText(c.meanCodes, 3); },
-         [](const ChannelReport& c) { return voltsText(c.meanVolts); }},
-        {"Standard deviation", [](const ChannelReport& c) { return codesText(c.sigmaCodes, 3); },
-         [](const ChannelReport& c) { return voltsText(c.sigmaVolts); }},
-        {"Minimum", [](const ChannelReport& c) { return codesText(c.minCode, 0); },
-         [](const ChannelReport& c) { return voltsText(c.minVolts); }},
-        {"Maximum", [](const ChannelReport& c) { return codesText(c.maxCode, 0); },
-         [](const ChannelReport& c) { return voltsText(c.maxVolts); }},
-        {"Peak-to-peak", [](const ChannelReport& c) { return codesText(double(c.ppCodes), 0); },
-         [](const ChannelReport& c) { return voltsText(c.ppVolts); }},
-        {"Gaussian peak-to-peak (6.6 \u03C3)",
-         [](const ChannelReport& c) { return codesText(c.gaussianPpCodes, 3); },
-         [](const ChannelReport& c) { return voltsText(c.gaussianPpVolts); }},
-        {"Effective resolution",
-         [](const ChannelReport& c) {
-             return bitsText(c.effectiveBits, c.effectiveHeld, c.scale.bits);
-         },
-         nullptr},
-        {"Noise-free resolution",
-         [](const ChannelReport& c) {
-             return bitsText(c.noiseFreeBits, c.noiseFreeHeld, c.scale.bits);
-         },
-         nullptr},
-    };
+    const ReportDocument::Table table = ReportDocument::figureTable(report_, locale);
     figures_->clear();
-    figures_->setRowCount(int(rows.size()));
-    figures_->setColumnCount(int(report_.channels.size()) * 2);
-    QStringList header;
-    for (const ChannelReport& c : report_.channels) {
-        const QString title = QString::fromStdString(c.title);
-        header << title + " (codes)" << title + " (volts)";
-    }
-    figures_->setHorizontalHeaderLabels(header);
+    figures_->setRowCount(int(table.rows.size()));
+    figures_->setColumnCount(int(table.header.size()) - 1);
+    figures_->setHorizontalHeaderLabels(table.header.mid(1));
     QStringList labels;
-    for (const Row& r : rows)
-        labels << QString::fromUtf8(r.label);
+    for (const QStringList& r : table.rows)
+        labels << r.value(0);
     figures_->setVerticalHeaderLabels(labels);
-    for (int row = 0; row < int(rows.size()); ++row) {
-        for (int ch = 0; ch < int(report_.channels.size()); ++ch) {
-            const ChannelReport& c = report_.channels[std::size_t(ch)];
-            const bool any = !c.empty() || row == 0;
-            auto put = [&](int column, const QString& text) {
-                auto* item = new QTableWidgetItem(text);
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                figures_->setItem(row, column, item);
-            };
-            put(ch * 2,
-                any && rows[std::size_t(row)].codes ? rows[std::size_t(row)].codes(c) : QString());
-            put(ch * 2 + 1, any && !c.empty() && rows[std::size_t(row)].volts
-                                ? rows[std::size_t(row)].volts(c)
-                                : QString());
+    for (int row = 0; row < int(table.rows.size()); ++row)
+        for (int column = 1; column < table.header.size(); ++column) {
+            auto* item = new QTableWidgetItem(table.rows[std::size_t(row)].value(column));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            figures_->setItem(row, column - 1, item);
         }
-    }
     // The table shows all its rows without a scroll bar.
     int height = figures_->horizontalHeader()->sizeHint().height() + 2 * figures_->frameWidth();
     for (int row = 0; row < figures_->rowCount(); ++row)
@@ -219,7 +160,7 @@ void RunReportWindow::showRun(const RunRecord& run, const QString& openedFile) {
         auto* row = new QHBoxLayout;
         auto* histogram = new HistogramPlot(plots_);
         histogram->setObjectName(QString::fromStdString(c.title + " histogram"));
-        histogram->setChannel(c);
+        histogram->setChannel(c, ReportPainting::titleLine(report_, c, "histogram"));
         Picture::installMenu(*histogram, {},
                              [stem, h = histogram] { return stem + "-" + h->objectName(); });
         histograms_.push_back(histogram);
@@ -229,7 +170,7 @@ void RunReportWindow::showRun(const RunRecord& run, const QString& openedFile) {
                 continue;
             auto* spectrum = new SpectrumPlot(plots_);
             spectrum->setObjectName(QString::fromStdString(c.title + " spectrum"));
-            spectrum->setSpectrum(s, QString::fromStdString(c.title + " amplitude spectrum"));
+            spectrum->setSpectrum(s, ReportPainting::titleLine(report_, c, "amplitude spectrum"));
             Picture::installMenu(*spectrum, {},
                                  [stem, p = spectrum] { return stem + "-" + p->objectName(); });
             spectra_.push_back(spectrum);
@@ -237,4 +178,9 @@ void RunReportWindow::showRun(const RunRecord& run, const QString& openedFile) {
         }
         plotRows_->addLayout(row, 1);
     }
+}
+
+QString RunReportWindow::saveReport(const QString& path) const {
+    const ReportRun run{shownRun_.value_or(RunRecord{}), report_, fileName_};
+    return ReportDocument::write(ReportDocument::reportContent(run, QLocale()), path);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class HistogramPlot;
+class QAction;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -29,7 +30,8 @@ public:
 
     /// Works out the report of the run and shows its figures and plots; the same run again
     /// keeps what is shown, worked out once. The caption names the run file the run came from,
-    /// if any ("MOTH - Run Report - run.csv").
+    /// if any ("MOTH - Run Report - run.csv"), and so does the title of
+    /// a saved report.
     void showRun(const RunRecord& run, const QString& openedFile = {});
 
     /// Fits the window to a free screen area (in the screen's coordinates), as showing it does
@@ -49,14 +51,25 @@ public:
     QString tableText() const;
     void Copy_Click();
 
+    /// Writes the report of the run shown; returns what went wrong, or an empty text.
+    QString saveReport(const QString& path) const;
+    /// File > "Save Report...": asks for a .pdf or .html name and writes the report there
+    /// (RunActions::saveReportAsked).
+    QAction& SaveReportAction() { return *saveReport_; }
+    /// "Compare Runs...": see RunActions::compareRuns.
+    QAction& CompareRunsAction() { return *compareRuns_; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    QString fileName_;
     RunReport report_;
     // The run report_ was made of.
     std::optional<RunRecord> shownRun_;
+    QAction* saveReport_ = nullptr;
+    QAction* compareRuns_ = nullptr;
     QLabel* summary_ = nullptr;
     QTableWidget* figures_ = nullptr;
     QWidget* plots_ = nullptr;

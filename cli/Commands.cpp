@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include "analysis/document/ReportDocument.h"
+
 #include "cli/Acquire.h"
 #include "cli/Output.h"
 
@@ -373,7 +375,66 @@ int runAcquire(const AcquireOptions& options) {
     return acquire(options);
 }
 
+namespace {
+
+// The tables of a comparison as tab-separated text, a star before the label of each row that
+// differs between the runs.
+QString tablesText(const ReportDocument::Content& content) {
+    QString out;
+    for (const QString& line : content.lines)
+        out += line + '\n';
+    for (const ReportDocument::Table& t : content.tables) {
+        out += '\n' + t.caption + '\n' + t.header.join('\t') + '\n';
+        for (std::size_t r = 0; r < t.rows.size(); ++r) {
+            QStringList cells = t.rows[r];
+            if (r < t.marked.size() && t.marked[r])
+                cells[0] = "* " + cells[0];
+            out += cells.join('\t') + '\n';
+        }
+    }
+    return out;
+}
+
+int runDocument(const AnalyseOptions& options) {
+    std::vector<ReportRun> runs;
+    for (const QString& file : options.files) {
+        const RunFileRead read = openRunFile(pathOf(file));
+        if (!read.ok()) {
+            printErr(QStringLiteral("moth-cli analyse: %1: %2\n")
+                         .arg(file, QString::fromStdString(read.error.text())));
+            return Failed;
+        }
+        runs.push_back({*read.record, RunReport::of(*read.record), file});
+    }
+    // The document's numbers as the window writes them in the C locale: '.' and no grouping.
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    ReportDocument::Content content;
+    if (options.compare) {
+        if (const QString fault = ReportDocument::comparisonFault(runs); !fault.isEmpty()) {
+            printErr(QStringLiteral("moth-cli analyse: %1\n").arg(fault));
+            return Failed;
+        }
+        content = ReportDocument::comparisonContent(runs, locale);
+    } else {
+        content = ReportDocument::reportContent(runs.front(), locale);
+    }
+    if (options.report.isEmpty()) {
+        printOut(tablesText(content));
+        return Done;
+    }
+    if (const QString fault = ReportDocument::write(content, options.report); !fault.isEmpty()) {
+        printErr(QStringLiteral("moth-cli analyse: %1\n").arg(fault));
+        return Failed;
+    }
+    return Done;
+}
+
+} // namespace
+
 int runAnalyse(const AnalyseOptions& options) {
+    if (options.compare || !options.report.isEmpty())
+        return runDocument(options);
     int code = Done;
     QJsonArray reports;
     for (const QString& file : options.files) {

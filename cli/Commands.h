@@ -61,6 +61,10 @@ struct AcquireOptions {
 struct AnalyseOptions {
     QStringList files;
     bool json = false;
+    /// --report: the document (.pdf or .html) of the run, or of the comparison.
+    QString report;
+    /// --compare: the runs side by side, as a tab-separated table (or in the document).
+    bool compare = false;
 };
 
 /// Right after the port opened: the note about a slow USB serial adapter on

@@ -8,9 +8,12 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <string_view>
 
 namespace {
 
@@ -37,7 +40,8 @@ const char* const kSweepUsage =
     "                      [--set NAME=VALUE ...] -o FOLDER [-q] [--board-divider CD]\n";
 const char* const kAnalyseUsage =
     "moth-cli analyse [--json] FILE...\n"
-    "       moth-cli analyse --linearity --input ramp|sine [--json] FILE...\n";
+    "       moth-cli analyse --linearity --input ramp|sine [--json] FILE...\n"
+    "       moth-cli analyse [--compare] [--report FILE.pdf|FILE.html] FILE...\n";
 
 QString shortUsage() {
     QString text;
@@ -71,6 +75,30 @@ QCommandLineOption quietOption(const char* description) {
 }
 
 const QCommandLineOption kJson(QStringLiteral("json"), QStringLiteral("Write JSON."));
+const QCommandLineOption kReport(QStringLiteral("report"),
+                                 QStringLiteral("Write the whole report as one document, PDF or "
+                                                "HTML by the name's suffix."),
+                                 QStringLiteral("FILE"));
+const QCommandLineOption kCompare(QStringLiteral("compare"),
+                                  QStringLiteral("Put two to eight runs of one model side by "
+                                                 "side."));
+
+bool isReportName(const QString& path) {
+    const QString lower = path.toLower();
+    return lower.endsWith(QLatin1String(".pdf")) || lower.endsWith(QLatin1String(".html")) ||
+           lower.endsWith(QLatin1String(".htm"));
+}
+
+// A document is drawn with Qt Gui's painter, which needs a Gui application; it draws offscreen,
+// so no display is asked for.
+bool drawsDocument(int argc, char* argv[]) {
+    if (argc < 2 || std::string_view(argv[1]) != "analyse")
+        return false;
+    for (int i = 2; i < argc; ++i)
+        if (std::string_view(argv[i]).starts_with("--report"))
+            return true;
+    return false;
+}
 
 // The options of a run that acquire and sweep share.
 void addRunOptions(QCommandLineParser& p) {
@@ -271,9 +299,13 @@ std::map<QString, Subcommand> subcommands() {
             return sweep(o);
         }};
     table["analyse"] = {
-        "Print the figures of saved run files, one line each.", kAnalyseUsage,
+        "Print the figures of saved run files, one line each; or write a run's report as one "
+        "document; or put runs side by side.",
+        kAnalyseUsage,
         [](QCommandLineParser& p) {
             p.addOption(kJson);
+            p.addOption(kReport);
+            p.addOption(kCompare);
             p.addOption({QStringLiteral("linearity"),
                          QStringLiteral("The code-density DNL and INL of SAR runs taken together "
                                         "(needs --input).")});
@@ -285,9 +317,35 @@ std::map<QString, Subcommand> subcommands() {
                                     QStringLiteral("FILE..."));
         },
         [](const QCommandLineParser& p, QString& error) {
-            AnalyseOptions o{.files = p.positionalArguments(), .json = p.isSet(kJson)};
+            AnalyseOptions o{.files = p.positionalArguments(),
+                             .json = p.isSet(kJson),
+                             .report = p.value(kReport),
+                             .compare = p.isSet(kCompare)};
             if (o.files.isEmpty()) {
                 error = QStringLiteral("analyse needs at least one run file");
+                return int(Usage);
+            }
+            if (p.isSet(kReport) && !isReportName(o.report)) {
+                error = QStringLiteral("--report writes a .pdf or .html file, not \"%1\"")
+                            .arg(o.report);
+                return int(Usage);
+            }
+            if (o.json && (o.compare || p.isSet(kReport))) {
+                error = QStringLiteral("--json cannot go with --compare or --report");
+                return int(Usage);
+            }
+            if (o.compare && (o.files.size() < 2 || o.files.size() > 8)) {
+                error = QStringLiteral("--compare takes two to eight run files, not %1")
+                            .arg(o.files.size());
+                return int(Usage);
+            }
+            if (p.isSet(kReport) && !o.compare && o.files.size() != 1) {
+                error = QStringLiteral("--report writes the report of one run file (or, with "
+                                       "--compare, of two to eight)");
+                return int(Usage);
+            }
+            if (p.isSet(QStringLiteral("linearity")) && (o.compare || p.isSet(kReport))) {
+                error = QStringLiteral("--linearity cannot go with --compare or --report");
                 return int(Usage);
             }
             const QStringList inputs = p.values(QStringLiteral("input"));
@@ -370,7 +428,13 @@ int run(const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (drawsDocument(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("moth-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MOTH_VERSION));
     const int code = run(argumentsOf(argc, argv));

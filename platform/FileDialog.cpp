@@ -43,6 +43,18 @@ void setLastFolder(const QString& f) {
     folder() = f;
 }
 
+QStringList getFileNames(QWidget* parent, const Request& request) {
+    Request r = request;
+    r.mode = Mode::Open;
+    r.start = folder().isEmpty() ? QDir::currentPath() : folder();
+    const QStringList chosen =
+        hook() ? hook()(r).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+               : QFileDialog::getOpenFileNames(parent, r.caption, r.start, r.filter);
+    if (!chosen.isEmpty())
+        folder() = QFileInfo(chosen.front()).absolutePath();
+    return chosen;
+}
+
 void setHook(std::function<QString(const Request&)> h) {
     hook() = std::move(h);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -34,6 +35,10 @@ QString getFileName(QWidget* parent, const Request& request);
 /// afresh (a new run of the program).
 QString lastFolder();
 void setLastFolder(const QString& folder);
+
+/// Several existing files chosen at once (the request's mode is taken as Open); empty when the
+/// user cancelled. A hook answers with the names one a line.
+QStringList getFileNames(QWidget* parent, const Request& request);
 
 /// Replaces the dialogs by a hook; an empty function restores them.
 void setHook(std::function<QString(const Request&)> hook);

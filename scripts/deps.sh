@@ -11,6 +11,8 @@ PACKAGES=(
     fonts-liberation
     # The run-file tests read saved runs back with Python's csv module and pandas.
     python3 python3-pandas
+    # The report tests read the saved PDF back with pdftotext.
+    poppler-utils
     # The fuzz targets: clang with its libFuzzer and sanitizer runtimes, and
     # the symbolizer that names the lines of a crash.
     clang-14 libclang-rt-14-dev llvm-14

@@ -155,40 +155,42 @@ ChannelReport channelReport(const RunRecord& record, RunChannel channel) {
     return c;
 }
 
-// The samples of a channel in volts at every position of the run; a position whose packet never
-// came takes the mean of those that did.
-std::vector<double> evenlySpacedVolts(const RunRecord& record, RunChannel channel) {
+// The samples of a channel at every position of the run as fractions of a full-scale sine's
+// amplitude (half the codes of the channel's width); a position whose packet never came takes the
+// mean of those that did. Counted in codes, so a reference text without a number still gives a
+// spectrum.
+std::vector<double> evenlySpacedFullScale(const RunRecord& record, RunChannel channel) {
     const ChannelScale scale = channelScale(record, channel);
     const bool primary = channel == RunChannel::Primary;
     // The three-byte primary values count from their own mid-scale.
-    const double voltsPerCode =
-        primary ? scale.fullScaleVolts / std::ldexp(1.0, FullCodeBits) : scale.voltsPerCode;
+    const int bits = primary ? FullCodeBits : scale.codeBits;
+    const double perCode = 1.0 / std::ldexp(1.0, bits - 1);
     const std::int64_t zeroCode =
         primary && scale.zeroCode != 0 ? std::int64_t{1} << (FullCodeBits - 1) : scale.zeroCode;
-    std::vector<double> volts(static_cast<std::size_t>(std::max(record.samplePasses, 0)), 0.0);
-    std::vector<bool> filled(volts.size(), false);
+    std::vector<double> values(static_cast<std::size_t>(std::max(record.samplePasses, 0)), 0.0);
+    std::vector<bool> filled(values.size(), false);
     double sum = 0.0;
     std::size_t count = 0;
     for (const RunSample& s : record.samples) {
         if (!holdsChannel(s, channel))
             continue;
         const std::int32_t code = primary ? s.primary24 : s.aux;
-        const double v = static_cast<double>(code - zeroCode) * voltsPerCode;
+        const double v = static_cast<double>(code - zeroCode) * perCode;
         const auto at = static_cast<std::size_t>(s.index);
-        if (at >= volts.size())
+        if (at >= values.size())
             continue;
-        volts[at] = v;
+        values[at] = v;
         filled[at] = true;
         sum += v;
         ++count;
     }
     if (count > 0) {
         const double mean = sum / static_cast<double>(count);
-        for (std::size_t i = 0; i < volts.size(); ++i)
+        for (std::size_t i = 0; i < values.size(); ++i)
             if (!filled[i])
-                volts[i] = mean;
+                values[i] = mean;
     }
-    return volts;
+    return values;
 }
 
 std::string numberText(double v, char decimalPoint) {
@@ -296,8 +298,10 @@ RunReport RunReport::of(const RunRecord& record) {
         for (const RunChannel channel : record.channels()) {
             if (rate <= 0.0 || record.samplePasses < 2 || record.samples.empty())
                 continue;
-            AmplitudeSpectrum s = amplitudeSpectrum(evenlySpacedVolts(record, channel), rate);
+            AmplitudeSpectrum s = amplitudeSpectrum(evenlySpacedFullScale(record, channel), rate);
             s.channel = channel;
+            s.binWidthHz = s.points > 0 ? rate / static_cast<double>(s.points) : 0.0;
+            s.noiseFloorDb = spectrumNoiseFloorDb(s);
             r.spectra.push_back(std::move(s));
         }
     }
@@ -399,4 +403,89 @@ std::string reportTableText(const RunReport& report, char decimalPoint) {
     row("Noise-free resolution (bits)", noiseFree);
     row("Noise-free resolution held to the converter's width", noiseFreeHeld);
     return out;
+}
+
+double spectrumNoiseFloorDb(const AmplitudeSpectrum& spectrum) {
+    std::vector<double> power;
+    for (std::size_t k = 1; k < spectrum.amplitudeDb.size(); ++k)
+        power.push_back(spectrum.amplitudeDb[k] <= AmplitudeSpectrum::FloorDb
+                            ? 0.0
+                            : std::pow(10.0, spectrum.amplitudeDb[k] / 10.0));
+    if (power.empty())
+        return AmplitudeSpectrum::FloorDb;
+    const auto middle = power.begin() + static_cast<std::ptrdiff_t>(power.size() / 2);
+    std::nth_element(power.begin(), middle, power.end());
+    const double mean = *middle / std::numbers::ln2;
+    return mean > 0.0 ? std::max(10.0 * std::log10(mean), AmplitudeSpectrum::FloorDb)
+                      : AmplitudeSpectrum::FloorDb;
+}
+
+std::vector<CurvePoint> gaussianCurve(const CodeHistogram& h, std::int64_t minCode, double count,
+                                      double mean, double sigma, int points) {
+    std::vector<CurvePoint> out;
+    if (h.empty || count <= 0.0 || h.columnsShown <= 0 || points < 2)
+        return out;
+    // Per code a bar is one code wide and counts it; binned, bar j starts BinWidth * j codes in
+    // and counts CodesPerBin + 1 codes, scaled by BinWidth / CodesPerBin.
+    const double codesPerSlot = h.perCode ? 1.0 : h.binWidth;
+    const double window = h.perCode ? 1.0 : static_cast<double>(h.codesPerBin + 1);
+    const double firstCentre =
+        static_cast<double>(minCode) + (h.perCode ? 0.0 : static_cast<double>(h.codesPerBin) / 2.0);
+    const double scale = h.perCode ? 1.0 : h.binWidth / static_cast<double>(h.codesPerBin);
+    const double slots = static_cast<double>(h.columnsShown);
+    out.reserve(static_cast<std::size_t>(points));
+    for (int i = 0; i < points; ++i) {
+        const double slot = slots * static_cast<double>(i) / static_cast<double>(points - 1);
+        const double centre = firstCentre + (slot - 0.5) * codesPerSlot;
+        out.push_back(
+            {slot, count * scale *
+                       gaussianMass(centre - window / 2.0, centre + window / 2.0, mean, sigma)});
+    }
+    return out;
+}
+
+std::string codeText(std::int64_t code) {
+    return std::to_string(code) + " (" + hexText(code) + ")";
+}
+
+std::vector<RunSettingRow> runSettingRows(const RunRecord& r) {
+    std::vector<RunSettingRow> rows;
+    rows.push_back({"Line speed (baud)", std::to_string(r.baud)});
+    if (r.family == RunFamily::Sar) {
+        const SarRunSettings& s = r.sar;
+        rows.push_back({"Input Channel", s.channel});
+        rows.push_back({"ADC Reference", s.reference});
+        rows.push_back({"Conversion Time", s.conversionClock});
+        rows.push_back({"Aquistion Time", s.acquisitionTime});
+        rows.push_back({"External Vref (V)", s.referenceIndex == 0 ? std::string() : s.vref});
+        rows.push_back({"Master Clock (MHz)", s.masterClock});
+        rows.push_back({"Sampling Freq (kHz)", s.samplingRate});
+        rows.push_back({"Conversion Time (us)", s.conversionTime});
+        return rows;
+    }
+    const SdRunSettings& s = r.sd;
+    auto onOff = [](bool on) { return std::string(on ? "On" : "Off"); };
+    rows.push_back({"SF (Hex)", s.sf});
+    rows.push_back({"Update Rate (Hz)", s.updateRate});
+    rows.push_back({"Chop", s.chopDisabled ? "Disabled" : "Enabled"});
+    rows.push_back({"Notch", s.notchEnabled ? "Enabled" : "Disabled"});
+    rows.push_back({"Buffer", s.bufferIndex == 0 ? "Fully buffered" : "Bypassed"});
+    rows.push_back({"Core clock divider (CD)", std::to_string(s.clockDivider)});
+    rows.push_back({"DAC", s.dacOn ? "On, data " + s.dacData : "Off"});
+    rows.push_back({"IEXC1", onOff(s.iexc1On)});
+    rows.push_back({"IEXC2", onOff(s.iexc2On)});
+    rows.push_back({"External Vref", s.vref});
+    auto channel = [&](const char* title, const SdChannelSettings& c) {
+        const std::string t = title;
+        rows.push_back({t, onOff(c.on)});
+        if (!c.on)
+            return;
+        rows.push_back({t + " ADC Reference", c.referenceIndex == 0 ? "Internal" : "External"});
+        rows.push_back({t + " Input Channel", c.inputChannel});
+        rows.push_back({t + " Input Range", c.inputRange});
+        rows.push_back({t + " Polarity", c.modeIndex == 0 ? "Bipolar" : "Unipolar"});
+    };
+    channel("Primary ADC", s.primary);
+    channel("Auxiliary ADC", s.aux);
+    return rows;
 }

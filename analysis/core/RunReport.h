@@ -69,12 +69,14 @@ struct ChannelReport {
 
 /// The amplitude spectrum of one sigma-delta channel at the run's update rate.
 ///
-/// The samples are taken in volts (the primary from its three-byte values), positions whose
+/// The samples are taken as fractions of a full-scale sine's amplitude (half the codes the
+/// converter spans; the primary from its three-byte values, 2^23 of them), positions whose
 /// packet never came are filled with the mean, the mean is removed (so the plot's scale is set by
 /// the noise, hum and drift, not by the input level), a periodic Hann window is applied and a
 /// discrete Fourier transform of exactly the run's length is worked out (no zero padding, so bin
-/// k lies at k * rate / points). Amplitudes are peak volts of a sine, corrected for the window's
-/// coherent gain, in dB relative to 1 V; a bin without any amplitude shows FloorDb.
+/// k lies at k * rate / points). Amplitudes are peaks of a sine, corrected for the window's
+/// coherent gain, in dBFS: 0 dB is a sine from the bottom to the top of the converter's range,
+/// whatever the reference. A bin without any amplitude shows FloorDb.
 struct AmplitudeSpectrum {
     static constexpr double FloorDb = -300.0;
     RunChannel channel = RunChannel::Primary;
@@ -82,7 +84,12 @@ struct AmplitudeSpectrum {
     std::size_t points = 0;
     /// Bins 0 .. points / 2.
     std::vector<double> frequencyHz;
+    /// dBFS (see above) for a spectrum of the run report.
     std::vector<double> amplitudeDb;
+    /// The spacing of the bins, rate / points; 0 without bins.
+    double binWidthHz = 0.0;
+    /// The level of the noise in one bin (see spectrumNoiseFloorDb).
+    double noiseFloorDb = FloorDb;
 };
 
 struct RunReport {
@@ -135,3 +142,37 @@ std::string displayVoltsText(double volts, char decimalPoint = '.');
 /// volts), which a spreadsheet pastes as a table. Numbers carry up to 15 significant digits with
 /// the given decimal point, volts unscaled; an empty channel leaves its cells empty.
 std::string reportTableText(const RunReport& report, char decimalPoint = '.');
+
+/// The noise floor per bin of a spectrum, in its dB: the mean power of a bin above 0 Hz,
+/// estimated from the median bin power divided by ln 2 (the median of white noise's
+/// exponentially distributed bin power), so that hum or a test tone in a few bins does not raise
+/// it. FloorDb without bins above 0 Hz.
+double spectrumNoiseFloorDb(const AmplitudeSpectrum& spectrum);
+
+/// One point of the Gaussian overlay drawn as a curve: `slot` counts bars from the left edge of
+/// the first (bar i spans i .. i + 1, its centre at i + 0.5), `value` is on the bars' scale.
+struct CurvePoint {
+    double slot = 0.0;
+    double value = 0.0;
+};
+
+/// The Gaussian overlay (see gaussianOverlay) as a smooth curve of `points` places evenly spread
+/// over the bars shown: at each place the mass of the window of codes one bar counts, centred
+/// there, so at the bars' centres it meets the overlay's values. Empty for an empty histogram.
+std::vector<CurvePoint> gaussianCurve(const CodeHistogram& histogram, std::int64_t minCode,
+                                      double count, double mean, double sigma, int points = 241);
+
+/// A code as the report writes it: decimal, followed by the hexadecimal in parentheses where
+/// the analysis window shows the code in hexadecimal, "2048 (800)".
+std::string codeText(std::int64_t code);
+
+/// One setting of a run as the analysis window shows it: its label and its text.
+struct RunSettingRow {
+    std::string label;
+    std::string value;
+};
+
+/// The run's settings that the analysis reads, in the order the analysis window shows them: the
+/// line speed, then the family's own (SAR: channel, reference, clocks and rate; sigma-delta:
+/// filter, analog peripherals and each converter's settings).
+std::vector<RunSettingRow> runSettingRows(const RunRecord& record);

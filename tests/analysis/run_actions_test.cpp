@@ -2,12 +2,14 @@
 // and the report window itself.
 #include "analysis/ReportPlots.h"
 #include "analysis/RunActions.h"
+#include "analysis/RunComparisonWindow.h"
 #include "analysis/RunReportWindow.h"
 #include "analysis/core/RunFile.h"
 #include "analysis/core/RunReport.h"
 #include "platform/BarChart.h"
 #include "platform/FileDialog.h"
 #include "platform/Notice.h"
+#include "platform/Picture.h"
 #include "platform/StripChart.h"
 #include "run_fixtures.h"
 #include "shell/AnalysisWindow.h"
@@ -28,7 +30,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -441,7 +445,9 @@ TEST_F(RunActionsTest, ReportShowsTheFiguresInTheLocalesNumbers) {
     EXPECT_EQ(cell("Mean", 1), "1,250000 V");
     EXPECT_EQ(cell("Standard deviation", 0), "1,000");
     EXPECT_EQ(cell("Standard deviation", 1), "610,352 \u00B5V");
-    EXPECT_EQ(cell("Minimum", 0), "2.047");
+    // The extremes as the analysis window shows them, in hexadecimal, beside the decimal.
+    EXPECT_EQ(cell("Minimum", 0), "2.047 (7FF)");
+    EXPECT_EQ(cell("Maximum", 0), "2.049 (801)");
     EXPECT_EQ(cell("Peak-to-peak", 0), "2");
     EXPECT_EQ(cell("Peak-to-peak", 1), "0,001221 V"); // 1.22 mV: volts from 1 mV on
     EXPECT_EQ(cell("Gaussian peak-to-peak (6.6 \u03C3)", 0), "6,600");
@@ -537,3 +543,199 @@ TEST_F(RunActionsTest, AnalysisChartsAndTheReportsPlotsHavePictureMenus) {
 }
 
 } // namespace
+
+// A saved picture of a report plot explains itself: the title line names model, run date and
+// channel, the axes their units, the histogram's codes in decimal with their hexadecimal as in
+// the table beside it. Written through the code that saves every picture.
+TEST_F(RunActionsTest, SavedReportPicturesCarryTitleAndAxesWithUnits) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const RunRecord run = sdRun(
+        "RKT70F1", 256, [](int i) { return 0x800000 + (i * 37) % 101; },
+        [](int i) { return 0x400000 + (i % 7); });
+    RunReportWindow w;
+    w.showRun(run);
+    ASSERT_EQ(w.histograms().size(), 2u);
+    ASSERT_EQ(w.spectra().size(), 2u);
+    struct Case {
+        QWidget* plot;
+        QStringList texts;
+    };
+    const ChannelReport& primary = w.report().channels[0];
+    const Case cases[] = {
+        {w.histograms()[0],
+         {"RKT70F1, 2026-12-18T20:14:39+01:00, Primary ADC histogram", "Count (samples per bar)",
+          "Code (decimal, hexadecimal in parentheses)",
+          QString::fromStdString(codeText(primary.minCode)),
+          QString::fromStdString(codeText(primary.maxCode))}},
+        {w.spectra()[1],
+         {"RKT70F1, 2026-12-18T20:14:39+01:00, Auxiliary ADC amplitude spectrum",
+          "dBFS (0 dB = full-scale sine)", "Frequency (Hz)", "dBFS per bin, bin width"}},
+    };
+    for (const Case& c : cases) {
+        c.plot->resize(520, 280);
+        const QString path = dir.filePath(c.plot->objectName() + ".svg");
+        ASSERT_EQ(Picture::save(*c.plot, path, 1), "");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString svg = QString::fromUtf8(file.readAll()).toHtmlEscaped();
+        for (const QString& t : c.texts)
+            EXPECT_TRUE(svg.contains(t.toHtmlEscaped())) << t.toStdString();
+    }
+}
+
+// "Save Report..." writes the document by the name the dialog gives; a name without a suffix
+// gets ".pdf".
+TEST_F(RunActionsTest, SaveReportWritesTheDocument) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RunReportWindow w;
+    w.showRun(kSar, "kept.csv");
+    const QString chosen = dir.filePath("report");
+    FileDialog::setHook([&](const FileDialog::Request& r) {
+        EXPECT_EQ(r.caption, "Save Report");
+        EXPECT_TRUE(r.proposedName.startsWith("RKT70C2-2026-12-18-"))
+            << r.proposedName.toStdString();
+        EXPECT_TRUE(r.proposedName.endsWith(".pdf")) << r.proposedName.toStdString();
+        return chosen;
+    });
+    w.SaveReportAction().trigger();
+    FileDialog::setHook({});
+    QFile pdf(chosen + ".pdf");
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    // The document holds the figures as the window's table shows them, and the run file's name.
+    QProcess text;
+    text.start("pdftotext", {chosen + ".pdf", "-"});
+    ASSERT_TRUE(text.waitForFinished(30000)) << "pdftotext (poppler-utils) is needed";
+    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    const QTableWidget& t = w.Figures();
+    for (int row = 0; row < t.rowCount(); ++row)
+        for (int column = 0; column < t.columnCount(); ++column)
+            if (!t.item(row, column)->text().isEmpty())
+                EXPECT_TRUE(page.contains(t.item(row, column)->text()))
+                    << t.item(row, column)->text().toStdString();
+    EXPECT_TRUE(page.contains("run file kept.csv"));
+    EXPECT_NE(w.saveReport(dir.filePath("report.txt")), "");
+}
+
+// The analysis windows' charts saved or copied as pictures: a title line with model, run date
+// and channel, and axes named with their units around the chart, the codes in hexadecimal as in
+// the Min and Max Code fields beside the histogram. A chart without a caption is pictured alone.
+TEST_F(RunActionsTest, AnalysisChartPicturesNameTheRunAndTheirAxes) {
+    Windows::analysis(Id::SAR_MOTH_Analysis).AnalyseData(kSar);
+    Windows::analysis(Id::SD_MOTH_Analysis).AnalyseData(kSd);
+    struct Case {
+        Id window;
+        const char* chart;
+        QStringList texts;
+    };
+    const QString sarTitle = QString::fromStdString(kSar.model + ", " + kSar.dateTime + ", ADC");
+    const QString sdTitle =
+        QString::fromStdString(kSd.model + ", " + kSd.dateTime + ", Auxiliary ADC");
+    const Case cases[] = {
+        {Id::SAR_MOTH_Analysis,
+         "Histogram",
+         {sarTitle + " histogram", "Code (hex)", "Count (samples)", "7FF", "801"}},
+        {Id::SAR_MOTH_Analysis, "Graph", {sarTitle + " replay", "Sample number", "Code (hex)"}},
+        {Id::SD_MOTH_Analysis, "AuxGraph", {sdTitle + " replay", "Sample number"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chart);
+        QWidget* chart = Windows::get(c.window).findChild<QWidget*>(c.chart);
+        ASSERT_NE(chart, nullptr);
+        const QString file = path(QString("%1.svg").arg(c.chart));
+        ASSERT_EQ(Picture::save(*chart, file, 1), "");
+        const QString svg = QString::fromUtf8(read(file));
+        for (const QString& t : c.texts)
+            EXPECT_TRUE(svg.contains(">" + t.toHtmlEscaped() + "<")) << t.toStdString();
+        // The copy holds the chart with the caption's room around it.
+        EXPECT_GT(Picture::image(*chart, 1).width(),
+                  chart->width() * chart->devicePixelRatioF() + 40);
+    }
+}
+
+// The evaluation windows' live charts pictured with the model, the channel and the scale labels
+// the window shows beside them.
+TEST_F(RunActionsTest, LiveChartPicturesNameTheModelChannelAndScale) {
+    struct Case {
+        Id id;
+        const char* model;
+        const char* chart;
+        const char* channel;
+    };
+    const Case cases[] = {{Id::SAR_MOTH, "RKT70C2", "Graph", "ADC0"},
+                          {Id::SD_MOTH, "RKT70F1", "AuxGraph", "Auxiliary ADC"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        Windows::destroyAll();
+        Catalogue::setCurrentModel(c.model);
+        QMainWindow& w = window(c.id);
+        auto* chart = w.findChild<StripChart*>(c.chart);
+        ASSERT_NE(chart, nullptr);
+        const QString top = w.findChild<QLabel*>(QString(c.chart) + "MaxLabel")->text();
+        ASSERT_FALSE(top.isEmpty());
+        const QString file = path(QString("%1.svg").arg(c.chart));
+        ASSERT_EQ(Picture::save(*chart, file, 1), "");
+        const QString svg = QString::fromUtf8(read(file));
+        EXPECT_TRUE(svg.contains(
+            QRegularExpression(QString(">%1, \\d{4}-\\d\\d-\\d\\dT[0-9:]{8}Z, %2 live chart<")
+                                   .arg(c.model, c.channel))))
+            << svg.left(3000).toStdString();
+        for (const QString& t : {QString("Sample number"), QString("Code (hex)"), top})
+            EXPECT_TRUE(svg.contains(">" + t.toHtmlEscaped() + "<")) << t.toStdString();
+    }
+}
+
+// "Compare Runs..." in the report window's File menu: three saved SAR runs, one with another
+// input channel, side by side (a column each, that setting marked, one overlaid histogram);
+// a SAR run with a sigma-delta run, or a single file, is refused with the reason.
+TEST_F(RunActionsTest, CompareRunsFromTheReportWindow) {
+    RunRecord other = kSar;
+    other.sar.channel = "ADC5";
+    const std::pair<const char*, const RunRecord*> files[] = {
+        {"a.csv", &kSar}, {"b.csv", &other}, {"c.csv", &kSar}, {"sd.csv", &kSd}};
+    for (const auto& [name, record] : files)
+        ASSERT_EQ(writeRunFile(path(name).toStdString(), *record), "");
+    RunReportWindow report;
+    report.showRun(kSar);
+    answer = QStringList{path("a.csv"), path("b.csv"), path("c.csv")}.join('\n');
+    report.CompareRunsAction().trigger();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.back().caption, "Compare Runs");
+    auto* compare = report.findChild<RunComparisonWindow*>();
+    ASSERT_NE(compare, nullptr);
+    EXPECT_EQ(compare->windowTitle(), "MOTH - Run Comparison");
+    QTableWidget& settings = compare->Settings();
+    ASSERT_EQ(settings.columnCount(), 3);
+    EXPECT_EQ(settings.horizontalHeaderItem(1)->text(), "2: b.csv");
+    QStringList marked;
+    for (int r = 0; r < settings.rowCount(); ++r)
+        if (settings.verticalHeaderItem(r)->text().startsWith("* "))
+            marked << settings.verticalHeaderItem(r)->text();
+    EXPECT_EQ(marked, QStringList{"* Input Channel"});
+    EXPECT_EQ(compare->Figures().columnCount(), 3);
+    EXPECT_EQ(compare->plotCount(), 1);
+    const QString html = path("compare.html");
+    EXPECT_EQ(compare->saveReport(html), "");
+    EXPECT_TRUE(read(html).contains("2: b.csv"));
+
+    struct Refused {
+        QStringList files;
+        const char* said;
+    };
+    const Refused refused[] = {
+        {{path("a.csv"), path("sd.csv")}, "only runs of one family can be compared"},
+        {{path("a.csv")}, "Two to eight runs can be compared side by side, not 1."},
+    };
+    for (const Refused& c : refused) {
+        MessageRecorder::clear();
+        answer = c.files.join('\n');
+        RunReportWindow fresh;
+        fresh.CompareRunsAction().trigger();
+        ASSERT_EQ(MessageRecorder::shown().size(), 1);
+        EXPECT_TRUE(MessageRecorder::shown()[0].text.contains(c.said))
+            << MessageRecorder::shown()[0].text.toStdString();
+        EXPECT_EQ(fresh.findChild<RunComparisonWindow*>(), nullptr);
+    }
+}

@@ -407,8 +407,10 @@ TEST(RunReportSpectrum, SinePeakLandsInItsBin) {
         const auto peak = std::max_element(s.amplitudeDb.begin(), s.amplitudeDb.end());
         EXPECT_EQ(static_cast<std::size_t>(peak - s.amplitudeDb.begin()), c.peakBin);
         if (c.missingEvery == 0 && c.name == std::string("on a bin")) {
-            // On a bin the Hann window's coherent gain is corrected exactly.
-            EXPECT_NEAR(*peak, 20 * std::log10(amplitudeCodes * PrimaryLsb24), 0.01);
+            // On a bin the Hann window's coherent gain is corrected exactly; 0 dBFS is a sine
+            // of 2^23 three-byte codes.
+            EXPECT_NEAR(*peak, 20 * std::log10(amplitudeCodes / 8388608.0), 0.01);
+            EXPECT_DOUBLE_EQ(s.binWidthHz, 0.1);
             // The mean (3000 codes off mid-scale) is removed; leakage ends one bin from the peak.
             EXPECT_LT(s.amplitudeDb[0], *peak - 100);
             EXPECT_LT(s.amplitudeDb[c.peakBin + 5], *peak - 80);
@@ -533,4 +535,82 @@ TEST(RunReportText, TableForASpreadsheet) {
     const std::string text = reportTableText(RunReport::of(empty));
     EXPECT_EQ(text.find("nan"), std::string::npos);
     EXPECT_EQ(*rowNamed(cellsOf(text), "Mean"), (std::vector<std::string>{"Mean", "", ""}));
+}
+
+// The Gaussian is drawn as a curve, not as lines between bar centres: on a quiet SAR run of three
+// codes the straight lines make a triangle whose middle lies well under the bell.
+TEST(RunReportCurve, GaussianCurveIsSmoothAndMeetsTheBarsAtTheirCentres) {
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> codes;
+    };
+    std::vector<std::int32_t> wide;
+    for (int i = 0; i < 4000; ++i)
+        wide.push_back(1500 + (i * 37) % 400); // 400 codes: binned
+    const Case cases[] = {
+        {"quiet, three codes", {2047, 2048, 2048, 2048, 2049, 2048, 2048, 2047, 2049, 2048}},
+        {"binned", wide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChannelReport ch = RunReport::of(run_fixtures::sarRun(c.codes)).channels.at(0);
+        const std::vector<CurvePoint> curve =
+            gaussianCurve(ch.histogram, ch.minCode, double(ch.received), ch.meanCodes,
+                          ch.sigmaCodes, 2 * ch.histogram.columnsShown * 10 + 1);
+        ASSERT_EQ(curve.size(), std::size_t(2 * ch.histogram.columnsShown * 10 + 1));
+        EXPECT_DOUBLE_EQ(curve.front().slot, 0.0);
+        EXPECT_DOUBLE_EQ(curve.back().slot, double(ch.histogram.columnsShown));
+        // Every 20th point from the 10th is a bar's centre.
+        for (int k = 0; k < ch.histogram.columnsShown; ++k) {
+            const CurvePoint& at = curve[std::size_t(20 * k + 10)];
+            EXPECT_DOUBLE_EQ(at.slot, k + 0.5);
+            const double overlay = ch.gaussian[std::size_t(k)];
+            // Binned bars start at whole codes, the curve at BinWidth steps: within a code.
+            EXPECT_NEAR(at.value, overlay, ch.histogram.perCode ? 1e-9 : 0.05 * overlay + 1e-9)
+                << "bar " << k;
+        }
+    }
+    // Between the middle bar and its neighbour the bell is above the straight line.
+    const ChannelReport quiet = RunReport::of(run_fixtures::sarRun(cases[0].codes)).channels[0];
+    ASSERT_TRUE(quiet.histogram.perCode);
+    ASSERT_EQ(quiet.histogram.columnsShown, 3);
+    const std::vector<CurvePoint> curve =
+        gaussianCurve(quiet.histogram, quiet.minCode, 10.0, quiet.meanCodes, quiet.sigmaCodes, 61);
+    const double midway = curve[20].value; // slot 1.0, between bars 0 and 1
+    EXPECT_GT(midway, (quiet.gaussian[0] + quiet.gaussian[1]) / 2.0 + 0.3);
+    EXPECT_TRUE(gaussianCurve(CodeHistogram::build(HistogramUse::SarChannel,
+                                                   std::vector<std::int16_t>{}, 1, 0),
+                              1, 0.0, 0.0, 0.0)
+                    .empty());
+}
+
+// The floor of white noise per bin: 6 sigma^2 / N in the Hann window's amplitude scale, and a
+// strong tone in one bin does not raise it.
+TEST(RunReportSpectrum, NoiseFloorPerBinIsThatOfTheNoiseWhateverATone) {
+    const int n = 2000;
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0.0, 50.0);
+    std::vector<std::int32_t> codes;
+    for (int i = 0; i < n; ++i)
+        codes.push_back(std::int32_t(std::lround(0x800000 + noise(random))));
+    for (const double toneCodes : {0.0, 100000.0}) {
+        SCOPED_TRACE(toneCodes);
+        RunRecord r = run_fixtures::sdRun("RKT70F1", n, [&](int i) {
+            return std::int32_t(codes[std::size_t(i)] +
+                                std::lround(toneCodes * std::sin(2 * std::numbers::pi * 0.1 * i)));
+        });
+        r.sd.updateRate = "100";
+        const RunReport report = RunReport::of(r);
+        const AmplitudeSpectrum& s = report.spectra.at(0);
+        const double sigma = 50.0 / 8388608.0; // in full-scale sine amplitudes
+        EXPECT_NEAR(s.noiseFloorDb, 10 * std::log10(6 * sigma * sigma / n), 0.6);
+        EXPECT_DOUBLE_EQ(s.binWidthHz, 0.05);
+    }
+    EXPECT_EQ(spectrumNoiseFloorDb(AmplitudeSpectrum{}), AmplitudeSpectrum::FloorDb);
+}
+
+TEST(RunReportText, CodesInDecimalWithTheirHexadecimal) {
+    EXPECT_EQ(codeText(2048), "2048 (800)");
+    EXPECT_EQ(codeText(0), "0 (0)");
+    EXPECT_EQ(codeText(0xFFFFFF), "16777215 (FFFFFF)");
 }

@@ -6,12 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -37,7 +39,8 @@ Result runCli(const QStringList& args,
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-// A link to any window library would bring Qt Widgets with it.
+// A link to any window library would bring Qt Widgets with it. Qt Gui is there for the report
+// documents, drawn offscreen.
 TEST(MothCli, LoadsNoWidgetLibrary) {
     QProcess ldd;
     ldd.start(QStringLiteral("ldd"), {QStringLiteral(MOTH_BIN_DIR "/moth-cli")});
@@ -47,7 +50,7 @@ TEST(MothCli, LoadsNoWidgetLibrary) {
     EXPECT_TRUE(libraries.contains(QLatin1String("libQt6Core")));
     EXPECT_TRUE(libraries.contains(QLatin1String("libQt6SerialPort")));
     EXPECT_FALSE(libraries.contains(QLatin1String("libQt6Widgets"))) << libraries.toStdString();
-    EXPECT_FALSE(libraries.contains(QLatin1String("libQt6Gui"))) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains(QLatin1String("libQt6Charts"))) << libraries.toStdString();
 }
 
 TEST(MothCli, EverySubcommandHasHelp) {
@@ -98,6 +101,10 @@ TEST(MothCli, UsageErrorsExitWithTwoAndShowTheUsage) {
         {acquire + QStringList{"-m", "F1", "-n", "5", "--board-divider", "4"},
          "from 0 to 3, not \"4\"", "acquire"},
         {{"analyse"}, "at least one run file", "analyse"},
+        {{"analyse", "--report", "/tmp/r.txt", "a.csv"}, "a .pdf or .html file, not", "analyse"},
+        {{"analyse", "--compare", "a.csv"}, "two to eight run files, not 1", "analyse"},
+        {{"analyse", "--report", "/tmp/r.pdf", "a.csv", "b.csv"}, "of one run file", "analyse"},
+        {{"analyse", "--json", "--compare", "a.csv", "b.csv"}, "--json cannot go with", "analyse"},
     };
     for (const Case& c : cases) {
         const Result r = runCli(c.args);
@@ -363,3 +370,170 @@ TEST_F(MothCliAnalyse, AFileNameThatIsNotUtf8IsUsedAsGiven) {
 }
 
 } // namespace
+
+namespace {
+
+// Runs without a display: the document is drawn offscreen.
+QProcessEnvironment withoutDisplay() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    return env;
+}
+
+QString pdfText(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(30000)) << "pdftotext (poppler-utils) is needed";
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// An HTML report parsed as the XML it is written as: the texts of its cells, and per embedded
+// SVG picture the texts drawn in it.
+struct HtmlReport {
+    QStringList cells;
+    std::vector<QStringList> pictures;
+    QString error;
+};
+
+HtmlReport parseHtml(const QString& path) {
+    HtmlReport out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        out.error = "cannot open";
+        return out;
+    }
+    QXmlStreamReader xml(&file);
+    int svgDepth = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("svg") && svgDepth++ == 0)
+                out.pictures.emplace_back();
+            else if (svgDepth > 0 && xml.name() == QLatin1String("text"))
+                out.pictures.back()
+                    << xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+            else if (svgDepth == 0 &&
+                     (xml.name() == QLatin1String("td") || xml.name() == QLatin1String("th")))
+                out.cells << xml.readElementText().simplified();
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("svg")) {
+            --svgDepth;
+        }
+    }
+    if (xml.hasError())
+        out.error = xml.errorString();
+    return out;
+}
+
+} // namespace
+
+// The document of a SAR run and of a sigma-delta run with both converters: the model, the mean
+// and sigma as the report window writes them, the settings and, for sigma-delta, the spectrum in
+// dBFS; the HTML parses and holds one SVG picture per plot, each with its title line and axes.
+TEST_F(MothCliAnalyse, ReportDocumentsHoldTheFiguresAndPlots) {
+    struct Case {
+        const char* name;
+        const RunRecord* record;
+        const QString* path;
+        std::size_t pictures; // per converter: histogram, replay, and the spectrum
+    };
+    const Case cases[] = {{"SAR", &sar, &sarPath, 2},
+                          {"RKT70F1, both converters", &sd, &sdPath, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunReport report = RunReport::of(*c.record);
+        QStringList expected{QString::fromStdString(c.record->model),
+                             QString::fromStdString(c.record->dateTime)};
+        for (const ChannelReport& ch : report.channels)
+            expected << QString::number(ch.meanCodes, 'f', 3)
+                     << QString::number(ch.sigmaCodes, 'f', 3)
+                     << QString::fromStdString(displayVoltsText(ch.sigmaVolts))
+                     << QString::fromStdString(codeText(ch.minCode));
+
+        const QString pdf = dir.filePath("report.pdf");
+        const Result written = runCli({"analyse", "--report", pdf, *c.path}, withoutDisplay());
+        ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
+        const QString text = pdfText(pdf);
+        for (const QString& e : expected)
+            EXPECT_TRUE(text.contains(e)) << e.toStdString() << " not in\n" << text.toStdString();
+        EXPECT_TRUE(text.contains("Input Channel"));
+        EXPECT_TRUE(text.contains(QFileInfo(*c.path).fileName())) << "the run file's name";
+        EXPECT_TRUE(text.contains(QString("line %1 baud").arg(c.record->baud)));
+        EXPECT_EQ(text.contains("dBFS (0 dB = full-scale sine)"), c.pictures > 2);
+
+        const QString html = dir.filePath("report.html");
+        ASSERT_EQ(runCli({"analyse", "--report", html, *c.path}, withoutDisplay()).exitCode, 0);
+        const HtmlReport parsed = parseHtml(html);
+        ASSERT_TRUE(parsed.error.isEmpty()) << parsed.error.toStdString();
+        for (const QString& e : expected.mid(2))
+            EXPECT_TRUE(parsed.cells.join('|').contains(e)) << e.toStdString();
+        ASSERT_EQ(parsed.pictures.size(), c.pictures);
+        for (const QStringList& picture : parsed.pictures) {
+            const QString all = picture.join('|');
+            EXPECT_TRUE(
+                all.contains(QString::fromStdString(c.record->model + ", " + c.record->dateTime)))
+                << all.toStdString();
+            EXPECT_TRUE(all.contains("Code (decimal, hexadecimal in parentheses)") ||
+                        all.contains("Sample number") || all.contains("Frequency (Hz)"))
+                << all.toStdString();
+        }
+    }
+}
+
+// Three SAR runs side by side, one with another input channel: a column each, that setting
+// marked and no other; runs of two families or two models are refused with the reason.
+TEST_F(MothCliAnalyse, CompareRunsSideBySide) {
+    RunRecord other = sar;
+    other.sar.channel = "ADC3";
+    const QString otherPath = write("other.csv", other);
+    const QString samePath = write("same.csv", sar);
+    const Result r = runCli({"analyse", "--compare", sarPath, otherPath, samePath});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n');
+    auto row = [&](const QString& label) {
+        for (const QString& l : lines)
+            if (l.startsWith(label + '\t') || l.startsWith("* " + label + '\t'))
+                return l.split('\t');
+        return QStringList();
+    };
+    EXPECT_EQ(row("Setting"),
+              (QStringList{"Setting", "1: sar.csv", "2: other.csv", "3: same.csv"}));
+    EXPECT_EQ(row("Input Channel"), (QStringList{"* Input Channel", "ADC0", "ADC3", "ADC0"}));
+    EXPECT_EQ(row("ADC Reference").value(0), "ADC Reference");
+    EXPECT_EQ(row("ADC: Mean").size(), 4);
+
+    const QString html = dir.filePath("compare.html");
+    ASSERT_EQ(runCli({"analyse", "--compare", "--report", html, sarPath, otherPath, samePath},
+                     withoutDisplay())
+                  .exitCode,
+              0);
+    const HtmlReport parsed = parseHtml(html);
+    ASSERT_TRUE(parsed.error.isEmpty()) << parsed.error.toStdString();
+    ASSERT_EQ(parsed.pictures.size(), 1u);
+    for (const char* legend : {"1: sar.csv", "2: other.csv", "3: same.csv"})
+        EXPECT_TRUE(parsed.pictures[0].contains(legend)) << legend;
+
+    RunRecord f3 = sd;
+    f3.model = "RKT70F3";
+    // Its auxiliary converter is narrower; the primary alone makes the point.
+    f3.sd.aux.on = false;
+    for (RunSample& s : f3.samples)
+        s.aux = 0;
+    const QString f3Path = write("f3.csv", f3);
+    struct Refused {
+        QStringList files;
+        const char* said;
+    };
+    const Refused refused[] = {
+        {{sarPath, sdPath}, "only runs of one family can be compared"},
+        {{sdPath, f3Path}, "only runs of one model can be compared"},
+    };
+    for (const Refused& c : refused) {
+        const Result no = runCli(QStringList{"analyse", "--compare"} + c.files);
+        EXPECT_EQ(no.exitCode, 1);
+        EXPECT_TRUE(no.err.contains(c.said)) << no.err.toStdString();
+        EXPECT_TRUE(no.out.isEmpty());
+    }
+}

@@ -25,7 +25,9 @@
 // The windows are drawn on an offscreen screen of 1920 x 1200 pixels at 96 dpi (the platform's
 // own is 800 x 800, where the wider windows would scroll).
 #include "analysis/RunActions.h"
+#include "analysis/RunComparisonWindow.h"
 #include "analysis/RunReportWindow.h"
+#include "analysis/document/ReportDocument.h"
 #include "app/ProgramWiring.h"
 #include "platform/BarChart.h"
 #include "platform/ComboBox.h"
@@ -308,12 +310,38 @@ RunRecord sdReportRun() {
     }
     return r;
 }
+// The first page of the sigma-delta run's report document, and the comparison window of three
+// SAR runs (the second with another input channel, the third quieter).
+bool saveDocumentPictures(const QString& pagePath, const QString& comparisonPath) {
+    const RunRecord sd = sdReportRun();
+    const ReportRun run{sd, RunReport::of(sd), "rkt70f1-hum.csv"};
+    const std::vector<QImage> pages =
+        ReportDocument::pageImages(ReportDocument::reportContent(run, QLocale::c()));
+    bool ok = !pages.empty() && pages.front().save(pagePath);
+    std::vector<ReportRun> runs;
+    const char* names[] = {"adc0.csv", "adc3.csv", "adc0-filtered.csv"};
+    for (int n = 0; n < 3; ++n) {
+        RunRecord r = sarReportRun();
+        if (n == 1)
+            r.sar.channel = "ADC3";
+        if (n == 2)
+            for (RunSample& s : r.samples)
+                s.primary = s.primary24 = 2048 + (s.primary - 2048) / 2;
+        runs.push_back({r, RunReport::of(r), names[n]});
+    }
+    RunComparisonWindow window;
+    window.showRuns(runs);
+    window.resize(980, 900);
+    window.show();
+    ok = save(window, comparisonPath) && ok;
+    return ok;
+}
 } // namespace
 
 namespace {
 const char kUsage[] =
     "usage: moth-snapshot OUTDIR [--analysis] [--sd-analysis] [--histogram] [--progress]\n"
-    "                     [--report] [--report-small]\n"
+    "                     [--report] [--report-small] [--document]\n"
     "                     [--expand-digital] [MODEL ...]\n"
     "Renders the program's windows offscreen to PNG files in OUTDIR (made if missing):\n"
     "  MOTH.png                    the main window, always\n"
@@ -326,6 +354,8 @@ const char kUsage[] =
     "  --progress                  also a sigma-delta run in progress\n"
     "  --report                    also RunReport-SAR.png and RunReport-SD.png\n"
     "  --report-small              also RunReport-1366x768.png, the report on a laptop screen\n"
+    "  --document                  also RunReport-page.png (a page of the report document)\n"
+    "                              and RunComparison.png (three runs side by side)\n"
     "  --help                      this text\n";
 } // namespace
 
@@ -371,6 +401,7 @@ int main(int argc, char** argv) {
     bool progress = false;
     bool report = false;
     bool reportSmall = false;
+    bool document = false;
     for (int i = 2; i < argc; ++i) {
         const std::string model = argv[i];
         if (model == "--analysis") {
@@ -395,6 +426,10 @@ int main(int argc, char** argv) {
         }
         if (model == "--report-small") {
             reportSmall = true;
+            continue;
+        }
+        if (model == "--document") {
+            document = true;
             continue;
         }
         if (model == "--expand-digital") {
@@ -428,6 +463,8 @@ int main(int argc, char** argv) {
         ok = saveSarAnalysis(out + "/SAR_MOTH_Analysis-histogram.png", 10000, true) && ok;
     if (progress)
         ok = saveSdProgress(out + "/SD_MOTH-progress.png") && ok;
+    if (document)
+        ok = saveDocumentPictures(out + "/RunReport-page.png", out + "/RunComparison.png") && ok;
     if (report) {
         ok = saveReport(out + "/RunReport-SAR.png", sarReportRun()) && ok;
         ok = saveReport(out + "/RunReport-SD.png", sdReportRun()) && ok;
