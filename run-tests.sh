@@ -12,5 +12,6 @@ cmake --build build --parallel
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
 
+scripts/windows-core.sh
 scripts/sanitizer-suite.sh
 scripts/fuzz-targets.sh

@@ -1,6 +1,8 @@
 #include "platform/SerialControl.h"
 
 #include "platform/core/ComPortPath.h"
+#include "platform/core/OutputDrain.h"
+#include "platform/core/SerialPortNames.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -23,7 +25,11 @@
 #include <unistd.h>
 #endif
 #ifdef Q_OS_WIN
+#include <QSerialPortInfo>
+
+#ifndef NOMINMAX
 #define NOMINMAX // std::min and std::max below, not the header's macros
+#endif
 #include <windows.h>
 #endif
 
@@ -55,6 +61,33 @@ QString lockFileOf(const QString& devicePath) {
             return path;
     }
     return {};
+}
+#endif
+
+// Whether the device at a path is there now. A COM port is no file: whether one is there, the
+// system's port list says (it names COM10 "COM10" and knows it as "\\.\COM10").
+bool deviceIsThere(const QString& path) {
+#ifdef Q_OS_WIN
+    const auto wanted = windowsComPortName(path.toStdString());
+    if (!wanted)
+        return QFileInfo::exists(path);
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        if (windowsComPortName(info.portName().toStdString()) == wanted)
+            return true;
+    return false;
+#else
+    return QFileInfo::exists(path);
+#endif
+}
+
+#ifdef Q_OS_WIN
+// What the driver still holds to send, as ClearCommError reports it; -1 when it cannot tell.
+long long driverOutputQueue(HANDLE handle) {
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!::ClearCommError(handle, &errors, &status))
+        return -1;
+    return status.cbOutQue;
 }
 #endif
 
@@ -185,7 +218,13 @@ QString SerialControl::setPortOpen(bool open) {
     knownDevices_.insert(path);
     wireFreeAt_ = {};
     applySettings();
+#ifdef Q_OS_WIN
+    // The low-latency request and the latency timer are Linux's; Windows keeps an adapter's
+    // latency in its driver's settings (docs/windows.md).
+    if (adapter_.opened(path, -1))
+#else
     if (adapter_.opened(path, int(port_.handle())))
+#endif
         emit slowAdapter();
     return {};
 }
@@ -193,7 +232,7 @@ QString SerialControl::setPortOpen(bool open) {
 void SerialControl::classifyOpenFailure(const QString& path) {
     const QSerialPort::SerialPortError error = port_.error();
     // A link whose device has gone is no device either.
-    if (error == QSerialPort::DeviceNotFoundError || !QFileInfo::exists(path)) {
+    if (error == QSerialPort::DeviceNotFoundError || !deviceIsThere(path)) {
         if (knownDevices_.contains(path)) {
             lastOpenFailure_ = OpenFailure::DeviceGone;
             lastOpenHint_ = QStringLiteral("The device %1 has gone: it was there before and is "
@@ -232,6 +271,17 @@ void SerialControl::classifyOpenFailure(const QString& path) {
                             .arg(pid)
                             .arg(lockPath);
     }
+#elif defined(Q_OS_WIN)
+    // Windows lets one program at a time open a COM port and refuses any other with "access
+    // denied", which the toolkit reports as a permission error; a user's rights do not come
+    // into it for a COM port.
+    if (error == QSerialPort::PermissionError) {
+        lastOpenFailure_ = OpenFailure::HeldByOther;
+        lastOpenHint_ =
+            QStringLiteral("%1 is in use by another program: Windows lets one program at a time "
+                           "open a COM port. Close the other program and try again.")
+                .arg(path);
+    }
 #endif
 }
 
@@ -260,6 +310,10 @@ bool SerialControl::drainOutput() {
     int systemQueued = 0;
     if (::ioctl(fd, TIOCOUTQ, &systemQueued) == 0)
         queued += systemQueued;
+#elif defined(Q_OS_WIN)
+    // The toolkit's write in flight may be counted in both, which only lengthens the bound.
+    const HANDLE handle = HANDLE(port_.handle());
+    queued += std::max(driverOutputQueue(handle), 0LL);
 #endif
     // Bounded by the time the queued bytes need at this speed: a device that
     // has gone, or one held back, cannot keep the program here.
@@ -299,8 +353,16 @@ bool SerialControl::drainOutput() {
     else
         ::tcflush(fd, TCOFLUSH); // would leave at the wrong speed, or hold the close up
 #elif defined(Q_OS_WIN)
-    if (empty)
-        ::FlushFileBuffers(HANDLE(port_.handle()));
+    // FlushFileBuffers has no time-out of its own either: sleep while the driver's output
+    // queue empties, then throw away what is left at the bound, as Linux flushes it.
+    if (empty) {
+        const OutputDrain::Queue driver{[handle] { return driverOutputQueue(handle); },
+                                        [] { return Clock::now(); },
+                                        [](Clock::duration d) { std::this_thread::sleep_for(d); }};
+        empty = OutputDrain::waitForEmpty(driver, deadline, perChar, kQueuePollMax);
+    }
+    if (!empty)
+        ::PurgeComm(handle, PURGE_TXABORT | PURGE_TXCLEAR);
 #endif
     if (empty)
         std::this_thread::sleep_until(std::min(deadline, wireFreeAt_ + kDrainMargin));

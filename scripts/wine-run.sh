@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine, as the cross-compiling emulator of the
+# Windows core build (cmake/mingw-w64-x86_64.cmake): `wine-run.sh PROGRAM ARGS`.
+#
+# About one Wine start in a few thousand exits with status 1 and no output at
+# all, before the program has run. Such a start, and only such a start, is made
+# once more: a program that ran prints something (every test program does), so
+# a failing test is never retried and never hidden. Each retry is told on
+# standard error and, when MOTH_WINE_RETRY_LOG names a file, added to it.
+set -u
+
+wine=${MOTH_WINE:-}
+if [[ -z "$wine" ]]; then
+    wine=$(command -v wine64 || true)
+    [[ -z "$wine" && -x /usr/lib/wine/wine64 ]] && wine=/usr/lib/wine/wine64
+fi
+if [[ -z "$wine" ]]; then
+    echo "wine-run: no wine64 on this machine (Debian package wine64)" >&2
+    exit 127
+fi
+# No .NET and no browser engine: without these Wine offers to install them.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
+
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+for attempt in 1 2; do
+    "$wine" "$@" >"$out" 2>"$err"
+    rc=$?
+    if [[ $rc -eq 0 || -s "$out" || -s "$err" || $attempt -eq 2 ]]; then
+        break
+    fi
+    note="wine-run: Wine exited with $rc and no output at all starting $*; started it once more"
+    echo "$note" >&2
+    [[ -n "${MOTH_WINE_RETRY_LOG:-}" ]] && echo "$note" >>"$MOTH_WINE_RETRY_LOG"
+done
+cat "$out"
+cat "$err" >&2
+exit $rc
