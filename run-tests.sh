@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds MOTH and runs every test: the suite, the
-# suite again built with AddressSanitizer and UndefinedBehaviorSanitizer, and
+# plain C++ part built for Windows and run under Wine (with the image check and
+# the syntax-only compile of every source), the suite again built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and
 # every fuzz target for a bounded time over its seed corpus (60 s each when
 # CI=true, 20 s otherwise; FUZZ_SECONDS overrides both). Any failure, crash,
 # sanitizer report or leak fails the command.
