@@ -1,9 +1,27 @@
 # The Windows package, made on a Windows build machine with Qt 6 (not on the
 # Linux machines the tests run on, which have no Qt for Windows):
 #   cmake --build build && cd build && cpack -G ZIP    (or -G NSIS, an installer)
-# The executables go to bin/ with the Qt libraries and plugins that windeployqt
-# puts beside them; the images and the guide to share/moth, where the program
-# looks from its own folder (see docs/windows.md).
+#
+#   bin/moth.exe, bin/moth-cli.exe     with the Qt libraries and plugins that
+#                                      windeployqt puts beside them
+#   share/moth/doc/guide.html          the user guide of Help, Help
+#   share/doc/moth/LICENSE, README.md
+#
+# As in the Debian package, no firmware image goes in: the images firmware/
+# writes are the simulated board's filler. The board simulator stays out too
+# (it needs POSIX pseudo-terminals).
+install(TARGETS moth RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET moth-cli)
+    install(TARGETS moth-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(FILES ${MOTH_GUIDE} DESTINATION ${MOTH_INSTALL_DATADIR}/doc)
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/README.md
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/moth)
+
+set(CPACK_PACKAGE_NAME moth)
+set(CPACK_PACKAGE_VENDOR "The MOTH developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGING_INSTALL_PREFIX "")
 set(CPACK_PACKAGE_FILE_NAME moth-${PROJECT_VERSION}-windows-x64)
@@ -35,3 +53,4 @@ install(CODE "
         message(FATAL_ERROR \"windeployqt failed: \${rc}\")
     endif()
 ")
+include(CPack)

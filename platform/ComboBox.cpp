@@ -101,6 +101,14 @@ int ComboBox::findData(const QVariant& data) const {
     return box_->findData(data);
 }
 
+void ComboBox::setItemToolTip(int i, const QString& tip) {
+    box_->setItemData(i, tip, Qt::ToolTipRole);
+}
+
+QString ComboBox::itemToolTip(int i) const {
+    return box_->itemData(i, Qt::ToolTipRole).toString();
+}
+
 void ComboBox::addItem(const QString& text, const QVariant& data) {
     box_->addItem(text, data);
 }

@@ -40,6 +40,9 @@ public:
     QVariant itemData(int i) const;
     int findText(const QString& text) const;
     int findData(const QVariant& data) const;
+    /// The tip an item shows where the mouse rests on it in the open list.
+    void setItemToolTip(int i, const QString& tip);
+    QString itemToolTip(int i) const;
     void addItem(const QString& text, const QVariant& data = QVariant());
     void addItems(const QStringList& texts);
     void removeItem(int i);

@@ -1,25 +1,26 @@
 #include "platform/SerialControl.h"
 
+#include "platform/DeviceLocks.h"
+#include "platform/SerialDevices.h"
 #include "platform/core/ComPortPath.h"
 #include "platform/core/OutputDrain.h"
 #include "platform/core/SerialPortNames.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStringList>
-#include <QThread>
 
 #include <algorithm>
-
-#include <algorithm>
+#include <memory>
 #include <thread>
 #include <utility>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -46,23 +47,6 @@ using namespace std::chrono_literals;
 constexpr auto kDrainMargin = 50ms;
 // Longest single sleep while the device's queue empties.
 constexpr auto kQueuePollMax = 5ms;
-
-#ifdef Q_OS_UNIX
-// The lock file the serial port facility takes for a device: its path without
-// a leading /dev/, each / made _, after "LCK..", in the system's lock folder.
-QString lockFileOf(const QString& devicePath) {
-    QString name = devicePath;
-    if (name.startsWith(QLatin1String("/dev/")))
-        name = name.mid(5);
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    for (const char* folder : {"/run/lock", "/var/lock"}) {
-        const QString path = QString::fromLatin1(folder) + "/LCK.." + name;
-        if (QFileInfo::exists(path))
-            return path;
-    }
-    return {};
-}
-#endif
 
 // Whether the device at a path is there now. A COM port is no file: whether one is there, the
 // system's port list says (it names COM10 "COM10" and knows it as "\\.\COM10").
@@ -195,7 +179,7 @@ QString SerialControl::setPortOpen(bool open) {
             // The facility puts the device's earlier settings back the moment
             // it closes: let the last bytes leave at their own speed first.
             drainOutput();
-            port_.close();
+            closeDevice();
         }
         return {};
     }
@@ -203,18 +187,29 @@ QString SerialControl::setPortOpen(bool open) {
     lastOpenHint_.clear();
     if (port_.isOpen()) {
         lastOpenFailure_ = OpenFailure::AlreadyOpen;
+        lastOpenHint_ = QStringLiteral("%1 is open in this program already.").arg(openedAs_);
         return QStringLiteral("Port already open");
     }
     lostReason_.clear();
     salvaged_.clear();
-    const QString path = devicePathInUse();
+    // The lock goes by the device's own path: two names of one device (a link, a
+    // /dev/serial/by-id/ name) must not both open it.
+    const QString chosen = devicePathInUse();
+    const QString path = DeviceLocks::resolvedDevice(chosen);
+    openedChosen_ = chosen;
+    openedAs_ = describedDevice(chosen, path);
+    if (refuseLiveLock(chosen, path))
+        return lastOpenHint_;
     port_.setPortName(path);
     if (!port_.open(QIODevice::ReadWrite)) {
         const QString error = port_.errorString();
-        classifyOpenFailure(path);
+        classifyOpenFailure(chosen, path, error);
         port_.clearError();
         return error.isEmpty() ? QStringLiteral("Cannot open %1").arg(path) : error;
     }
+    if (!lockChosenName(chosen, path))
+        return lastOpenHint_;
+    knownDevices_.insert(chosen);
     knownDevices_.insert(path);
     wireFreeAt_ = {};
     applySettings();
@@ -229,59 +224,128 @@ QString SerialControl::setPortOpen(bool open) {
     return {};
 }
 
-void SerialControl::classifyOpenFailure(const QString& path) {
-    const QSerialPort::SerialPortError error = port_.error();
+bool SerialControl::mayUse(const QString& path) {
+#ifdef Q_OS_UNIX
+    return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0 || errno != EACCES;
+#else
+    Q_UNUSED(path);
+    return true;
+#endif
+}
+
+QString SerialControl::noPermissionText(const QString& device) {
+    return QStringLiteral("You have no permission to use %1 (on Linux, join the dialout group "
+                          "and log in again).")
+        .arg(device);
+}
+
+QString SerialControl::describedDevice(const QString& chosen, const QString& path) {
+    return chosen == path ? chosen : QStringLiteral("%1 (%2)").arg(chosen, path);
+}
+
+bool SerialControl::refuseLiveLock(const QString& chosen, const QString& path) {
+    // The facility takes over a lock as stale when the program it names is not the one that
+    // runs under its PID, which is always so for the PID-alone form of most serial programs.
+    // So a lock of a live process is judged here, before the facility sees it. One of this
+    // process is the facility's to judge (another control of this program may hold it).
+    for (const QString& name : {path, chosen}) {
+        const std::optional<DeviceLocks::Lock> lock = DeviceLocks::find(name);
+        if (!lock || !DeviceLocks::isLive(*lock) ||
+            (lock->parsed && lock->holder.pid == QCoreApplication::applicationPid()))
+            continue;
+        lastOpenFailure_ = OpenFailure::HeldByOther;
+        lastOpenHint_ = DeviceLocks::holderText(*lock, openedAs_);
+        // Once the holder lets go, this user may still be kept out.
+        if (!mayUse(path))
+            lastOpenHint_ += QStringLiteral("\r\n") + noPermissionText(openedAs_);
+        return true;
+    }
+    return false;
+}
+
+bool SerialControl::lockChosenName(const QString& chosen, const QString& path) {
+    // A program that locks by the name it was given, not by the device, looks for the lock
+    // under the link's name: take that one too.
+    if (chosen == path)
+        return true;
+    const QString file = DeviceLocks::pathForNew(chosen);
+    if (file.isEmpty())
+        return true;
+    auto lock = std::make_unique<QLockFile>(file);
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        chosenNameLock_ = std::move(lock);
+        return true;
+    }
+    // Taken since the look before the opening.
+    port_.close();
+    lastOpenFailure_ = OpenFailure::HeldByOther;
+    const std::optional<DeviceLocks::Lock> held = DeviceLocks::find(chosen);
+    lastOpenHint_ = held ? DeviceLocks::holderText(*held, openedAs_)
+                         : QStringLiteral("%1 is in use by another program.").arg(openedAs_);
+    return false;
+}
+
+void SerialControl::closeDevice() {
+    port_.close();
+    chosenNameLock_.reset();
+}
+
+void SerialControl::classifyOpenFailure(const QString& chosen, const QString& path,
+                                        const QString& error) {
+    const QSerialPort::SerialPortError code = port_.error();
     // A link whose device has gone is no device either.
-    if (error == QSerialPort::DeviceNotFoundError || !deviceIsThere(path)) {
-        if (knownDevices_.contains(path)) {
+    if (code == QSerialPort::DeviceNotFoundError || !deviceIsThere(chosen)) {
+        if (knownDevices_.contains(chosen)) {
             lastOpenFailure_ = OpenFailure::DeviceGone;
             lastOpenHint_ = QStringLiteral("The device %1 has gone: it was there before and is "
                                            "not now (was the board's cable or adapter unplugged?).")
-                                .arg(path);
+                                .arg(chosen);
         } else {
             lastOpenFailure_ = OpenFailure::NoDevice;
-            lastOpenHint_ = QStringLiteral("There is no device %1 on this computer.").arg(path);
+            lastOpenHint_ = QStringLiteral("There is no device %1 on this computer.").arg(chosen);
         }
         return;
     }
     lastOpenFailure_ = OpenFailure::Other;
+    const QString reason = error.isEmpty() ? QStringLiteral("no reason given") : error;
+    lastOpenHint_ = QStringLiteral("%1 would not open (%2).").arg(openedAs_, reason);
 #ifdef Q_OS_UNIX
-    if (error != QSerialPort::PermissionError)
+    // A file or a folder is no serial port, whatever its name.
+    if (!isCharacterDevice(path))
+        lastOpenHint_ = QStringLiteral("%1 is no serial port (%2).").arg(openedAs_, reason);
+    if (code != QSerialPort::PermissionError)
         return;
     // A lock held by another program also reports a permission error, so
     // ask the system whether this user may use the device at all.
-    const QByteArray native = QFileInfo(path).canonicalFilePath().toLocal8Bit();
-    if (!native.isEmpty() && ::access(native.constData(), R_OK | W_OK) != 0 && errno == EACCES) {
+    if (!mayUse(path)) {
         lastOpenFailure_ = OpenFailure::NotPermitted;
-        lastOpenHint_ = QStringLiteral("You have no permission to use %1 (on Linux, join "
-                                       "the dialout group and log in again).")
-                            .arg(path);
+        lastOpenHint_ = noPermissionText(openedAs_);
         return;
     }
     // The facility takes over the lock of a process that has died, so a lock
-    // that refused the opening belongs to a program that runs.
-    const QString lockPath = lockFileOf(path);
-    qint64 pid = 0;
-    QString host;
-    QString program;
-    if (!lockPath.isEmpty() && QLockFile(lockPath).getLockInfo(&pid, &host, &program)) {
-        lastOpenFailure_ = OpenFailure::HeldByOther;
-        lastOpenHint_ = QStringLiteral("%1 is in use by %2 (process %3), says its lock file %4.")
-                            .arg(path, program.isEmpty() ? QStringLiteral("a program") : program)
-                            .arg(pid)
-                            .arg(lockPath);
+    // that refused the opening belongs to a program that runs (this one, too).
+    for (const QString& name : {path, chosen}) {
+        if (const std::optional<DeviceLocks::Lock> lock = DeviceLocks::find(name)) {
+            lastOpenFailure_ = OpenFailure::HeldByOther;
+            lastOpenHint_ = DeviceLocks::holderText(*lock, openedAs_);
+            return;
+        }
     }
 #elif defined(Q_OS_WIN)
+    Q_UNUSED(path);
     // Windows lets one program at a time open a COM port and refuses any other with "access
     // denied", which the toolkit reports as a permission error; a user's rights do not come
     // into it for a COM port.
-    if (error == QSerialPort::PermissionError) {
+    if (code == QSerialPort::PermissionError) {
         lastOpenFailure_ = OpenFailure::HeldByOther;
         lastOpenHint_ =
             QStringLiteral("%1 is in use by another program: Windows lets one program at a time "
                            "open a COM port. Close the other program and try again.")
-                .arg(path);
+                .arg(openedAs_);
     }
+#else
+    Q_UNUSED(path);
 #endif
 }
 
@@ -426,18 +490,42 @@ void SerialControl::onError(QSerialPort::SerialPortError error) {
         error == QSerialPort::WriteError) {
         // Left open, the port reports the same error again and again in a
         // tight loop: close it at the first one.
-        const QString reason = port_.errorString();
-        lostReason_ = reason.isEmpty() ? QStringLiteral("device error") : reason;
+        lostReason_ = lossCause();
         // What the board sent before it went away stays readable: closing
         // empties the facility's buffer, so take it out first.
         if (port_.isOpen()) {
             salvaged_ += port_.readAll();
-            port_.close();
+            closeDevice();
         }
         port_.clearError();
         emit lostDevice(lostReason_);
     }
 }
+
+QString SerialControl::lossCause() const {
+#ifdef Q_OS_UNIX
+    // A device file that has gone says it all (a pseudo-terminal whose other end closed, a USB
+    // adapter once the system has removed it).
+    if (!QFileInfo::exists(openedChosen_))
+        return QStringLiteral("the device %1 has gone; was the board's cable or adapter "
+                              "unplugged?")
+            .arg(openedAs_);
+    // A line that hung up (the other end closed, an adapter pulled out) reads as its end:
+    // such a read sets no error of its own, and the facility's text is then that of whatever
+    // call failed last. Ask the line itself.
+    if (port_.isOpen()) {
+        pollfd line{int(port_.handle()), POLLIN, 0};
+        if (::poll(&line, 1, 0) == 1 && (line.revents & POLLHUP) != 0)
+            return QStringLiteral("%1 hung up: the other end closed the line, or the device was "
+                                  "unplugged")
+                .arg(openedAs_);
+    }
+#endif
+    const QString reason = port_.errorString();
+    return QStringLiteral("%1: %2").arg(openedAs_,
+                                        reason.isEmpty() ? QStringLiteral("device error") : reason);
+}
+
 QString SerialControl::openFailureMessage() const {
     // A device that is not there is no port held by another host: say that
     // alone (the line names the device).

@@ -4,6 +4,7 @@
 #include "platform/Transport.h"
 
 #include <QByteArray>
+#include <QLockFile>
 #include <QObject>
 #include <QSerialPort>
 #include <QSet>
@@ -12,13 +13,16 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 /// The one serial port of the program: port number, settings text, open and
 /// close, send a byte array, read all waiting input, count the waiting bytes.
 ///
 /// COM 1 to COM 3 are the devices named by the environment variables MOTH_COM1
 /// to MOTH_COM3; without one, COM n is /dev/ttyS<n-1> (COMn on Windows). A device
-/// chosen by its path (setDevice) takes the place of CommPort's.
+/// chosen by its path (setDevice) takes the place of CommPort's. A link is followed to its
+/// device before the device's lock is looked at and taken, so that one device is one port
+/// however it is named; a lock of another process that runs refuses the opening.
 ///
 /// Every byte leaves at the speed it was sent with: before the port closes
 /// and before its settings change while open, the control waits until what it
@@ -141,12 +145,29 @@ private:
     static bool parseSettings(const QString& text, LineSettings& out);
     void applySettings();
     void onError(QSerialPort::SerialPortError error);
-    void classifyOpenFailure(const QString& path);
+    /// The device by the name it was chosen by and, when a link, the device it leads to.
+    static QString describedDevice(const QString& chosen, const QString& path);
+    /// False when the system refuses this user the device.
+    static bool mayUse(const QString& path);
+    static QString noPermissionText(const QString& device);
+    /// Refuses the opening when a process that runs holds a lock of the device.
+    bool refuseLiveLock(const QString& chosen, const QString& path);
+    /// After an opening through a link: the lock under the link's own name too.
+    bool lockChosenName(const QString& chosen, const QString& path);
+    void closeDevice();
+    void classifyOpenFailure(const QString& chosen, const QString& path, const QString& error);
+    /// Why the open device failed, as the system tells it now.
+    QString lossCause() const;
     /// One character on the line at the settings in force: start bit, data
     /// bits, parity bit, stop bits.
     Clock::duration characterTime() const;
 
     QSerialPort port_;
+    // The lock under the name the device was chosen by, when that is a link.
+    std::unique_ptr<QLockFile> chosenNameLock_;
+    // The device of the last opening as chosen, and as the messages name it.
+    QString openedChosen_;
+    QString openedAs_;
     int16_t commPort_ = 1;
     QString device_;
     QString settings_ = QStringLiteral("9600,N,8,1");

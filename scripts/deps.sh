@@ -19,10 +19,16 @@ PACKAGES=(
     sdcc srecord binutils
     g++-mingw-w64-x86-64-posix wine64 # the Windows core build, scripts/windows-core.sh
 )
-# The demo needs a display server when there is none.
-if [[ "${1:-}" == "--demo" ]]; then
-    PACKAGES+=(xvfb xauth)
-fi
+for what in "$@"; do
+    case "$what" in
+    # The demo needs a display server when there is none.
+    --demo) PACKAGES+=(xvfb xauth) ;;
+    # The package check: the package's build (dpkg-shlibdeps, dpkg-buildflags),
+    # Debian's checks of it, and the clean Debian 12 it is installed in.
+    --package) PACKAGES+=(dpkg-dev lintian appstream desktop-file-utils debootstrap) ;;
+    *) echo "deps.sh: unknown option $what (--demo, --package)" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

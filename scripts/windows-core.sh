@@ -26,7 +26,8 @@ wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 export MOTH_WINE=$wine
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-# googletest from Debian's source, built once with the same compiler.
+# googletest from Debian's source, built once with the same compiler (its
+# configure runs no Windows program).
 gtest=$root/$out/googletest
 if [[ ! -f $gtest/install/lib/cmake/GTest/GTestConfig.cmake ]]; then
     echo "== googletest for Windows"
@@ -37,11 +38,15 @@ if [[ ! -f $gtest/install/lib/cmake/GTest/GTestConfig.cmake ]]; then
     cmake --install "$gtest/build" >/dev/null
 fi
 
-# Wine's first start makes its prefix and starts its server: some seconds that
-# would otherwise fall on the first programs (the image generator, test
-# discovery). The server stays up 10 s after the last program ends.
+# Wine's first start makes its prefix (here one of this build's own) and starts
+# its server: some seconds that would otherwise fall on the first programs (the
+# image generator, test discovery). The server stays up until the step ends:
+# one that quits while idle can drop a program that starts in that moment.
+export WINEPREFIX=$root/$out/wine
+mkdir -p "$out"
 echo "== Wine start-up"
-"$wineserver" -p10 >/dev/null 2>&1 || true
+"$wineserver" -p >/dev/null 2>&1 || true
+trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
 "$wine" wineboot --init >/dev/null 2>&1
 
 echo "== Windows core build ($out)"

@@ -2,11 +2,13 @@
 # Runs a Windows program under Wine, as the cross-compiling emulator of the
 # Windows core build (cmake/mingw-w64-x86_64.cmake): `wine-run.sh PROGRAM ARGS`.
 #
-# About one Wine start in a few thousand exits with status 1 and no output at
-# all, before the program has run. Such a start, and only such a start, is made
-# once more: a program that ran prints something (every test program does), so
-# a failing test is never retried and never hidden. Each retry is told on
-# standard error and, when MOTH_WINE_RETRY_LOG names a file, added to it.
+# About one Wine start in a few thousand fails before the program has run: it
+# exits with no output at all, or with nothing but Wine's own "wine client
+# error" (its server went away). Such a start, and only such a start, is made
+# once more: a program that ran writes to standard output (every test program
+# does, first thing), so a failing test is never retried and never hidden.
+# Each retry is told on standard error and, when MOTH_WINE_RETRY_LOG names a
+# file, added to it.
 set -u
 
 wine=${MOTH_WINE:-}
@@ -27,10 +29,12 @@ trap 'rm -f "$out" "$err"' EXIT
 for attempt in 1 2; do
     "$wine" "$@" >"$out" 2>"$err"
     rc=$?
-    if [[ $rc -eq 0 || -s "$out" || -s "$err" || $attempt -eq 2 ]]; then
+    if [[ $rc -eq 0 || -s "$out" || $attempt -eq 2 ]] || grep -qvE '^(wine client error:.*)?$' "$err"; then
         break
     fi
-    note="wine-run: Wine exited with $rc and no output at all starting $*; started it once more"
+    what="no output at all"
+    [[ -s "$err" ]] && what="only \"$(head -1 "$err")\""
+    note="wine-run: Wine exited with $rc and $what starting $*; started it once more"
     echo "$note" >&2
     [[ -n "${MOTH_WINE_RETRY_LOG:-}" ]] && echo "$note" >>"$MOTH_WINE_RETRY_LOG"
 done

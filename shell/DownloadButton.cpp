@@ -168,6 +168,11 @@ void DownloadButton_Click() {
     // the same (a queued one, a shortcut) starts nothing.
     if (running() || moth.Driver().busy())
         return;
+    // Text typed into the port box is the port it names; text that names none opens nothing.
+    if (!moth.takeTypedPort()) {
+        warn(moth.typedPortMessage());
+        return;
+    }
     moth.DisableButtons();
     global::DownloadOK = true;
     if (!moth.OpenCommPort()) {

@@ -1,11 +1,12 @@
 #include "shell/Help.h"
 
+#include "platform/Browser.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramFiles.h"
+#include "shell/GuideWindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QWidget>
 #include <QtGlobal>
@@ -17,8 +18,13 @@ std::function<bool(const QUrl&)>& urlOpener() {
     return opener;
 }
 
-bool openUrl(const QUrl& url) {
-    return urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
+// Where no browser takes the guide, the program shows it itself.
+void openUrl(const QUrl& url) {
+    const auto inOwnWindow = [url] { GuideWindow::show(url); };
+    if (!urlOpener())
+        Browser::open(url, inOwnWindow);
+    else if (!urlOpener()(url))
+        inOwnWindow();
 }
 } // namespace
 
@@ -44,18 +50,16 @@ void openGuide(const QString& section) {
             "Warning");
         return;
     }
-    if (!openUrl(url))
-        MessageBox::show(QString("No browser opened the user guide. It is the file %1.")
-                             .arg(QDir::toNativeSeparators(url.toLocalFile())),
-                         "Warning");
+    openUrl(url);
 }
 
 QString aboutText() {
     return QString("Mixed-signal Operations Test Harness (MOTH)\n"
                    "Version %1\n"
                    "Qt %2 (built with Qt %3)\n\n"
-                   "Released under the MIT licence: see the file LICENSE that comes with "
-                   "the program.")
+                   "Released under the MIT licence: see the file LICENSE of its source, or "
+                   "the file copyright in the documentation folder of its package "
+                   "(/usr/share/doc/moth).")
         .arg(QStringLiteral(MOTH_VERSION), QString::fromLatin1(qVersion()),
              QStringLiteral(QT_VERSION_STR));
 }

@@ -20,8 +20,8 @@ inline const QString kDownloadingSection = QStringLiteral("downloading");
 /// its heading); an empty URL when the guide is in neither data folder.
 QUrl guideUrl(const QString& section = {});
 
-/// Opens the guide in the system's browser; a box says why when the guide is
-/// missing or no browser took it.
+/// Opens the guide in the system's browser, or in a window of the program
+/// where no browser takes it; a box says why when the guide is missing.
 void openGuide(const QString& section = {});
 
 /// The program's name and version, the Qt version and the licence.
@@ -32,7 +32,8 @@ void showAbout();
 void connectMenu(QWidget* window);
 
 /// Replaces the system's browser by a hook that gets each URL the program
-/// asks to open (tests); an empty function restores the browser.
+/// asks to open and says whether a browser took it (tests); an empty
+/// function restores the browser.
 void setUrlOpener(std::function<bool(const QUrl&)> opener);
 
 } // namespace Help

@@ -6,35 +6,66 @@
 
 #include <cmath>
 
+namespace {
+
+struct MothShape {
+    QPainterPath upperWings, lowerWings;
+    QRectF body;
+};
+
+// Two pairs of wings over a noisy trace: a moth resting on a signal. Each
+// pair is a left wing from the body out and back, and its mirror image about
+// the body's axis at x = 46.
+constexpr QPointF kBody(46, 36);
+
+QPainterPath wingPair(QPointF out1, QPointF out2, QPointF tip, QPointF back1, QPointF back2) {
+    QPainterPath pair;
+    for (const double side : {1.0, -1.0}) {
+        const auto at = [side](QPointF p) {
+            return QPointF(kBody.x() + side * (p.x() - kBody.x()), p.y());
+        };
+        pair.moveTo(kBody);
+        pair.cubicTo(at(out1), at(out2), at(tip));
+        pair.cubicTo(at(back1), at(back2), kBody);
+    }
+    return pair;
+}
+
+MothShape mothShape() {
+    MothShape m;
+    m.upperWings = wingPair({30, 2}, {4, 8}, {8, 30}, {12, 40}, {30, 40});
+    m.lowerWings = wingPair({30, 44}, {16, 66}, {30, 64}, {40, 62}, {44, 50});
+    m.body = QRectF(43, 20, 6, 34);
+    return m;
+}
+
+} // namespace
+
+void paintMoth(QPainter& p) {
+    const MothShape m = mothShape();
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 160));
+    p.drawPath(m.upperWings);
+    p.setBrush(QColor(0, 0, 255));
+    p.drawPath(m.lowerWings);
+    p.setBrush(QColor(0, 0, 64));
+    p.drawEllipse(m.body);
+    p.restore();
+}
+
+QRectF mothBounds() {
+    const MothShape m = mothShape();
+    return m.upperWings.boundingRect().united(m.lowerWings.boundingRect()).united(m.body);
+}
+
 QPixmap mothLogo() {
     QImage img(188, 72, QImage::Format_RGB32);
     img.fill(QColor(192, 192, 192));
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
 
-    // Two pairs of wings over a noisy trace: a moth resting on a signal.
-    const QPointF body(46, 36);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 160));
-    QPainterPath upper;
-    upper.moveTo(body);
-    upper.cubicTo(30, 2, 4, 8, 8, 30);
-    upper.cubicTo(12, 40, 30, 40, body.x(), body.y());
-    upper.moveTo(body);
-    upper.cubicTo(62, 2, 88, 8, 84, 30);
-    upper.cubicTo(80, 40, 62, 40, body.x(), body.y());
-    p.drawPath(upper);
-    p.setBrush(QColor(0, 0, 255));
-    QPainterPath lower;
-    lower.moveTo(body);
-    lower.cubicTo(30, 44, 16, 66, 30, 64);
-    lower.cubicTo(40, 62, 44, 50, body.x(), body.y());
-    lower.moveTo(body);
-    lower.cubicTo(62, 44, 76, 66, 62, 64);
-    lower.cubicTo(52, 62, 48, 50, body.x(), body.y());
-    p.drawPath(lower);
-    p.setBrush(QColor(0, 0, 64));
-    p.drawEllipse(QRectF(43, 20, 6, 34));
+    paintMoth(p);
 
     p.setPen(QPen(QColor(255, 0, 0), 1.5));
     QPainterPath trace;

@@ -10,6 +10,7 @@
 #include "platform/Twips.h"
 #include "shell/Help.h"
 #include "shell/Logo.h"
+#include "shell/TypedPort.h"
 #include "shell/Windows.h"
 #include "shell/core/Catalogue.h"
 #include "shell/core/Global.h"
@@ -227,6 +228,47 @@ void MainWindow::refreshPortList() {
         ComSelect_->showItem(ComSelect_->findData(chosen));
     if (typed)
         ComSelect_->setText(typedText);
+    showPortDevices();
+}
+
+void MainWindow::showPortDevices() {
+    for (int n = 1; n < kFirstDeviceItem; ++n)
+        ComSelect_->setItemToolTip(n, SerialControl::devicePath(n));
+    for (int i = kFirstDeviceItem; i < ComSelect_->count(); ++i)
+        ComSelect_->setItemToolTip(i, ComSelect_->itemData(i).toString());
+    ComSelect_->setToolTip(MSComm1_->devicePathInUse());
+}
+
+bool MainWindow::takeTypedPort() {
+    if (ComSelect_->ListIndex() != -1)
+        return true;
+    QStringList items;
+    for (int i = 0; i < ComSelect_->count(); ++i)
+        items << ComSelect_->itemText(i);
+    const TypedPort port = typedPort(ComSelect_->Text(), items,
+                                     deviceSource_ ? deviceSource_() : QList<SerialDevice>{});
+    switch (port.kind) {
+    case TypedPort::Kind::None:
+        return false;
+    case TypedPort::Kind::Item:
+        usePortItem(port.item);
+        break;
+    case TypedPort::Kind::Device:
+        MSComm1_->setDevice(port.device);
+        break;
+    }
+    showPortDevices();
+    return true;
+}
+
+QString MainWindow::typedPortMessage() const {
+    const QString message = QStringLiteral("Error: Please select a COM port.");
+    const QString typed = ComSelect_->Text().trimmed();
+    if (typed.isEmpty())
+        return message;
+    return message + QStringLiteral("\r\n\"%1\" is neither an item of the list nor a serial "
+                                    "device of this computer.")
+                         .arg(typed);
 }
 
 void MainWindow::Form_Load() {
@@ -234,8 +276,12 @@ void MainWindow::Form_Load() {
 }
 
 void MainWindow::ComSelect_Click() {
-    const int i = ComSelect_->ListIndex();
-    if (i >= 1 && i <= 3) {
+    usePortItem(ComSelect_->ListIndex());
+    showPortDevices();
+}
+
+void MainWindow::usePortItem(int i) {
+    if (i >= 1 && i < kFirstDeviceItem) {
         MSComm1_->setCommPort(int16_t(i));
         MSComm1_->setDevice(QString());
     } else if (i >= kFirstDeviceItem) {
@@ -252,6 +298,12 @@ void MainWindow::NextButton_Click() {
     hide();
     if (ComSelect_->ListIndex() == 0) {
         MessageBox::show("Error: Please select a COM port.", "Warning");
+        show();
+        return;
+    }
+    // Typed text is the port it names: the evaluation window's runs use it.
+    if (!takeTypedPort()) {
+        MessageBox::show(typedPortMessage(), "Warning");
         show();
         return;
     }

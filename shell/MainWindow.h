@@ -47,6 +47,13 @@ public:
     static constexpr int kFirstDeviceItem = 4;
     /// Lists the serial devices there are now below COM 3, keeping the choice in the box.
     void refreshPortList();
+    /// Makes MSComm1 stand for typed text in the port box: the text of an item, a device the
+    /// system lists or the path of a device (an item picked from the list has set it already).
+    /// False, with nothing changed, for typed text that names no port.
+    bool takeTypedPort();
+    /// The message for typed text that names no port: the one for no port chosen, and the
+    /// text on a line of its own.
+    QString typedPortMessage() const;
 
     void Form_Load();
     void ComSelect_Click();
@@ -63,6 +70,10 @@ protected:
 
 private:
     void buildControls();
+    /// What choosing item i of the port list does to MSComm1.
+    void usePortItem(int i);
+    /// Each COM n item's tip names the device it stands for; the box's names the one in use.
+    void showPortDevices();
 
     SerialControl* MSComm1_;
     Timer* Timer1_;

@@ -451,6 +451,6 @@ line faults (K counts replies from 1; K+ means K and every later one):
 logs:
   --rx-dump FILE  --tx-dump FILE  --events FILE
   --code-dump FILE         the 8192 bytes of code memory, written at each run command
-See sim/README.md for the details.
+See the manual page moth-board(1) for the details: man moth-board
 )";
 }

@@ -1,6 +1,7 @@
 // moth-cli identify and download run as processes against the board simulator on a
 // pseudo-terminal: the bytes the board receives, the messages, the exit codes and Ctrl+C.
 #include "support/BoardSim.h"
+#include "support/CliProcess.h"
 #include "support/WaitUntil.h"
 
 #include <QDir>
@@ -25,26 +26,6 @@ const char* const kResetFailure =
     "1. The power supply is connected\r\n2. All connections are correct\r\n"
     "3. A program is not already running\r\n4. The correct value for the crystal is "
     "selected\r\n5. PSEN is inserted\r\r\nSee downloading instructions under 'Help-->Index'\r\n";
-
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-QString cli() {
-    return QStringLiteral(MOTH_BIN_DIR "/moth-cli");
-}
-
-Result runCli(const QStringList& args) {
-    QProcess p;
-    p.start(cli(), args);
-    // Every exchange has its time-outs (500 ms a command); an image takes some seconds at 9600.
-    EXPECT_TRUE(p.waitForFinished(60000)) << args.join(' ').toStdString();
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << args.join(' ').toStdString();
-    return {p.exitCode(), QString::fromLatin1(p.readAllStandardOutput()),
-            QString::fromLatin1(p.readAllStandardError())};
-}
 
 int hexPair(const QString& s, int pos) {
     return s.mid(pos, 2).toInt(nullptr, 16);
@@ -89,7 +70,7 @@ TEST(MothCliIdentify, PrintsTheModelAndVersionOfSarAndSigmaDeltaChips) {
     for (const IdentifyCase& c : cases) {
         BoardSim board({"--model", c.model, "--version", c.version});
         ASSERT_TRUE(board.ok());
-        const Result r = runCli({"identify", "--port", board.devicePath()});
+        const CliResult r = runCli({"identify", "--port", board.devicePath()});
         EXPECT_EQ(r.exitCode, 0) << c.model << ": " << r.err.toStdString();
         EXPECT_EQ(r.out, QLatin1String(c.shown));
         EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
@@ -115,7 +96,7 @@ TEST(MothCliIdentify, AGarbledIdentificationShowsNoName) {
         for (const char* sub : {"identify", "download"}) {
             BoardSim board(c.board);
             ASSERT_TRUE(board.ok());
-            const Result r = runCli({sub, "--port", board.devicePath()});
+            const CliResult r = runCli({sub, "--port", board.devicePath()});
             EXPECT_EQ(r.exitCode, 1) << sub;
             EXPECT_TRUE(r.out.isEmpty()) << sub << ": " << r.out.toStdString();
             ASSERT_TRUE(r.err.startsWith(QLatin1String(kResetFailure))) << r.err.toStdString();
@@ -135,7 +116,7 @@ TEST(MothCliIdentify, ABoardThatNeverAnswersGivesTheResetFailureAndItsCause) {
     BoardSim board({"--no-identify"});
     ASSERT_TRUE(board.ok());
     for (const char* sub : {"identify", "download"}) {
-        const Result r = runCli({sub, "--port", board.devicePath()});
+        const CliResult r = runCli({sub, "--port", board.devicePath()});
         EXPECT_EQ(r.exitCode, 1) << sub;
         EXPECT_TRUE(r.out.isEmpty()) << sub;
         EXPECT_TRUE(r.err.startsWith(QLatin1String(kResetFailure))) << r.err.toStdString();
@@ -148,7 +129,7 @@ TEST(MothCliIdentify, ABoardThatNeverAnswersGivesTheResetFailureAndItsCause) {
 
 TEST(MothCliIdentify, AMissingPortGivesItsOpenFailure) {
     for (const char* sub : {"identify", "download"}) {
-        const Result r = runCli({sub, "--port", "/tmp/moth-cli-no-such-device"});
+        const CliResult r = runCli({sub, "--port", "/tmp/moth-cli-no-such-device"});
         EXPECT_EQ(r.exitCode, 1) << sub;
         EXPECT_EQ(
             r.err,
@@ -167,7 +148,7 @@ TEST_P(MothCliDownload, SendsTheWindowsBytesForTheModelsImage) {
     const DownloadCase& c = GetParam();
     BoardSim board({"--model", c.model, "--version", "32"});
     ASSERT_TRUE(board.ok());
-    const Result r = runCli({"download", "--port", board.devicePath()});
+    const CliResult r = runCli({"download", "--port", board.devicePath()});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QByteArray expected =
         kIdentify + kErase + expectedWrites(QStringLiteral(MOTH_BIN_DIR "/ASM/") + c.image) + kRun;
@@ -201,7 +182,7 @@ TEST(MothCliDownloadFile, AGivenFileIsCheckedAndWrittenQuietly) {
     }
     BoardSim board({"--model", "C2"});
     ASSERT_TRUE(board.ok());
-    const Result r =
+    const CliResult r =
         runCli({"download", "--port", board.devicePath(), "--firmware", good, "--quiet"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
@@ -235,7 +216,7 @@ TEST(MothCliDownloadFile, ABadOrMissingFileStopsAfterIdentify) {
     for (const Case& c : cases) {
         BoardSim board({"--model", "C2"});
         ASSERT_TRUE(board.ok());
-        const Result r =
+        const CliResult r =
             runCli({"download", "--port", board.devicePath(), "--firmware", c.file, "--quiet"});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err.split('\n', Qt::SkipEmptyParts), c.messages);
@@ -262,13 +243,13 @@ TEST(MothCliDownloadFile, TheImageComesFromTheUsersDataFolder) {
         p.setProcessEnvironment(env);
         p.start(copy, {"download", "--port", device, "--quiet"});
         EXPECT_TRUE(p.waitForFinished(60000));
-        return Result{p.exitCode(), QString::fromLatin1(p.readAllStandardOutput()),
+        return CliResult{p.exitCode(), QString::fromLatin1(p.readAllStandardOutput()),
                       QString::fromLatin1(p.readAllStandardError())};
     };
     {
         BoardSim board({"--model", "C2"});
         ASSERT_TRUE(board.ok());
-        const Result r = download(board.devicePath());
+        const CliResult r = download(board.devicePath());
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err.toStdString(), ("Error: Cannot read the firmware file " +
                                         dir.filePath("prefix/bin/ASM/SAR_MOTH.hex") +
@@ -286,7 +267,7 @@ TEST(MothCliDownloadFile, TheImageComesFromTheUsersDataFolder) {
     }
     BoardSim board({"--model", "C2", "--unmarked"});
     ASSERT_TRUE(board.ok());
-    const Result r = download(board.devicePath());
+    const CliResult r = download(board.devicePath());
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(board.received().toHex(' '),
               (kIdentify + kErase + expectedWrites(image) + kRun).toHex(' '));
@@ -295,7 +276,7 @@ TEST(MothCliDownloadFile, TheImageComesFromTheUsersDataFolder) {
 TEST(MothCliDownloadRefusal, AModelWithoutFirmwareIsNamedAndNothingIsErased) {
     BoardSim board({"--model", "Z9"});
     ASSERT_TRUE(board.ok());
-    const Result r = runCli({"download", "--port", board.devicePath()});
+    const CliResult r = runCli({"download", "--port", board.devicePath()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.toStdString(),
               "RKT70Z9 version 2.1\nError: The chip reports the model code \"Z9\", which "
@@ -315,7 +296,7 @@ TEST(MothCliDownloadRefusal, TheSimulatorsImageIsNotWrittenToAChip) {
         QStringList args{"download", "--port", board.devicePath()};
         if (given)
             args << "--firmware" << image;
-        const Result r = runCli(args);
+        const CliResult r = runCli(args);
         EXPECT_EQ(r.exitCode, 1);
         const QString where =
             given ? QStringLiteral("Give the chip maker's evaluation firmware in its place.")
@@ -340,7 +321,7 @@ TEST(MothCliDownloadRefusal, TheSimulatorsImageIsNotWrittenToAChip) {
     }
     BoardSim board({"--model", "C2", "--unmarked"});
     ASSERT_TRUE(board.ok());
-    const Result r =
+    const CliResult r =
         runCli({"download", "--port", board.devicePath(), "--firmware", own, "--quiet"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(board.received().toHex(' '),
@@ -364,7 +345,7 @@ TEST(MothCliDownloadRefusal, EachRefusedStepGivesTheWindowsWarningAndItsCause) {
             args << c.arg;
         BoardSim board(args);
         ASSERT_TRUE(board.ok());
-        const Result r = runCli({"download", "--port", board.devicePath(), "--quiet"});
+        const CliResult r = runCli({"download", "--port", board.devicePath(), "--quiet"});
         EXPECT_EQ(r.exitCode, 1) << c.fault;
         EXPECT_EQ(r.err.toStdString(),
                   std::string(c.message) + "\r\nThe chip refused the command (it answered 07).\n");
@@ -396,7 +377,7 @@ TEST(MothCliDownloadInterrupt, CtrlCMidWriteClosesThePortAndSaysTheChipIsHalfWri
     EXPECT_LT(received.size(),
               (kIdentify + kErase + expectedWrites(MOTH_BIN_DIR "/ASM/SAR_MOTH.hex")).size());
     // The port was given back: the next program opens it and the board answers.
-    const Result again = runCli({"identify", "--port", board.devicePath()});
+    const CliResult again = runCli({"identify", "--port", board.devicePath()});
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
 }
 

@@ -235,8 +235,11 @@ TEST_P(NoSerialLine, IsReportedAsAPortThatCannotBeOpened) {
     const CaseClock clock;
     clickDownload();
     EXPECT_TRUE(sleptWhileWaiting(clock));
-    EXPECT_TRUE(
-        boxesMatch(shownBoxes(), {exactly("Warning: Com Port Already Open by another host")}));
+    // The second line names the device and what the system said of it.
+    EXPECT_TRUE(boxesMatch(
+        shownBoxes(), {QRegularExpression("^Warning: Com Port Already Open by another host\r\n" +
+                                          QRegularExpression::escape(device) +
+                                          " (would not open|is no serial port) \\(.+\\)\\.$")}));
     EXPECT_EQ(moth().TarvixText().text(), "before");
     expectDownloadEnded(false);
 }

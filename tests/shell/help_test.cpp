@@ -2,6 +2,7 @@
 // points to, and the tips of the evaluation windows' settings.
 #include "platform/ComboBox.h"
 #include "shell/DownloadButton.h"
+#include "shell/GuideWindow.h"
 #include "shell/Help.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
@@ -19,6 +20,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
 
 #include "support/WaitUntil.h"
 
@@ -138,6 +143,110 @@ TEST_F(HelpTest, OtherMessagesOfferNoHelpButton) {
     EXPECT_EQ(MessageRecorder::shown().first().text, "Error: Please select a COM port.");
     EXPECT_FALSE(MessageRecorder::shown().first().help);
 }
+
+// Where no browser takes the guide, the program shows it in a window of its own.
+TEST_F(HelpTest, WithoutABrowserTheGuideOpensInTheProgramsOwnWindow) {
+    QList<QUrl> asked;
+    Help::setUrlOpener([&asked](const QUrl& url) {
+        asked.append(url);
+        return false;
+    });
+    QAction* help = Windows::MOTH().findChild<QAction*>("HelpHelp");
+    ASSERT_NE(help, nullptr);
+    help->trigger();
+
+    ASSERT_EQ(asked.size(), 1); // the browser was asked first
+    QTextBrowser* guide = GuideWindow::current();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(guide->isVisible());
+    EXPECT_EQ(guide->windowTitle(), "MOTH user guide");
+    EXPECT_EQ(guide->source().toLocalFile(), asked.first().toLocalFile());
+    EXPECT_TRUE(guide->toPlainText().contains("Downloading"));
+    EXPECT_EQ(guide->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(MessageRecorder::shown().isEmpty());
+
+    // A section opens in the same window, scrolled down to its heading.
+    Help::openGuide(Help::kDownloadingSection);
+    EXPECT_EQ(GuideWindow::current(), guide);
+    EXPECT_EQ(guide->source().fragment(), "downloading");
+    EXPECT_GT(guide->verticalScrollBar()->value(), 0) << "not scrolled to the section";
+
+    QTest::keyClick(guide, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([] { return GuideWindow::current() == nullptr; }));
+}
+
+// The system's own path to a browser: xdg-open, which exits with 3 when it
+// finds nothing to show a page with. A stand-in on PATH records its argument
+// and exits as told.
+struct XdgOpenCase {
+    const char* name;
+    int exitCode;
+    bool ownWindow;
+};
+
+void PrintTo(const XdgOpenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SystemBrowser : public ProgramFixture, public ::testing::WithParamInterface<XdgOpenCase> {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        path_ = qgetenv("PATH");
+        Help::setUrlOpener({});
+    }
+    void TearDown() override {
+        qputenv("PATH", path_);
+        if (QTextBrowser* guide = GuideWindow::current())
+            delete guide;
+        ProgramFixture::TearDown();
+    }
+
+private:
+    QByteArray path_;
+};
+
+TEST_P(SystemBrowser, TheGuideGoesToXdgOpenAndToTheOwnWindowWhenItFindsNoBrowser) {
+    const XdgOpenCase& c = GetParam();
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString args = bin.filePath("args");
+    {
+        QFile script(bin.filePath("xdg-open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.part'\nmv '%1.part' '%1'\n"
+                             "exit %2\n")
+                         .arg(args)
+                         .arg(c.exitCode)
+                         .toUtf8());
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
+
+    Help::openGuide(Help::kDownloadingSection);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(args); }, 10000))
+        << "xdg-open was not run";
+    QFile got(args);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    const QUrl url = Help::guideUrl(Help::kDownloadingSection);
+    EXPECT_EQ(got.readAll().trimmed(), url.toEncoded());
+
+    if (c.ownWindow) {
+        ASSERT_TRUE(waitUntil([] { return GuideWindow::current() != nullptr; }, 10000));
+        EXPECT_EQ(GuideWindow::current()->source(), url);
+    } else {
+        // The stand-in has ended by now; give its end time to arrive.
+        waitUntil([] { return GuideWindow::current() != nullptr; }, 1000);
+        EXPECT_EQ(GuideWindow::current(), nullptr);
+    }
+    EXPECT_TRUE(MessageRecorder::shown().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ExitCodes, SystemBrowser,
+                         ::testing::Values(XdgOpenCase{"BrowserTookIt", 0, false},
+                                           XdgOpenCase{"NoBrowser", 3, true},
+                                           XdgOpenCase{"OpeningFailed", 4, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Every list, field and check box of an evaluation window stands for a setting
 // or a figure of the chip: each says what it is when the mouse rests on it, and

@@ -238,16 +238,26 @@ INSTANTIATE_TEST_SUITE_P(Models, NextTarget,
                                     (info.param.typed ? "_typed" : "_chosen");
                          });
 
-TEST_F(MainWindowTest, TypedPortTextPassesWithTheLastValidPort) {
+// Typed text is no pick: Next takes the port it names, and text that names none is no port.
+TEST_F(MainWindowTest, TypedPortTextIsThePortItNames) {
     moth().show();
     choose(moth().ComSelect(), 3);
     moth().ComSelect().setText("COM 9");
     EXPECT_EQ(moth().ComSelect().ListIndex(), -1);
     moth().TarvixCombobox().setText("RKT70A1");
     moth().NextButton_Click();
+    ASSERT_EQ(MessageRecorder::shown().size(), 1);
+    EXPECT_TRUE(
+        MessageRecorder::shown()[0].text.startsWith("Error: Please select a COM port.\r\n"));
+    EXPECT_FALSE(Windows::exists(Windows::Id::SAR_MOTH));
+    EXPECT_EQ(moth().MSComm1().CommPort(), 3);
+
+    MessageRecorder::clear();
+    moth().ComSelect().setText("COM 2");
+    moth().NextButton_Click();
     EXPECT_TRUE(MessageRecorder::shown().isEmpty());
     EXPECT_TRUE(Windows::exists(Windows::Id::SAR_MOTH));
-    EXPECT_EQ(moth().MSComm1().CommPort(), 3);
+    EXPECT_EQ(moth().MSComm1().CommPort(), 2);
 }
 
 TEST_F(MainWindowTest, AccessKeysClickTheButtons) {
@@ -451,7 +461,7 @@ TEST_F(PortListTest, OpeningTheListKeepsANumberedChoiceAndTypedText) {
     openList();
     EXPECT_EQ(moth().ComSelect().Text(), "/dev/ttyUSB9");
     EXPECT_EQ(moth().ComSelect().ListIndex(), -1);
-    // Typed text chooses nothing: the last choice stands.
+    // Typing alone changes nothing (Download and Next take the text): the last choice stands.
     EXPECT_EQ(moth().MSComm1().devicePathInUse(), SerialControl::devicePath(3));
 }
 
