@@ -50,6 +50,8 @@ def compile(item):
     done = subprocess.run(command, cwd=os.path.join(root, "build"), capture_output=True, text=True)
     return rel, done.returncode, done.stdout + done.stderr
 
+if not commands:
+    sys.exit("windows-syntax: build/compile_commands.json names no source of this tree")
 failed = 0
 with ThreadPoolExecutor(jobs) as pool:
     for rel, rc, out in pool.map(compile, commands):
