@@ -10,6 +10,13 @@
 const QColor AnalysisDesign::kRed(255, 0, 0);
 const QColor AnalysisDesign::kBlue(0, 0, 255);
 
+QString AnalysisDesign::caption(const std::string& model, const std::string& openedFile) {
+    QString c = QString::fromStdString("MOTH - " + model + " - ADC Noise Analysis");
+    if (!openedFile.empty())
+        c += " - " + QString::fromStdString(openedFile);
+    return c;
+}
+
 namespace {
 
 Design::Row rowOf(const AnalysisDesign::Control& c) {

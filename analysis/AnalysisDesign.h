@@ -44,6 +44,10 @@ public:
     static const QColor kRed;
     static const QColor kBlue;
 
+    /// An analysis window's caption: "MOTH - <model> - ADC Noise Analysis", followed by
+    /// " - <file name>" for a run opened from a run file.
+    static QString caption(const std::string& model, const std::string& openedFile = {});
+
     /// Builds every control of the table, in order, on the client area (frames before what
     /// they hold): frames as group boxes, labels, read-only white fields, bar charts titled
     /// with their text, strip charts and buttons. Each label becomes the buddy of its field and

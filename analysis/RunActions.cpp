@@ -1,19 +1,21 @@
 #include "analysis/RunActions.h"
 
 #include "analysis/RunReportWindow.h"
-#include "analysis/SarAnalysisWindow.h"
-#include "analysis/SdAnalysisWindow.h"
 #include "analysis/core/RunFile.h"
 #include "platform/BarChart.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/Notice.h"
 #include "platform/Picture.h"
 #include "platform/SessionDriver.h"
 #include "platform/StripChart.h"
 #include "shell/AnalysisWindow.h"
 #include "shell/MainWindow.h"
+#include "shell/core/Global.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -46,6 +48,20 @@ struct RunMenuActions {
     QAction* report;
 };
 
+// The stem of the run the analysis window shows; before any run, the current model and now.
+QString shownRunStem(Windows::Id analysisId) {
+    if (Windows::exists(analysisId))
+        if (const RunRecord* run = Windows::analysis(analysisId).shownRun())
+            return runFileStem(run->model, run->dateTime);
+    return runFileStem(global::ModelName, {});
+}
+
+// A picture of a chart or window of the run: the run's stem and the name of what is drawn.
+Picture::NameOf pictureName(Windows::Id analysisId, const QWidget& widget) {
+    const QString what = widget.objectName();
+    return [analysisId, what] { return shownRunStem(analysisId) + "-" + what; };
+}
+
 RunMenuActions makeRunActions(QWidget& window, Windows::Id analysisId) {
     QWidget* parent = &window;
     RunMenuActions a{};
@@ -67,6 +83,19 @@ Windows::Id analysisOf(RunFamily family) {
                                     : Windows::Id::SD_MOTH_Analysis;
 }
 
+QString runFileStem(const std::string& model, const std::string& dateTime) {
+    QDateTime when = QDateTime::fromString(QString::fromStdString(dateTime), Qt::ISODate);
+    if (!when.isValid())
+        when = QDateTime::currentDateTime();
+    QString stem = QString::fromStdString(model);
+    // A model text typed into the main window may hold anything; the name keeps it readable.
+    for (QChar& c : stem)
+        if (!c.isLetterOrNumber() && c != '-' && c != '_')
+            c = '-';
+    return (stem.isEmpty() ? QString("run") : stem) + "-" +
+           when.toLocalTime().toString("yyyy-MM-dd-HHmmss");
+}
+
 void saveRun(QWidget* parent, Windows::Id analysisId) {
     const RunRecord* run = Windows::analysis(analysisId).shownRun();
     if (!run) {
@@ -74,15 +103,21 @@ void saveRun(QWidget* parent, Windows::Id analysisId) {
                          "MOTH");
         return;
     }
-    QString path =
-        FileDialog::getFileName(parent, {FileDialog::Mode::Save, "Save Run As", kRunFilter});
+    QString path = FileDialog::getFileName(
+        parent, {FileDialog::Mode::Save, "Save Run As", kRunFilter,
+                 runFileStem(run->model, run->dateTime) + ".csv"});
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += ".csv";
     const std::string fault = writeRunFile(fsPath(path), *run);
-    if (!fault.empty())
+    if (!fault.empty()) {
         MessageBox::show("The run could not be saved: " + QString::fromStdString(fault), "MOTH");
+        return;
+    }
+    if (parent)
+        Notice::show(*parent->window(),
+                     "Run saved to " + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
 void openRun(QWidget* parent) {
@@ -107,13 +142,7 @@ void openRun(QWidget* parent) {
     }
     const Windows::Id id = analysisOf(read.record->family);
     Windows::show(id);
-    AnalysisWindow& window = Windows::analysis(id);
-    if (auto* sar = dynamic_cast<SarAnalysisWindow*>(&window))
-        sar->showOpenedRun(*read.record);
-    else if (auto* sd = dynamic_cast<SdAnalysisWindow*>(&window))
-        sd->showOpenedRun(*read.record);
-    else
-        window.AnalyseData(*read.record);
+    Windows::analysis(id).showOpenedRun(*read.record, QFileInfo(path).fileName().toStdString());
 }
 
 RunReportWindow* reportWindow(Windows::Id analysisId) {
@@ -135,7 +164,7 @@ RunReportWindow* showReport(Windows::Id analysisId) {
         // Kept beside its analysis window, and gone with it.
         report = new RunReportWindow(&Windows::get(analysisId));
     }
-    report->showRun(*run);
+    report->showRun(*run, QString::fromStdString(Windows::analysis(analysisId).openedFile()));
     report->show();
     report->raise();
     report->activateWindow();
@@ -151,7 +180,7 @@ void installEvaluationMenus(QMainWindow& window, Windows::Id analysisId) {
         file->insertSeparator(exit);
     }
     for (StripChart* chart : window.findChildren<StripChart*>())
-        Picture::installMenu(*chart);
+        Picture::installMenu(*chart, {}, pictureName(analysisId, *chart));
 }
 
 void installAnalysisMenus(QMainWindow& window, Windows::Id analysisId) {
@@ -160,10 +189,10 @@ void installAnalysisMenus(QMainWindow& window, Windows::Id analysisId) {
     window.addActions({a.report, a.save, a.open});
     QWidget* target = &window;
     auto runItems = [a](QMenu& menu) { menu.addActions({a.report, a.save, a.open}); };
-    auto windowItems = [a, target, runItems](QMenu& menu) {
+    auto windowItems = [a, target, runItems, analysisId](QMenu& menu) {
         runItems(menu);
         menu.addSeparator();
-        Picture::addActions(menu, *target);
+        Picture::addActions(menu, *target, pictureName(analysisId, *target));
     };
     window.setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(&window, &QWidget::customContextMenuRequested, &window,
@@ -174,9 +203,9 @@ void installAnalysisMenus(QMainWindow& window, Windows::Id analysisId) {
                          menu->popup(target->mapToGlobal(at));
                      });
     for (BarChart* chart : window.findChildren<BarChart*>())
-        Picture::installMenu(*chart, runItems);
+        Picture::installMenu(*chart, runItems, pictureName(analysisId, *chart));
     for (StripChart* chart : window.findChildren<StripChart*>())
-        Picture::installMenu(*chart, runItems);
+        Picture::installMenu(*chart, runItems, pictureName(analysisId, *chart));
 }
 
 } // namespace RunActions

@@ -3,6 +3,10 @@
 #include "analysis/core/RunRecord.h"
 #include "shell/Windows.h"
 
+#include <QString>
+
+#include <string>
+
 class QMainWindow;
 class QMenu;
 class QWidget;
@@ -17,14 +21,21 @@ namespace RunActions {
 /// The analysis window of a family: SAR_MOTH_Analysis or SD_MOTH_Analysis.
 Windows::Id analysisOf(RunFamily family);
 
-/// "Save Run As...": asks for a file name and writes the run the analysis window shows;
-/// a run file only when the user picked a name. Without a run, or on a failed write, a message.
+/// The name the save dialogs propose for a run, without a suffix: the model and the local date
+/// and time of the run's end, "RKT70C2-2026-12-18-214530" (the moment now for a date and time
+/// that does not read).
+QString runFileStem(const std::string& model, const std::string& dateTime);
+
+/// "Save Run As...": asks for a file name, proposing the run's stem with ".csv", and writes the
+/// run the analysis window shows; a run file only when the user picked a name. A brief note
+/// over the parent's window then says where the file went. Without a run, or on a failed
+/// write, a message.
 void saveRun(QWidget* parent, Windows::Id analysisId);
 
 /// "Open Run...": asks for a run file and reads it; on success shows the analysis window of the
-/// file's family and gives it the run, otherwise a message naming the faulty line and nothing
-/// else happens. While a run is going on it asks for no file and says so
-/// (kOpenDuringRunMessage).
+/// file's family and gives it the run (its caption names the file), otherwise a message naming
+/// the faulty line and nothing else happens. While a run is going on it asks for no file and
+/// says so (kOpenDuringRunMessage).
 void openRun(QWidget* parent);
 
 inline constexpr char kOpenDuringRunMessage[] =

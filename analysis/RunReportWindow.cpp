@@ -1,15 +1,19 @@
 #include "analysis/RunReportWindow.h"
 
 #include "analysis/ReportPlots.h"
+#include "analysis/RunActions.h"
+#include "platform/Design.h"
 #include "platform/Picture.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -81,6 +85,27 @@ RunReportWindow::RunReportWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     resize(900, 760);
 }
 
+void RunReportWindow::fitToScreen(const QRect& available) {
+    // The layout's minimum first, so that the window can shrink to it.
+    if (layout())
+        layout()->activate();
+    Design::keepOnScreen(this, available);
+}
+
+void RunReportWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (const QScreen* s = screen())
+        fitToScreen(s->availableGeometry());
+}
+
+void RunReportWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 QString RunReportWindow::tableText() const {
     return QString::fromStdString(reportTableText(report_, localeDecimalPoint()));
 }
@@ -89,8 +114,16 @@ void RunReportWindow::Copy_Click() {
     QApplication::clipboard()->setText(tableText());
 }
 
-void RunReportWindow::showRun(const RunRecord& run) {
+void RunReportWindow::showRun(const RunRecord& run, const QString& openedFile) {
+    setWindowTitle(openedFile.isEmpty() ? QString("MOTH - Run Report")
+                                        : "MOTH - Run Report - " + openedFile);
+    // The report of a run is worked out once: showing the same run again
+    // (another click on "Run Report...") finds it on the window already.
+    if (shownRun_ && *shownRun_ == run)
+        return;
+    shownRun_ = run;
     report_ = RunReport::of(run);
+    const QString stem = RunActions::runFileStem(run.model, run.dateTime);
     const QLocale locale;
     summary_->setText(QString("%1, run of %2: %3 of %4 samples received")
                           .arg(QString::fromStdString(report_.model),
@@ -187,7 +220,8 @@ void RunReportWindow::showRun(const RunRecord& run) {
         auto* histogram = new HistogramPlot(plots_);
         histogram->setObjectName(QString::fromStdString(c.title + " histogram"));
         histogram->setChannel(c);
-        Picture::installMenu(*histogram);
+        Picture::installMenu(*histogram, {},
+                             [stem, h = histogram] { return stem + "-" + h->objectName(); });
         histograms_.push_back(histogram);
         row->addWidget(histogram, 1);
         for (const AmplitudeSpectrum& s : report_.spectra) {
@@ -196,7 +230,8 @@ void RunReportWindow::showRun(const RunRecord& run) {
             auto* spectrum = new SpectrumPlot(plots_);
             spectrum->setObjectName(QString::fromStdString(c.title + " spectrum"));
             spectrum->setSpectrum(s, QString::fromStdString(c.title + " amplitude spectrum"));
-            Picture::installMenu(*spectrum);
+            Picture::installMenu(*spectrum, {},
+                                 [stem, p = spectrum] { return stem + "-" + p->objectName(); });
             spectra_.push_back(spectrum);
             row->addWidget(spectrum, 1);
         }

@@ -2,6 +2,8 @@
 
 #include "analysis/core/RunReport.h"
 
+#include <optional>
+
 #include <QWidget>
 
 #include <vector>
@@ -18,13 +20,21 @@ class SpectrumPlot;
 /// effective and noise-free resolution and the 6.6 sigma a Gaussian noise would show), its
 /// histogram with the Gaussian laid over it and, for sigma-delta runs, its amplitude spectrum.
 /// Texts follow the locale. "Copy" puts the figures on the clipboard as a tab-separated table.
+/// Escape closes it, as Close does. Shown, it fits its screen's free area (down to 1366 x 768 with
+/// both converters' plots) and lies wholly on it.
 class RunReportWindow : public QWidget {
     Q_OBJECT
 public:
     explicit RunReportWindow(QWidget* parent = nullptr);
 
-    /// Works out the report of the run and shows its figures and plots.
-    void showRun(const RunRecord& run);
+    /// Works out the report of the run and shows its figures and plots; the same run again
+    /// keeps what is shown, worked out once. The caption names the run file the run came from,
+    /// if any ("MOTH - Run Report - run.csv").
+    void showRun(const RunRecord& run, const QString& openedFile = {});
+
+    /// Fits the window to a free screen area (in the screen's coordinates), as showing it does
+    /// with its own screen's.
+    void fitToScreen(const QRect& available);
     const RunReport& report() const { return report_; }
 
     QLabel& Summary() { return *summary_; }
@@ -39,8 +49,14 @@ public:
     QString tableText() const;
     void Copy_Click();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     RunReport report_;
+    // The run report_ was made of.
+    std::optional<RunRecord> shownRun_;
     QLabel* summary_ = nullptr;
     QTableWidget* figures_ = nullptr;
     QWidget* plots_ = nullptr;

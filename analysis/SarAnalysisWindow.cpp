@@ -14,7 +14,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPalette>
 #include <QPushButton>
 
@@ -114,7 +113,7 @@ const Control kDesign[] = {
 
 SarAnalysisWindow::SarAnalysisWindow() {
     setObjectName("SAR_MOTH_Analysis");
-    caption_ = QString::fromStdString("MOTH - " + global::ModelName + " - ADC Noise Analysis");
+    caption_ = AnalysisDesign::caption(global::ModelName);
     setWindowTitle(caption_);
     buildControls();
     presenter_ = std::make_unique<HistogramPresenter>(
@@ -165,13 +164,9 @@ void SarAnalysisWindow::buildControls() {
 
 namespace {
 
-// Setting texts of a run hold numbers with '.'; the window shows the platform's separator.
+// The settings of the run exactly as the evaluation window showed them.
 QString shownSetting(const std::string& text) {
-    const QString point = QLocale().decimalPoint();
-    QString t = QString::fromStdString(text);
-    if (point.size() == 1 && point.at(0).unicode() < 0x80)
-        t.replace('.', point.at(0));
-    return t;
+    return QString::fromStdString(text);
 }
 
 // The live chart's scale and labels for a run that does not carry them (one read from a file):
@@ -194,21 +189,21 @@ void SarAnalysisWindow::AnalyseData() {
 }
 
 void SarAnalysisWindow::AnalyseData(const RunRecord& run) {
-    opened_ = false;
+    openedFile_.clear();
     fill(run);
 }
 
-void SarAnalysisWindow::showOpenedRun(const RunRecord& run) {
-    opened_ = true;
+void SarAnalysisWindow::showOpenedRun(const RunRecord& run, const std::string& fileName) {
+    openedFile_ = fileName;
     fill(run);
 }
 
 void SarAnalysisWindow::fill(const RunRecord& run) {
     shownRun_ = run;
     // A run of this program keeps the caption of the moment the window was made; an opened run
-    // file names its own model, which need not be the one the program is connected to.
-    setWindowTitle(opened_ ? QString::fromStdString("MOTH - " + run.model + " - ADC Noise Analysis")
-                           : caption_);
+    // file names its own model, which need not be the one the program is connected to, and the
+    // file.
+    setWindowTitle(openedFile_.empty() ? caption_ : AnalysisDesign::caption(run.model, openedFile_));
     const SarRunSettings& settings = shownRun_->sar;
     ADCChan_->setText(shownSetting(settings.channel));
     ADCRef_->setText(shownSetting(settings.reference));

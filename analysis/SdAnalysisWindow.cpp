@@ -239,13 +239,6 @@ SdChannelInput channelInput(bool on, int referenceIndex, int modeIndex,
     return c;
 }
 
-// A setting text of a run holds its numbers with '.'; the window shows the platform's separator.
-std::string shownText(std::string text, char point) {
-    if (point != '.')
-        std::replace(text.begin(), text.end(), '.', point);
-    return text;
-}
-
 ReplayScale replayScale(const RunLiveChannel& c) {
     return {c.scaleMax, c.scaleMin, qs(c.maxLabel), qs(c.midLabel), qs(c.minLabel)};
 }
@@ -282,7 +275,7 @@ RunLiveChannel replayedChannel(const RunRecord& r, RunChannel channel) {
 
 SdAnalysisWindow::SdAnalysisWindow() {
     setObjectName("SD_MOTH_Analysis");
-    caption_ = QString::fromStdString("MOTH - " + global::ModelName + " - ADC Noise Analysis");
+    caption_ = AnalysisDesign::caption(global::ModelName);
     setWindowTitle(caption_);
     buildControls();
     primaryPresenter_ = std::make_unique<HistogramPresenter>(
@@ -369,12 +362,12 @@ void SdAnalysisWindow::AnalyseData() {
 }
 
 void SdAnalysisWindow::AnalyseData(const RunRecord& run) {
-    opened_ = false;
+    openedFile_.clear();
     showRun(run);
 }
 
-void SdAnalysisWindow::showOpenedRun(const RunRecord& run) {
-    opened_ = true;
+void SdAnalysisWindow::showOpenedRun(const RunRecord& run, const std::string& fileName) {
+    openedFile_ = fileName;
     showRun(run);
 }
 
@@ -382,9 +375,9 @@ void SdAnalysisWindow::showRun(const RunRecord& run) {
     shownRun_ = run;
     const RunRecord& r = *shownRun_;
     // A run of this program keeps the caption of the moment the window was made; an opened run
-    // file names its own model, which need not be the one the program is connected to.
-    setWindowTitle(opened_ ? QString::fromStdString("MOTH - " + r.model + " - ADC Noise Analysis")
-                           : caption_);
+    // file names its own model, which need not be the one the program is connected to, and the
+    // file.
+    setWindowTitle(openedFile_.empty() ? caption_ : AnalysisDesign::caption(r.model, openedFile_));
     const SdRunSettings& sd = r.sd;
     const char point = Design::decimalPoint();
 
@@ -404,18 +397,21 @@ void SdAnalysisWindow::showRun(const RunRecord& run) {
 
     SdAnalysisInput in;
     in.modelName = r.model;
-    in.vrefText = shownText(sd.vref, point);
+    // The settings of the run exactly as the evaluation window showed them; the figures worked
+    // out here take the platform's separator.
+    in.vrefText = sd.vref;
+    in.vrefDecimalPoint = r.decimalPoint;
     // The RMS noise of the primary converter comes from the full three-byte samples on every
     // model; its peak-to-peak noise from the extremes at the model's width.
     in.primary = channelInput(sd.primary.on, sd.primary.referenceIndex, sd.primary.modeIndex,
                               primaryCodes24, primaryLive.maxCode, primaryLive.minCode);
     in.primary.rangeIndex = sd.primary.rangeIndex;
-    in.primary.inputChannelText = shownText(sd.primary.inputChannel, point);
-    in.primary.inputRangeText = shownText(sd.primary.inputRange, point);
+    in.primary.inputChannelText = sd.primary.inputChannel;
+    in.primary.inputRangeText = sd.primary.inputRange;
     in.aux = channelInput(sd.aux.on, sd.aux.referenceIndex, sd.aux.modeIndex, auxCodes,
                           auxLive.maxCode, auxLive.minCode);
-    in.aux.inputChannelText = shownText(sd.aux.inputChannel, point);
-    in.aux.inputRangeText = shownText(sd.aux.inputRange, point);
+    in.aux.inputChannelText = sd.aux.inputChannel;
+    in.aux.inputRangeText = sd.aux.inputRange;
     in.dacOn = sd.dacOn;
     in.dacDataText = sd.dacData;
     in.dacPinIndex = sd.dacPinIndex;
@@ -426,7 +422,7 @@ void SdAnalysisWindow::showRun(const RunRecord& run) {
     const SdNoiseFigures figures = SdNoiseFigures::analyse(in, point);
 
     Text5_->setText(qs(sd.sf));
-    Text6_->setText(qs(shownText(sd.updateRate, point)));
+    Text6_->setText(qs(sd.updateRate));
     Text13_->setText(qs(figures.dacText));
     Text7_->setText(qs(figures.iexc1Text));
     Text8_->setText(qs(figures.iexc2Text));

@@ -37,8 +37,9 @@ public:
     void AnalyseData(const RunRecord& run) override;
     const RunRecord* shownRun() const override { return shownRun_ ? &*shownRun_ : nullptr; }
     /// Fills the window from a run read from a run file: as AnalyseData, but the caption names
-    /// the run's model (until the next run of this program is shown).
-    void showOpenedRun(const RunRecord& run);
+    /// the run's model and the file (until the next run of this program is shown).
+    void showOpenedRun(const RunRecord& run, const std::string& fileName) override;
+    std::string openedFile() const override { return openedFile_; }
     void ReturnButton_Click();
 
     /// The ten fields of a converter's frame, in the order of its rows: reference, input
@@ -151,7 +152,8 @@ private:
     std::unique_ptr<HistogramPresenter> primaryPresenter_;
     std::unique_ptr<HistogramPresenter> auxPresenter_;
     std::optional<RunRecord> shownRun_;
-    /// The caption the window was made with, and whether the run shown came from a run file.
+    /// The caption the window was made with, and the run file the run shown came from (empty
+    /// for a run of this program).
     QString caption_;
-    bool opened_ = false;
+    std::string openedFile_;
 };

@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
                 board.received().size(), board.sent().size());
     // The identify reply, then one acknowledge byte for each packet the board took.
     BenchOptions::printRatio(usbLatency, board.sent().size() - kIdentifyReplyLength + 1, "replies",
-                             wall, wire, "<= 1.05");
-    std::printf("cpu %.3f s, cpu/wall %.4f (target < 0.05)\n", cpu, cpu / wall);
+                             wall, wire, "<= 1.03");
+    std::printf("cpu %.3f s, cpu/wall %.4f (target < 0.02)\n", cpu, cpu / wall);
     if (boxes != 0 || !Windows::exists(Windows::Id::SD_MOTH)) {
         std::fprintf(stderr, "the download did not succeed\n");
         return 1;

@@ -2,13 +2,15 @@
 // the paced board simulator, ending with the analysis window. Prints
 //   - wall time over the wire-time lower bound (every byte both ways at 10 bits
 //     a byte, plus the 100 ms the firmware is given to take its configuration);
-//   - the program's CPU time over the wall time of the run.
+//   - the program's CPU time over the wall time of the run;
+//   - the longest time the window thread spent in one event during the run.
 // --samples N runs N samples instead (100..10000). With --usb-latency MS the
 // board's bytes reach the program through the simulator's USB adapter model
 // (sim/README.md), and the bench also prints what the model adds at most: MS ms
 // to every block.
 #include "BenchClock.h"
 #include "BenchOptions.h"
+#include "StallMeter.h"
 #include "app/ProgramWiring.h"
 #include "platform/ComboBox.h"
 #include "platform/MessageBox.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -34,7 +37,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::optional<long> usbLatency = BenchOptions::usbLatency(argc, argv);
     const long samples = BenchOptions::number(argc, argv, "--samples", 100, 10000).value_or(10000);
-    QApplication app(argc, argv);
+    StallMeter app(argc, argv);
     ProgramWiring::install(app);
     int boxes = 0;
     MessageBox::setHook([&](const MessageBox::Shown& s) {
@@ -60,10 +63,14 @@ int main(int argc, char** argv) {
 
     const double wall0 = BenchClock::wallSeconds();
     const double cpu0 = BenchClock::cpuSeconds();
+    app.startMeasuring();
+    const auto click0 = std::chrono::steady_clock::now();
     w.RunButton_Click();
+    app.count(std::chrono::steady_clock::now() - click0);
     // The run goes on in the event loop until its end.
     while (SarAcquisition::running())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    app.stopMeasuring();
     const double wall = BenchClock::wallSeconds() - wall0;
     const double cpu = BenchClock::cpuSeconds() - cpu0;
 
@@ -73,7 +80,9 @@ int main(int argc, char** argv) {
     std::printf("bytes on the line: %lld (to the board %lld, from it %lld)\n", bytes,
                 board.received().size(), board.sent().size());
     BenchOptions::printRatio(usbLatency, board.sent().size() / kBlockChars, "blocks", wall, wire,
-                             "<= 1.03");
-    std::printf("cpu %.3f s, cpu/wall %.4f (target < 0.08)\n", cpu, cpu / wall);
+                             "<= 1.02");
+    std::printf("cpu %.3f s, cpu/wall %.4f (target < 0.03)\n", cpu, cpu / wall);
+    std::printf("longest stall %.1f ms (target < 20; in %s)\n", app.longestMs(),
+                qPrintable(app.where().isEmpty() ? QStringLiteral("the Run click") : app.where()));
     return boxes == 0 && global::SampleCount == samples ? 0 : 1;
 }

@@ -6,8 +6,10 @@
 //     its configuration plus the longer of the conversion time (one conversion
 //     per sample, the first one a conversion after the run command) and the
 //     wire time (every byte both ways at 10 bits a byte);
-//   - the program's CPU time over the wall time of the run.
+//   - the program's CPU time over the wall time of the run;
+//   - the longest time the window thread spent in one event during the run.
 #include "BenchClock.h"
+#include "StallMeter.h"
 #include "app/ProgramWiring.h"
 #include "platform/ComboBox.h"
 #include "platform/MessageBox.h"
@@ -25,12 +27,13 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    StallMeter app(argc, argv);
     ProgramWiring::install(app);
     int boxes = 0;
     MessageBox::setHook([&](const MessageBox::Shown& s) {
@@ -63,11 +66,15 @@ int main(int argc, char** argv) {
 
     const double wall0 = BenchClock::wallSeconds();
     const double cpu0 = BenchClock::cpuSeconds();
+    app.startMeasuring();
+    const auto click0 = std::chrono::steady_clock::now();
     w.RunButton_Click();
+    app.count(std::chrono::steady_clock::now() - click0);
     // The run goes on from the event loop; the analysis window ends it.
     // (the form with a time limit would not sleep between events).
     while (SdAcquisition::running())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    app.stopMeasuring();
     const double wall = BenchClock::wallSeconds() - wall0;
     const double cpu = BenchClock::cpuSeconds() - cpu0;
 
@@ -87,6 +94,8 @@ int main(int argc, char** argv) {
                 conversions, wireTime);
     std::printf("wall %.3f s, lower bound %.3f s, ratio %.4f (target <= 1.03)\n", wall, bound,
                 wall / bound);
-    std::printf("cpu %.3f s, cpu/wall %.4f (target < 0.10)\n", cpu, cpu / wall);
+    std::printf("cpu %.3f s, cpu/wall %.4f (target < 0.03)\n", cpu, cpu / wall);
+    std::printf("longest stall %.1f ms (target < 20; in %s)\n", app.longestMs(),
+                qPrintable(app.where().isEmpty() ? QStringLiteral("the Run click") : app.where()));
     return boxes == 0 && samples == 2000 && received == 2000 ? 0 : 1;
 }

@@ -194,15 +194,15 @@ bool openPort(Line& line) {
     return false;
 }
 
-// One clock-divider command: it goes out at the speed of the divider the firmware has, and the
-// port closes once its two bytes have left. False when the port could not be opened.
+// One clock-divider command: it goes out at the speed of the divider the firmware has. The
+// commands and the run after them share one opening of the port: each change of speed waits
+// until the bytes before it have left. False when the port could not be opened.
 bool sendClockDivider(Line& line, int cd, int& divider, EndingSignals& endings) {
     const std::optional<CdBitsClick> click = cdBitsClick(cdBitsIndexOf(cd), divider);
-    if (!click || !openPort(line))
+    if (!click || (!line.port.isOpen() && !openPort(line)))
         return false;
     ClockDividerSession session(*click);
     runSession(line, session, endings);
-    line.port.close();
     divider = click->clockDivider;
     ++line.dividerCommands;
     return true;
@@ -268,7 +268,6 @@ Acquired acquireSd(Line& line, const AcquireSettings& a, const Watch& watch, int
     setup.samples = a.samples;
     setup.primaryOn = a.sd.primaryOn;
     setup.auxOn = a.sd.auxOn;
-    line.port.setSettings(QString::fromStdString(setup.serialSettings));
     RunRecord& record = out.record;
     record.dateTime = runDateTime();
     record.model = a.model;
@@ -279,9 +278,13 @@ Acquired acquireSd(Line& line, const AcquireSettings& a, const Watch& watch, int
     // A signal during the clock-divider commands: no run is started.
     if (watch.endings.first() != 0)
         return out;
-    if (!openPort(line)) {
-        out.lineFailed = true;
-        return out;
+    // The run's session sets the speed itself once the commands have left.
+    if (!line.port.isOpen()) {
+        line.port.setSettings(QString::fromStdString(setup.serialSettings));
+        if (!openPort(line)) {
+            out.lineFailed = true;
+            return out;
+        }
     }
     SdRunSession session(setup);
     long long passes = 0;
@@ -356,6 +359,8 @@ int acquire(const AcquireOptions& options) {
     if (line.dividerCommands > 0 && divider != 0 && !sendClockDivider(line, 0, divider, endings))
         say("the board may still be at clock divider " + std::to_string(divider) +
             ": tell the next run with --board-divider " + std::to_string(divider));
+    if (line.port.isOpen())
+        line.port.close();
     if (!run.message.empty())
         say(run.message);
 

@@ -59,8 +59,8 @@ QCommandLineOption portOption() {
             QStringLiteral("DEV")};
 }
 
-QCommandLineOption quietOption() {
-    return {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("Show no progress.")};
+QCommandLineOption quietOption(const char* description) {
+    return {{QStringLiteral("q"), QStringLiteral("quiet")}, QString::fromLatin1(description)};
 }
 
 const QCommandLineOption kJson(QStringLiteral("json"), QStringLiteral("Write JSON."));
@@ -99,7 +99,8 @@ std::map<QString, Subcommand> subcommands() {
             p.addOption({QStringLiteral("firmware"),
                          QStringLiteral("The Intel HEX image (default: the model's image in ASM)."),
                          QStringLiteral("FILE")});
-            p.addOption(quietOption());
+            p.addOption(quietOption("Show no identification, progress or outcome; warnings and "
+                                    "failures still show."));
         },
         [](const QCommandLineParser& p, QString& error) {
             DownloadOptions o;
@@ -139,7 +140,7 @@ std::map<QString, Subcommand> subcommands() {
                  QStringLiteral("Sigma-delta: the clock divider (0 to 3) the board's firmware was "
                                 "left at, when not 0. A run leaves it at 0."),
                  QStringLiteral("CD")});
-            p.addOption(quietOption());
+            p.addOption(quietOption("Show no progress."));
         },
         [](const QCommandLineParser& p, QString& error) {
             AcquireOptions o;
@@ -240,7 +241,11 @@ int run(const QStringList& arguments) {
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(it->second.summary));
-    const QCommandLineOption help = parser.addHelpOption();
+    // Not addHelpOption(): its --help-all is answered only by process(), so parse() would run
+    // the subcommand with it (a port listed, a board talked to) instead of printing help.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Print these options and exit."));
+    parser.addOption(help);
     it->second.declare(parser);
     args.removeAt(1);
     if (!parser.parse(args))

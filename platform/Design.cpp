@@ -33,6 +33,29 @@
 
 namespace {
 
+// The title bar and borders the window system adds; known once the window has been shown.
+// Before the window system has framed the window (its first showing on X11) the frame reads as
+// none: count a title bar, so the window does not end under the bottom edge.
+QSize frameOf(const QWidget* window) {
+    const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    return frame.isNull() ? QSize(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight))
+                          : frame;
+}
+
+// Moves the window, frame and all, onto the free area where it lies partly past an edge; a
+// window larger than the area keeps its top left corner in it.
+void keepInside(QWidget* window, const QRect& available, const QSize& frame) {
+    QRect placed = window->frameGeometry();
+    placed.setSize(window->size() + frame);
+    if (available.contains(placed))
+        return;
+    const int x = std::clamp(placed.x(), available.left(),
+                             std::max(available.left(), available.right() + 1 - placed.width()));
+    const int y = std::clamp(placed.y(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - placed.height()));
+    window->move(x, y);
+}
+
 // Watches a window made by clientArea: fits it to its screen whenever it is shown.
 class ScreenFit : public QObject {
 public:
@@ -87,17 +110,16 @@ void ScreenFit::fit(const QRect& available) {
     if (!client_)
         return;
     const int menuHeight = window_->menuWidget() ? window_->menuWidget()->sizeHint().height() : 0;
-    // The title bar and borders the window system adds; known once the window has been shown.
-    QSize frame = window_->frameGeometry().size() - window_->geometry().size();
-    // Before the window system has framed the window (its first showing on X11) the frame reads
-    // as none: count a title bar, so the window does not end under the bottom edge.
-    if (frame.isNull())
-        frame = QSize(0, window_->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QSize frame = frameOf(window_);
     const QSize room = available.size() - frame;
     const QSize needed(client_->width(), client_->height() + menuHeight);
     const bool fits = needed.width() <= room.width() && needed.height() <= room.height();
-    if (fits && !scroll_)
+    if (fits && !scroll_) {
+        // A window that fits still opens wholly on the screen (one placed on a larger screen
+        // before, or by the window system past the edge).
+        keepInside(window_, available, frame);
         return;
+    }
 
     if (!scroll_) {
         window_->takeCentralWidget();
@@ -126,18 +148,7 @@ void ScreenFit::fit(const QRect& available) {
     window_->resize(size);
     updateBars();
 
-    // Keep the whole window, frame and all, on the free area.
-    QRect placed = window_->frameGeometry();
-    placed.setSize(size + frame);
-    if (!available.contains(placed)) {
-        const int x =
-            std::clamp(placed.x(), available.left(),
-                       std::max(available.left(), available.right() + 1 - placed.width()));
-        const int y =
-            std::clamp(placed.y(), available.top(),
-                       std::max(available.top(), available.bottom() + 1 - placed.height()));
-        window_->move(x, y);
-    }
+    keepInside(window_, available, frame);
 }
 
 QWidget* makeControl(const Design::Row& r, QWidget* parent, const Design::Table::Maker& other) {
@@ -279,6 +290,14 @@ QWidget* clientArea(QMainWindow* window, int widthTwips, int heightTwips) {
 void fitToScreen(QMainWindow* window, const QRect& available) {
     if (ScreenFit* fit = screenFitOf(window))
         fit->fit(available);
+}
+
+void keepOnScreen(QWidget* window, const QRect& available) {
+    const QSize frame = frameOf(window);
+    const QSize room = (available.size() - frame).expandedTo(QSize(1, 1));
+    if (window->width() > room.width() || window->height() > room.height())
+        window->resize(window->size().boundedTo(room));
+    keepInside(window, available, frame);
 }
 
 void holdInClientArea(QWidget* control) {

@@ -41,8 +41,14 @@ QWidget* clientArea(QMainWindow* window, int widthTwips, int heightTwips);
 /// scroll area (named "clientScroll") that becomes the central widget, and the
 /// window takes the free area's size at most and lies inside it; the client
 /// area and every control in it keep their size and place. A window already
-/// scrolling that fits again is sized to show all of its client area.
+/// scrolling that fits again is sized to show all of its client area. Either
+/// way a window lying partly past an edge of the area moves onto it.
 void fitToScreen(QMainWindow* window, const QRect& available);
+
+/// Fits a window laid out by its own layout (not made by clientArea) to a free screen area: a
+/// window larger than the area, with its frame, is made smaller (down to its layout's minimum),
+/// and one lying partly past an edge moves onto it.
+void keepOnScreen(QWidget* window, const QRect& available);
 
 /// Lets the client area grow, below and to the right, to hold a control that
 /// has grown beyond its design size (an expanded group), and shrink back to

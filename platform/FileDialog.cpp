@@ -1,6 +1,8 @@
 #include "platform/FileDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace FileDialog {
 namespace {
@@ -8,14 +10,37 @@ std::function<QString(const Request&)>& hook() {
     static std::function<QString(const Request&)> h;
     return h;
 }
+
+// Kept for this run of the program only: the program keeps no settings between runs.
+QString& folder() {
+    static QString f;
+    return f;
+}
 } // namespace
 
 QString getFileName(QWidget* parent, const Request& request) {
+    Request r = request;
+    const QDir in(folder().isEmpty() ? QDir::currentPath() : folder());
+    r.start = r.mode == Mode::Save && !r.proposedName.isEmpty() ? in.filePath(r.proposedName)
+                                                                : in.path();
+    QString chosen;
     if (hook())
-        return hook()(request);
-    return request.mode == Mode::Save
-               ? QFileDialog::getSaveFileName(parent, request.caption, QString(), request.filter)
-               : QFileDialog::getOpenFileName(parent, request.caption, QString(), request.filter);
+        chosen = hook()(r);
+    else if (r.mode == Mode::Save)
+        chosen = QFileDialog::getSaveFileName(parent, r.caption, r.start, r.filter);
+    else
+        chosen = QFileDialog::getOpenFileName(parent, r.caption, r.start, r.filter);
+    if (!chosen.isEmpty())
+        folder() = QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
+QString lastFolder() {
+    return folder();
+}
+
+void setLastFolder(const QString& f) {
+    folder() = f;
 }
 
 void setHook(std::function<QString(const Request&)> h) {

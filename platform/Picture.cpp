@@ -53,11 +53,15 @@ void copy(QWidget& widget) {
 }
 
 namespace {
-void saveAsked(QWidget& widget, int scale) {
+void saveAsked(QWidget& widget, int scale, const NameOf& name) {
+    QString proposed = name ? name() : QString();
+    if (proposed.isEmpty())
+        proposed = widget.objectName().isEmpty() ? QString("picture") : widget.objectName();
+    proposed.replace(' ', '-');
     QString path = FileDialog::getFileName(
         widget.window(), {FileDialog::Mode::Save,
                           scale == 1 ? "Save Picture" : "Save Picture at Twice the Resolution",
-                          "PNG picture (*.png);;SVG picture (*.svg)"});
+                          "PNG picture (*.png);;SVG picture (*.svg)", proposed + ".png"});
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -68,26 +72,26 @@ void saveAsked(QWidget& widget, int scale) {
 }
 } // namespace
 
-void addActions(QMenu& menu, QWidget& widget) {
+void addActions(QMenu& menu, QWidget& widget, NameOf name) {
     QWidget* target = &widget;
     QObject::connect(menu.addAction("Save Picture..."), &QAction::triggered, target,
-                     [target] { saveAsked(*target, 1); });
+                     [target, name] { saveAsked(*target, 1, name); });
     QObject::connect(menu.addAction("Save Picture at Twice the Resolution..."), &QAction::triggered,
-                     target, [target] { saveAsked(*target, 2); });
+                     target, [target, name] { saveAsked(*target, 2, name); });
     QObject::connect(menu.addAction("Copy Picture"), &QAction::triggered, target,
                      [target] { copy(*target); });
 }
 
-void installMenu(QWidget& chart, std::function<void(QMenu&)> more) {
+void installMenu(QWidget& chart, std::function<void(QMenu&)> more, NameOf name) {
     for (QWidget* inner : chart.findChildren<QWidget*>())
         inner->setContextMenuPolicy(Qt::NoContextMenu);
     chart.setContextMenuPolicy(Qt::CustomContextMenu);
     QWidget* target = &chart;
     QObject::connect(&chart, &QWidget::customContextMenuRequested, target,
-                     [target, more](const QPoint& at) {
+                     [target, more, name](const QPoint& at) {
                          auto* menu = new QMenu(target);
                          menu->setAttribute(Qt::WA_DeleteOnClose);
-                         addActions(*menu, *target);
+                         addActions(*menu, *target, name);
                          if (more) {
                              menu->addSeparator();
                              more(*menu);

@@ -22,13 +22,16 @@ QString save(QWidget& widget, const QString& path, int scale);
 /// Puts the widget's picture, at the screen's resolution, on the clipboard.
 void copy(QWidget& widget);
 
+/// The name a save dialog proposes for a picture, without its suffix; empty: the widget's name.
+using NameOf = std::function<QString()>;
+
 /// Appends "Save Picture...", "Save Picture at Twice the Resolution..." and "Copy Picture" for
-/// the widget to a menu. Saving asks for the file name through FileDialog; a failed write is
-/// told in a message box.
-void addActions(QMenu& menu, QWidget& widget);
+/// the widget to a menu. Saving asks for the file name through FileDialog, proposing `name`
+/// with ".png" (blanks made '-'); a failed write is told in a message box.
+void addActions(QMenu& menu, QWidget& widget, NameOf name = {});
 
 /// Gives a chart a context menu (right click) with its picture actions, followed by what `more`
 /// adds (the window's own items). The chart's inner widgets leave their right clicks to it.
-void installMenu(QWidget& chart, std::function<void(QMenu&)> more = {});
+void installMenu(QWidget& chart, std::function<void(QMenu&)> more = {}, NameOf name = {});
 
 } // namespace Picture

@@ -79,6 +79,11 @@ long long driverOutputQueue(HANDLE handle) {
 
 SerialControl::SerialControl(QObject* parent) : Transport(parent) {
     port_.setReadBufferSize(kInBufferSize);
+    closeTimer_.setSingleShot(true);
+    closeTimer_.setTimerType(Qt::PreciseTimer);
+    // The line has had the time its bytes need: the close's own drain finds
+    // it empty (a device held back still gets the rest of its bound then).
+    connect(&closeTimer_, &QTimer::timeout, this, [this] { setPortOpen(false); });
     connect(&port_, &QSerialPort::readyRead, this, &SerialControl::bytesArrived);
     connect(&port_, &QSerialPort::errorOccurred, this, &SerialControl::onError);
 }
@@ -174,7 +179,19 @@ bool SerialControl::PortOpen() const {
 }
 
 QString SerialControl::setPortOpen(bool open) {
+    if (open && closeTimer_.isActive() && closingPath_ == devicePathInUse() &&
+        lineStillThere()) {
+        // The port was about to close once its line emptied: the same device
+        // is wanted again, as it is.
+        closeTimer_.stop();
+        lastOpenFailure_ = OpenFailure::None;
+        lastOpenHint_.clear();
+        return {};
+    }
+    if (open && closeTimer_.isActive())
+        setPortOpen(false); // another device now, or this one hung up: it closes first
     if (!open) {
+        closeTimer_.stop();
         if (port_.isOpen()) {
             // The facility puts the device's earlier settings back the moment
             // it closes: let the last bytes leave at their own speed first.
@@ -431,6 +448,52 @@ bool SerialControl::drainOutput() {
     if (empty)
         std::this_thread::sleep_until(std::min(deadline, wireFreeAt_ + kDrainMargin));
     return empty;
+}
+
+int SerialControl::msUntilSent() const {
+    if (!port_.isOpen())
+        return 0;
+    qint64 queued = port_.bytesToWrite();
+#ifdef Q_OS_UNIX
+    int systemQueued = 0;
+    if (::ioctl(int(port_.handle()), TIOCOUTQ, &systemQueued) == 0)
+        queued += systemQueued;
+#elif defined(Q_OS_WIN)
+    queued += std::max(driverOutputQueue(HANDLE(port_.handle())), 0LL);
+#endif
+    const Clock::time_point now = Clock::now();
+    if (queued == 0 && now >= wireFreeAt_ + kDrainMargin)
+        return 0;
+    // The same moment drainOutput sleeps until.
+    const Clock::time_point until =
+        std::max<Clock::time_point>(now + long(queued) * characterTime(), wireFreeAt_) +
+        kDrainMargin;
+    return int(std::max<long>(1, long(std::chrono::ceil<std::chrono::milliseconds>(until - now).count())));
+}
+
+bool SerialControl::lineStillThere() const {
+    if (!port_.isOpen() || !lostReason_.isEmpty())
+        return false;
+#ifdef Q_OS_UNIX
+    // A device that went away (the far end of a pseudo-terminal closed, an
+    // adapter unplugged) hangs up its open descriptor, even when a new device
+    // now has its name.
+    pollfd p{int(port_.handle()), POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        return false;
+#endif
+    return deviceIsThere(closingPath_);
+}
+
+void SerialControl::closeWhenSent() {
+    if (!port_.isOpen())
+        return;
+    if (const int ms = msUntilSent(); ms > 0) {
+        closingPath_ = devicePathInUse();
+        closeTimer_.start(ms);
+    } else {
+        setPortOpen(false);
+    }
 }
 
 void SerialControl::sayFarewell() {

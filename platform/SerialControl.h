@@ -9,6 +9,7 @@
 #include <QSerialPort>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdint>
@@ -81,6 +82,16 @@ public:
     /// program). Returns false when bytes were still queued at that bound;
     /// those are thrown away then, so that closing does not wait on them.
     bool drainOutput();
+    /// Milliseconds until what was sent has left the device at the speed in
+    /// force, with the margin drainOutput keeps; 0 when nothing is on its way
+    /// (a close or a change of speed then does not wait).
+    int msUntilSent() const override;
+    /// Closes the port once what was sent has left, from the event loop: the
+    /// caller does not wait. Until then the port stays open; an opening asked
+    /// for meanwhile calls the close off and finds the port open as it is.
+    void closeWhenSent();
+    /// Whether a close waits for the line to empty.
+    bool closing() const { return closeTimer_.isActive(); }
 
     /// Bytes that tell the board to stop what it is doing, sent (and let
     /// leave) when the program ends while they are set: a run sets its stop
@@ -161,6 +172,9 @@ private:
     /// One character on the line at the settings in force: start bit, data
     /// bits, parity bit, stop bits.
     Clock::duration characterTime() const;
+    /// Whether the device of a pending close is still there, still the one
+    /// the port has open.
+    bool lineStillThere() const;
 
     QSerialPort port_;
     // The lock under the name the device was chosen by, when that is a link.
@@ -183,4 +197,8 @@ private:
     // When the last byte sent will have left the wire, counted from the
     // moments the bytes were handed over, one character time each.
     Clock::time_point wireFreeAt_{};
+    // Fires when the line of a closeWhenSent has emptied.
+    QTimer closeTimer_;
+    // The device it closes, the one it was opened as.
+    QString closingPath_;
 };

@@ -26,6 +26,11 @@ public:
     virtual QString open() = 0;
     /// Closes after what was sent has left the device; closing never fails.
     virtual void close() = 0;
+    /// Milliseconds until what was sent has left the device at the speed in
+    /// force (with the margin a reader at the far end needs); 0 when nothing
+    /// is on its way. A close or a change of speed after that long finds the
+    /// line empty and does not wait.
+    virtual int msUntilSent() const { return 0; }
     virtual bool isOpen() const = 0;
 
     /// Hands the whole array to the device in index order. False when the

@@ -36,13 +36,6 @@ std::string text(const QString& s) {
     return s.toStdString();
 }
 
-// A number in a setting text is kept with '.', whatever the window showed.
-std::string settingText(const QString& s) {
-    std::string t = s.toStdString();
-    std::replace(t.begin(), t.end(), WindowDesign::decimalPoint(), '.');
-    return t;
-}
-
 SarSettings settingsOf(SarWindow& w) {
     SarSettings s;
     s.modelName = global::ModelName;
@@ -65,15 +58,15 @@ SarSettings settingsOf(SarWindow& w) {
 
 SarRunSettings runSettingsOf(SarWindow& w) {
     SarRunSettings a;
-    a.channel = settingText(w.ADCChan().Text());
-    a.reference = settingText(w.ADCRef().Text());
+    a.channel = text(w.ADCChan().Text());
+    a.reference = text(w.ADCRef().Text());
     a.referenceIndex = std::max(0, w.ADCRef().ListIndex());
-    a.conversionClock = settingText(w.ConvTime().Text());
-    a.acquisitionTime = settingText(w.AcqTime().Text());
-    a.vref = settingText(w.VrefTextbox().text());
-    a.masterClock = settingText(w.MasterClockTextbox().text());
-    a.samplingRate = settingText(w.SampFreqTextbox().text());
-    a.conversionTime = settingText(w.ConversionTimeTextbox().text());
+    a.conversionClock = text(w.ConvTime().Text());
+    a.acquisitionTime = text(w.AcqTime().Text());
+    a.vref = text(w.VrefTextbox().text());
+    a.masterClock = text(w.MasterClockTextbox().text());
+    a.samplingRate = text(w.SampFreqTextbox().text());
+    a.conversionTime = text(w.ConversionTimeTextbox().text());
     return a;
 }
 
@@ -151,20 +144,38 @@ void storeResults(const SarRunOutcome& o) {
     global::SampleCount = std::int16_t(o.run.samplePasses);
 }
 
-void finishRun() {
-    std::unique_ptr<Run> r = std::move(current);
-    QObject::disconnect(r->progressed);
-    QObject::disconnect(r->finished);
-    QObject::disconnect(r->driverGone);
-    showProgress(*r);
-    SerialControl& port = Windows::MOTH().MSComm1();
-    port.setFarewell({});
+// The end of the run in two steps from the event loop, so that the window thread returns to
+// its events between them: the run's values and the analysis window, then its analysis. The run
+// counts as under way until the analysis is there.
+void analyseRun(int id, const SarRunOutcome& o) {
+    if (!current || current->id != id)
+        return;
+    QObject::disconnect(current->driverGone);
+    current.reset();
+    Windows::analysis(Windows::Id::SAR_MOTH_Analysis).AnalyseData(o.run);
+    // Closed once the stop command has left, without holding the window; a
+    // run started before then keeps the port open.
+    Windows::MOTH().MSComm1().closeWhenSent();
 
-    SarRunOutcome o = r->session->outcome();
+    if (!o.message.empty())
+        MessageBox::show(QString::fromStdString(o.message), "Warning");
+}
+
+void finishRun() {
+    Run& r = *current;
+    QObject::disconnect(r.progressed);
+    QObject::disconnect(r.finished);
+    showProgress(r);
+    Windows::MOTH().MSComm1().setFarewell({});
+
+    SarRunOutcome o = r.session->outcome();
     o.run.dateTime =
         runDateTimeText(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()),
                         QDateTime::currentDateTime().offsetFromUtc() / 60);
-    if (SarWindow* w = r->window) {
+    o.run.decimalPoint = WindowDesign::decimalPoint() == ',' ? ',' : '.';
+    // A negative count typed asks for none; a larger one than the array holds for 10000.
+    o.run.samplesAsked = std::clamp(o.run.samplesAsked, 0, maxSamplePasses(RunFamily::Sar));
+    if (SarWindow* w = r.window) {
         o.run.sar.chart =
             RunChartScale{w->Graph().Max(), w->Graph().Min(), text(w->GraphMaxLabel().text()),
                           text(w->GraphMidLabel().text()), text(w->GraphMinLabel().text())};
@@ -174,11 +185,9 @@ void finishRun() {
     storeResults(o);
 
     Windows::show(Windows::Id::SAR_MOTH_Analysis);
-    Windows::analysis(Windows::Id::SAR_MOTH_Analysis).AnalyseData(o.run);
-    port.setPortOpen(false);
-
-    if (!o.message.empty())
-        MessageBox::show(QString::fromStdString(o.message), "Warning");
+    QMetaObject::invokeMethod(
+        &Windows::MOTH().Driver(), [id = r.id, o = std::move(o)] { analyseRun(id, o); },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -246,7 +255,9 @@ bool running() {
 }
 
 int blockCharsIn() {
-    return current ? int(current->session->blockCharsIn()) : 0;
+    // What the driver holds until the block is in belongs to the block too.
+    return current ? int(current->session->blockCharsIn() + Windows::MOTH().Driver().bytesHeld())
+                   : 0;
 }
 
 } // namespace SarAcquisition

@@ -69,6 +69,9 @@ void showAbout() {
 }
 
 void connectMenu(QWidget* window) {
+    if (QAction* index = window->findChild<QAction*>("HelpIndex"))
+        QObject::connect(index, &QAction::triggered, window,
+                         [] { openGuide(kContentsSection); });
     if (QAction* help = window->findChild<QAction*>("HelpHelp"))
         QObject::connect(help, &QAction::triggered, window, [] { openGuide(); });
     if (QAction* about = window->findChild<QAction*>("HelpAbout"))

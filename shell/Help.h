@@ -15,6 +15,8 @@ namespace Help {
 inline const QString kGuideFile = QStringLiteral("doc/guide.html");
 /// The id of the guide's section on downloading the firmware.
 inline const QString kDownloadingSection = QStringLiteral("downloading");
+/// The id of the guide's contents, the list of its sections that Help, Index opens.
+inline const QString kContentsSection = QStringLiteral("contents");
 
 /// The file URL of the user guide, at a section when one is named (the id of
 /// its heading); an empty URL when the guide is in neither data folder.
@@ -28,7 +30,8 @@ void openGuide(const QString& section = {});
 QString aboutText();
 void showAbout();
 
-/// Connects the window's menu items HelpHelp and HelpAbout, where it has them.
+/// Connects the window's menu items HelpIndex (the guide's contents), HelpHelp (the guide) and
+/// HelpAbout, where it has them.
 void connectMenu(QWidget* window);
 
 /// Replaces the system's browser by a hook that gets each URL the program

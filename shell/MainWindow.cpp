@@ -186,9 +186,11 @@ void MainWindow::buildControls() {
     Menu_exit->setObjectName("Menu_exit");
     connect(Menu_exit, &QAction::triggered, this, &MainWindow::Menu_exit_Click);
 
-    // The same Help menu as the evaluation windows: the user guide and About.
+    // The same Help menu as the evaluation windows (the user guide and About), and Index, the
+    // guide's contents, where the reset message sends the user ("Help-->Index").
     QMenu* Menu_help = menuBar()->addMenu("&Help");
     Menu_help->setObjectName("Menu_help");
+    Menu_help->addAction("&Index")->setObjectName("HelpIndex");
     Menu_help->addAction("&Help")->setObjectName("HelpHelp");
     Menu_help->addAction("A&bout")->setObjectName("HelpAbout");
     Help::connectMenu(this);

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -42,15 +43,6 @@ constexpr int kChartPoints = 100;
 
 std::string text(const QString& s) {
     return s.toStdString();
-}
-
-// A number in a setting text of a run is written with '.'.
-std::string dotted(const QString& s) {
-    std::string t = s.toStdString();
-    const char point = WindowDesign::decimalPoint();
-    if (point != '.')
-        std::replace(t.begin(), t.end(), point, '.');
-    return t;
 }
 
 SdSettings configurationOf(SdWindow& w) {
@@ -123,9 +115,11 @@ RunRecord recordHead(SdWindow& w, const SdRunSettings& settings) {
     r.model = global::ModelName;
     r.family = RunFamily::SigmaDelta;
     r.baud = baudOf(global::SDSerialSettings);
+    r.decimalPoint = WindowDesign::decimalPoint() == ',' ? ',' : '.';
     r.sd = settings;
+    // A negative count typed asks for none.
     r.samplesAsked =
-        int(std::clamp<long long>(numSamplesOfRun(text(w.NumSamples().Text())), -1, kMaxSamples));
+        int(std::clamp<long long>(numSamplesOfRun(text(w.NumSamples().Text())), 0, kMaxSamples));
     return r;
 }
 
@@ -147,6 +141,10 @@ struct ActiveRun {
     QMetaObject::Connection finished;
     QMetaObject::Connection windowGone;
     QMetaObject::Connection driverGone;
+    // The charts and the progress follow the passes at the charts' own
+    // repaint rate, not at every packet (105 a second at SF 0D).
+    QTimer showTimer;
+    bool showPending = false;
 };
 
 std::unique_ptr<ActiveRun> active;
@@ -219,7 +217,7 @@ void finish() {
     port.setFarewell({});
     if (!a->window) {
         // The window went away during the run: nothing is left to show.
-        MiscFunctions_Module::ClosePort();
+        port.closeWhenSent();
         return;
     }
     SdWindow& w = *a->window;
@@ -233,7 +231,8 @@ void finish() {
 
     Windows::show(Windows::Id::SD_MOTH_Analysis);
     Windows::analysis(Windows::Id::SD_MOTH_Analysis).AnalyseData(record);
-    MiscFunctions_Module::ClosePort();
+    // Closed once the stop command has left, without holding the window.
+    port.closeWhenSent();
 
     // One message at most: a device that has gone says so, with the samples
     // that came before; otherwise what was lost or refused, if anything.
@@ -257,17 +256,17 @@ SdRunSettings runSettingsOf(SdWindow& w) {
     s.primary.on = w.PrimaryADCButton().isChecked();
     s.primary.referenceIndex = w.PrimaryReference().ListIndex();
     s.primary.modeIndex = w.PrimaryMode().ListIndex();
-    s.primary.inputChannel = dotted(w.PrimaryInputChannel().Text());
+    s.primary.inputChannel = text(w.PrimaryInputChannel().Text());
     s.primary.rangeIndex = w.PrimaryInputRange().ListIndex();
-    s.primary.inputRange = dotted(w.PrimaryInputRange().Text());
+    s.primary.inputRange = text(w.PrimaryInputRange().Text());
     s.aux.on = w.AuxillaryADCButton().isChecked();
     s.aux.referenceIndex = w.AuxReference().ListIndex();
     s.aux.modeIndex = w.AuxMode().ListIndex();
-    s.aux.inputChannel = dotted(w.AuxInputChannel().Text());
-    s.aux.inputRange = dotted(w.AuxInputRange().text());
-    s.vref = dotted(w.VrefTextbox().text());
+    s.aux.inputChannel = text(w.AuxInputChannel().Text());
+    s.aux.inputRange = text(w.AuxInputRange().text());
+    s.vref = text(w.VrefTextbox().text());
     s.sf = text(w.SF().Text());
-    s.updateRate = dotted(w.ConversionRate().text());
+    s.updateRate = text(w.ConversionRate().text());
     s.chopDisabled = w.chopEnChkBox().isChecked();
     s.notchEnabled = w.notchEnChkBox().isChecked();
     s.bufferIndex = w.bufCfgCBox().ListIndex();
@@ -300,7 +299,15 @@ RunRecord runRecordOfResults(SdWindow& w) {
 void run(SdWindow& w) {
     using namespace MiscFunctions_Module;
     SessionDriver& driver = Windows::MOTH().Driver();
-    if (active || driver.busy()) {
+    if (!active && driver.busy()) {
+        // A clock-divider command still waits for the bytes before it to
+        // leave: the run follows once it is done.
+        QObject::connect(
+            &driver, &SessionDriver::finished, &w, [&w] { run(w); },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        return;
+    }
+    if (active) {
         w.setRunning(false);
         return;
     }
@@ -334,9 +341,25 @@ void run(SdWindow& w) {
     active->settings = runSettingsOf(w);
     active->samples = setup.samples;
     active->session = std::make_unique<SdRunSession>(std::move(setup));
-    active->progressed = QObject::connect(&driver, &SessionDriver::progressed, [] {
-        if (active)
+    active->showTimer.setSingleShot(true);
+    active->showTimer.setInterval(StripChart::kRepaintIntervalMs);
+    QObject::connect(&active->showTimer, &QTimer::timeout, [] {
+        if (active && active->showPending) {
+            active->showPending = false;
             showPasses(*active);
+            active->showTimer.start();
+        }
+    });
+    active->progressed = QObject::connect(&driver, &SessionDriver::progressed, [] {
+        if (!active)
+            return;
+        if (active->showTimer.isActive()) {
+            active->showPending = true;
+            return;
+        }
+        // Shown at once, then not again before the charts' next repaint.
+        showPasses(*active);
+        active->showTimer.start();
     });
     active->finished = QObject::connect(&driver, &SessionDriver::finished, [] {
         if (active)

@@ -350,6 +350,19 @@ SdWindow::SdWindow() {
 
 SdWindow::~SdWindow() {
     FocusOutFilter::detachAll(this);
+    if (dividerCommand_ && dividerDriver_) {
+        // The driver still carries the command out: it keeps it until then,
+        // and the port closes after it.
+        ClockDividerSession* command = dividerCommand_.release();
+        SerialControl* port = &Windows::MOTH().MSComm1();
+        QObject::connect(
+            dividerDriver_.data(), &SessionDriver::finished, port,
+            [command, port] {
+                delete command;
+                port->closeWhenSent();
+            },
+            Qt::SingleShotConnection);
+    }
 }
 
 void SdWindow::buildControls() {
@@ -697,7 +710,8 @@ void SdWindow::CDBits_Click() {
     const std::optional<CdBitsClick> click = cdBitsClick(CDBits_->ListIndex(), old);
     if (!click)
         return;
-    if (!MiscFunctions_Module::OpenPort()) {
+    // A command still on its way holds the port open for this one.
+    if (!dividerCommand_ && !MiscFunctions_Module::OpenPort()) {
         // Nothing reached the board, so it keeps its divider and its speed:
         // the list, PLLCON and the settings stay with the old divider.
         CDBits_->showItem(cdBitsIndexOf(old));
@@ -711,17 +725,46 @@ void SdWindow::CDBits_Click() {
     }
     field("PLLCONSFR").setText(qs(click->pllcon));
     global::ClockDivider = int16_t(click->clockDivider);
-    // The firmware takes the command at the speed of the divider it has now;
-    // the session ends at its start, the port closed once the bytes have left.
-    ClockDividerSession command(*click);
-    if (!Windows::MOTH().Driver().start(command)) {
-        // Another exchange holds the driver: the command goes out directly.
-        Windows::MOTH().MSComm1().setSettings(qs(click->sendSettings));
-        MiscFunctions_Module::SendBytes(
-            QByteArray(reinterpret_cast<const char*>(click->command.data()), 2));
-        MiscFunctions_Module::ClosePort();
-    }
+    sendDividerCommand(*click);
     global::SDSerialSettings = click->settingsAfterwards;
+}
+
+void SdWindow::sendDividerCommand(const CdBitsClick& click) {
+    // The firmware takes the command at the speed of the divider it has now.
+    // A change of speed first waits for the bytes before it, from the event
+    // loop; commands picked meanwhile follow in order. The port closes once
+    // the last has left; a command or a run that comes before then keeps it
+    // open, so the commands and the configuration share one opening.
+    if (dividerCommand_) {
+        dividerQueue_.push_back(click);
+        return;
+    }
+    SerialControl& port = Windows::MOTH().MSComm1();
+    SessionDriver& driver = Windows::MOTH().Driver();
+    if (driver.busy()) {
+        // A run holds the driver: the command goes out directly.
+        port.setSettings(qs(click.sendSettings));
+        MiscFunctions_Module::SendBytes(
+            QByteArray(reinterpret_cast<const char*>(click.command.data()), 2));
+        MiscFunctions_Module::ClosePort();
+        return;
+    }
+    dividerCommand_ = std::make_unique<ClockDividerSession>(click);
+    dividerDriver_ = &driver;
+    connect(
+        &driver, &SessionDriver::finished, this,
+        [this, &port] {
+            dividerCommand_.reset();
+            if (dividerQueue_.empty()) {
+                port.closeWhenSent();
+                return;
+            }
+            const CdBitsClick next = dividerQueue_.front();
+            dividerQueue_.pop_front();
+            sendDividerCommand(next);
+        },
+        Qt::SingleShotConnection);
+    driver.start(*dividerCommand_);
 }
 
 void SdWindow::NumSamples_LostFocus() {

@@ -5,11 +5,17 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
+#include "sigmadelta/core/SdClockDivider.h"
+
+#include <deque>
+#include <memory>
 #include <vector>
 
 class ComboBox;
+class SessionDriver;
 class Frame;
 class QCheckBox;
 class QLabel;
@@ -141,6 +147,7 @@ protected:
     void closeEvent(QCloseEvent* event) override; // Form_QueryUnload
 
 private:
+    void sendDividerCommand(const CdBitsClick& click);
     QElapsedTimer runClock_;
     RunRate runRate_;
 
@@ -203,4 +210,9 @@ private:
     // A failed clock-divider command during the start-up warns once.
     bool loading_ = false;
     bool warnedWhileLoading_ = false;
+    // The divider command the driver carries out, kept until it is done (a
+    // change of speed before it waits for the line to empty).
+    std::unique_ptr<ClockDividerSession> dividerCommand_;
+    std::deque<CdBitsClick> dividerQueue_;
+    QPointer<SessionDriver> dividerDriver_;
 };

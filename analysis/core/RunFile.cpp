@@ -1,5 +1,6 @@
 #include "analysis/core/RunFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -9,6 +10,15 @@
 #include <iterator>
 #include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#include <share.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -36,7 +46,7 @@ constexpr void* none(RunRecord&) {
 }
 
 // Index of the keys the reader treats on their own.
-enum SpecialKey { Program, Version, Format, DateTime, Model, Family, Baud };
+enum SpecialKey { Program, Version, Format, DateTime, Model, Family, Baud, Separator };
 
 // The order in which they are written; the reader takes them in any order.
 constexpr std::array Keys{
@@ -47,6 +57,9 @@ constexpr std::array Keys{
     Key{"model", Scope::All, Kind::Text, [](RunRecord& r) -> void* { return &r.model; }},
     Key{"family", Scope::All, Kind::Text, none},
     Key{"line_speed_baud", Scope::All, Kind::Whole, [](RunRecord& r) -> void* { return &r.baud; }},
+    // Written only for a run whose window wrote its numbers with ','; without it the setting
+    // texts hold their numbers with '.'.
+    Key{"decimal_separator", Scope::All, Kind::Text, none, true},
 
     Key{"channel", Scope::Sar, Kind::Text, [](RunRecord& r) -> void* { return &r.sar.channel; }},
     Key{"reference", Scope::Sar, Kind::Text,
@@ -128,6 +141,7 @@ constexpr std::size_t SamplesReceivedKey = Keys.size() - 1;
 static_assert(Keys[Program].name == "program" && Keys[Format].name == "format" &&
               Keys[DateTime].name == "date_time" && Keys[Model].name == "model" &&
               Keys[Family].name == "family" && Keys[Baud].name == "line_speed_baud" &&
+              Keys[Separator].name == "decimal_separator" &&
               Keys[SamplesReceivedKey].name == "samples_received");
 
 int keyIndex(std::string_view name) {
@@ -602,6 +616,15 @@ private:
         if (!isRunDateTime(record_.dateTime))
             return keyFail(DateTime, "the date and time " + inQuotes(record_.dateTime) +
                                          " is not of the form 2026-12-18T19:14:39Z");
+        // Every volt of the file is worked out from the Vref: one beyond a double's range makes
+        // them infinite, whichever reference the run used.
+        if (!std::isfinite(runVrefVolts(record_))) {
+            const std::size_t vref = static_cast<std::size_t>(
+                keyIndex(record_.family == RunFamily::Sar ? "vref_v" : "vref"));
+            return keyFail(vref, "the value of " + std::string(Keys[vref].name) + ", " +
+                                     inQuotes(seen_[vref].value) +
+                                     ", reads as no finite number of volts");
+        }
         expected_ = columnsOf(record_);
         scalePrimary_ = channelScale(
             record_, record_.family == RunFamily::Sar ? RunChannel::Sar : RunChannel::Primary);
@@ -614,6 +637,14 @@ private:
         const Seen& s = seen_[k];
         if (k == Format || k == Family)
             return true; // checked above
+        if (k == Separator) {
+            const std::string_view v = trimmed(s.value);
+            if (v != "." && v != ",")
+                return keyFail(k, "the value of decimal_separator, " + inQuotes(s.value) +
+                                      ", is neither . nor ,");
+            record_.decimalPoint = v.front();
+            return true;
+        }
         if (k == SamplesReceivedKey) {
             long long v = 0;
             if (!whole(k, 0, maxSamplePasses(record_.family), v))
@@ -634,9 +665,24 @@ private:
             long long hi = INT32_MAX;
             if (k == Baud)
                 lo = 1;
-            if (key.name == "sample_passes") {
+            if (key.name == "sample_passes" || key.name == "samples_asked") {
                 lo = 0;
                 hi = maxSamplePasses(record_.family);
+            }
+            // The range list's eight positions (-1: none selected); the clock divider CD.
+            if (key.name == "primary_range_index") {
+                lo = -1;
+                hi = 7;
+            }
+            if (key.name == "clock_divider") {
+                lo = 0;
+                hi = 3;
+            }
+            // Two pins each (-1: none selected).
+            if (key.name == "dac_pin_index" || key.name == "iexc1_pin_index" ||
+                key.name == "iexc2_pin_index") {
+                lo = -1;
+                hi = 1;
             }
             long long v = 0;
             if (!whole(k, lo, hi, v))
@@ -840,6 +886,8 @@ std::string runFileText(const RunRecord& r) {
         std::string value;
         if (k == Format)
             value = std::to_string(kRunFileFormat);
+        else if (k == Separator)
+            value = r.decimalPoint == '.' ? std::string() : std::string(1, r.decimalPoint);
         else if (k == Family)
             value = familyText(r.family);
         else if (k == SamplesReceivedKey)
@@ -914,6 +962,12 @@ RunFileRead readRunFileText(std::string_view text) {
 
 RunFileRead openRunFile(const std::filesystem::path& path) {
     RunFileRead out;
+    if (isSaveTemporaryFile(path)) {
+        out.error = {0, path.filename().string() +
+                            " is the temporary file of a save that did not finish, not a run "
+                            "file"};
+        return out;
+    }
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec) {
@@ -953,24 +1007,156 @@ RunFileRead openRunFile(const std::filesystem::path& path) {
     return readRunFileText(text);
 }
 
+namespace {
+
+constexpr std::string_view SaveSuffix = ".moth-save";
+
+std::filesystem::path saveTemporaryName(const std::filesystem::path& target, int k) {
+    std::string file = ".";
+    file += target.filename().string();
+    file += '.';
+    file += std::to_string(k);
+    file += SaveSuffix;
+    std::filesystem::path name = target;
+    name.replace_filename(file);
+    return name;
+}
+
+std::string lastError() {
+    return std::strerror(errno);
+}
+
+// Creates the file anew, for writing: an existing file or symlink of that name (even one that
+// leads nowhere) makes it fail with EEXIST, so nothing of someone else's is ever opened.
+int createExclusive(const std::filesystem::path& p) {
+#ifdef _WIN32
+    int fd = -1;
+    if (_wsopen_s(&fd, p.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                  _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0)
+        return -1;
+    return fd;
+#else
+    return ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+#endif
+}
+
+bool writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+#ifdef _WIN32
+        const int chunk = static_cast<int>(std::min<std::size_t>(text.size(), 1u << 30));
+        const int n = _write(fd, text.data(), static_cast<unsigned>(chunk));
+#else
+        const ssize_t n = ::write(fd, text.data(), text.size());
+#endif
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// The bytes on the disk before the file takes the target's place, so that a crash leaves either
+// the earlier file or the whole new one under the name.
+bool syncAndClose(int fd) {
+#ifdef _WIN32
+    const bool synced = _commit(fd) == 0;
+    return _close(fd) == 0 && synced;
+#else
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+#endif
+}
+
+void closeQuietly(int fd) {
+#ifdef _WIN32
+    _close(fd);
+#else
+    ::close(fd);
+#endif
+}
+
+// The file replaced keeps its permission bits (a run file shared read-only with a group stays
+// so); a new one gets those the user's umask gives.
+void keepPermissions(int fd, const std::filesystem::path& target) {
+#ifdef _WIN32
+    (void)fd;
+    (void)target;
+#else
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::fchmod(fd, st.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO));
+#endif
+}
+
+} // namespace
+
+bool isSaveTemporaryFile(const std::filesystem::path& path) {
+    const std::string name = path.filename().string();
+    if (name.size() <= 1 || name.front() != '.' || !name.ends_with(SaveSuffix))
+        return false;
+    // ".<name>.<k>.moth-save"
+    const std::string_view rest = std::string_view(name).substr(0, name.size() - SaveSuffix.size());
+    const std::size_t dot = rest.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == rest.size())
+        return false;
+    const std::string_view k = rest.substr(dot + 1);
+    return std::all_of(k.begin(), k.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string writeRunFile(const std::filesystem::path& path, const RunRecord& record) {
     if (std::string fault = runFileFault(record); !fault.empty())
         return "the run cannot be saved: " + fault;
     const std::string text = runFileText(record);
-    std::filesystem::path part = path;
-    part += ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return "cannot write " + part.string() + ": " + std::strerror(errno);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            const std::string reason = std::strerror(errno);
-            std::error_code ignored;
-            std::filesystem::remove(part, ignored);
-            return "cannot write " + part.string() + ": " + reason;
+
+#ifndef _WIN32
+    // A device or a pipe named as the output (/dev/null, /dev/stdout, a FIFO a script reads) is
+    // written into as it is: renaming a file over it would put a plain file where the device was.
+    if (struct stat st {}; ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+                           !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return "cannot write " + path.string() + ": " + lastError();
+        if (!writeAll(fd, text)) {
+            const std::string reason = lastError();
+            closeQuietly(fd);
+            return "cannot write " + path.string() + ": " + reason;
         }
+        if (::close(fd) != 0)
+            return "cannot write " + path.string() + ": " + lastError();
+        return {};
+    }
+#endif
+
+    std::filesystem::path part;
+    int fd = -1;
+    for (int k = 1; k <= kSaveTemporaryNames && fd < 0; ++k) {
+        part = saveTemporaryName(path, k);
+        fd = createExclusive(part);
+        // Taken (a save going on, a leftover, or something planted there): the next name.
+        if (fd < 0 && errno != EEXIST)
+            return "cannot write " + part.string() + ": " + lastError();
+    }
+    if (fd < 0)
+        return "cannot save " + path.string() + ": the names " +
+               saveTemporaryName(path, 1).filename().string() + " to " +
+               saveTemporaryName(path, kSaveTemporaryNames).filename().string() +
+               " beside it, which a save writes through, are all taken";
+
+    keepPermissions(fd, path);
+    if (!writeAll(fd, text)) {
+        const std::string reason = lastError();
+        closeQuietly(fd);
+        std::error_code ignored;
+        std::filesystem::remove(part, ignored);
+        return "cannot write " + part.string() + ": " + reason;
+    }
+    if (!syncAndClose(fd)) {
+        const std::string reason = lastError();
+        std::error_code ignored;
+        std::filesystem::remove(part, ignored);
+        return "cannot write " + part.string() + ": " + reason;
     }
     std::error_code ec;
     std::filesystem::rename(part, path, ec);

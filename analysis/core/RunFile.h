@@ -79,10 +79,22 @@ std::string runFileText(const RunRecord& record);
 /// Reads a run file from its text.
 RunFileRead readRunFileText(std::string_view text);
 
-/// Reads a run file from disk: refuses anything but a regular file of at most kMaxRunFileBytes.
+/// Reads a run file from disk: refuses anything but a regular file of at most kMaxRunFileBytes,
+/// and a save's temporary file (isSaveTemporaryFile).
 RunFileRead openRunFile(const std::filesystem::path& path);
 
+/// How many temporary names a save tries beside its target: ".<name>.1.moth-save" to
+/// ".<name>.16.moth-save" (for run.csv: ".run.csv.1.moth-save" ...), in that order.
+inline constexpr int kSaveTemporaryNames = 16;
+
+/// Whether the path names such a temporary file: the leftover of a save that was cut short,
+/// which openRunFile refuses (its name is hidden and does not end in .csv, so a file dialog
+/// for run files does not list it either).
+bool isSaveTemporaryFile(const std::filesystem::path& path);
+
 /// Writes the record to the path, through a temporary file beside it that replaces the path only
-/// once it is complete, so a failed write leaves an earlier file as it was. Returns what went
-/// wrong, or an empty text.
+/// once it is complete, so a failed write leaves an earlier file as it was. The temporary file is
+/// one the save creates itself: the first of the temporary names at which nothing exists (a file,
+/// or a symlink that could lead the bytes elsewhere, is never opened). A file replaced keeps its
+/// permission bits. Returns what went wrong, or an empty text.
 std::string writeRunFile(const std::filesystem::path& path, const RunRecord& record);

@@ -14,8 +14,8 @@ namespace {
 // The SAR converter: 12 bits over 0 .. Vref.
 constexpr int SarBits = 12;
 constexpr double SarInternalVref = 2.5;
-// The SAR sample array holds 16-bit signed codes; the decoder refuses anything above 7FFF.
-constexpr std::int32_t SarLargestStoredCode = 0x7FFF;
+// A 12-bit code; the run refuses a record above FFF hex, so no run holds a larger one.
+constexpr std::int32_t SarLargestCode = 0xFFF;
 constexpr std::int32_t Largest24BitCode = 0xFFFFFF;
 
 std::int32_t largestCode(int bits) {
@@ -81,24 +81,25 @@ std::optional<RunFamily> runFamilyOf(std::string_view model) {
     return entry->kind == Catalogue::ConverterKind::SAR ? RunFamily::Sar : RunFamily::SigmaDelta;
 }
 
-ChannelScale sarChannelScale(const SarRunSettings& settings) {
+ChannelScale sarChannelScale(const SarRunSettings& settings, char decimalPoint) {
     ChannelScale s;
     s.bits = SarBits;
     s.codeBits = SarBits;
-    s.fullScaleVolts = settings.referenceIndex == 0 ? SarInternalVref : Val(settings.vref);
+    s.fullScaleVolts =
+        settings.referenceIndex == 0 ? SarInternalVref : Val(settings.vref, decimalPoint);
     s.voltsPerCode = s.fullScaleVolts / std::ldexp(1.0, SarBits);
     s.zeroCode = 0;
-    s.maxCode = SarLargestStoredCode;
+    s.maxCode = SarLargestCode;
     return s;
 }
 
 ChannelScale sdChannelScale(std::string_view model, const SdRunSettings& settings,
-                            RunChannel channel) {
+                            RunChannel channel, char decimalPoint) {
     const SdModelWidths widths = sdModel(model).widths;
     ChannelScale s;
     if (channel == RunChannel::Auxiliary) {
-        const SdAuxScale aux =
-            sdAuxScale(widths, settings.aux.referenceIndex, settings.vref, settings.aux.modeIndex);
+        const SdAuxScale aux = sdAuxScale(widths, settings.aux.referenceIndex, settings.vref,
+                                          settings.aux.modeIndex, decimalPoint);
         s.bits = aux.w;
         s.codeBits = aux.w;
         s.fullScaleVolts = aux.fs;
@@ -107,7 +108,7 @@ ChannelScale sdChannelScale(std::string_view model, const SdRunSettings& setting
     } else {
         const SdPrimaryScale primary =
             sdPrimaryScale(widths, settings.primary.referenceIndex, settings.vref,
-                           settings.primary.rangeIndex, settings.primary.modeIndex);
+                           settings.primary.rangeIndex, settings.primary.modeIndex, decimalPoint);
         s.bits = primary.n;
         s.codeBits = widths.primaryCodeBits;
         s.fullScaleVolts = primary.fs;
@@ -120,8 +121,13 @@ ChannelScale sdChannelScale(std::string_view model, const SdRunSettings& setting
 
 ChannelScale channelScale(const RunRecord& record, RunChannel channel) {
     if (record.family == RunFamily::Sar)
-        return sarChannelScale(record.sar);
-    return sdChannelScale(record.model, record.sd, channel);
+        return sarChannelScale(record.sar, record.decimalPoint);
+    return sdChannelScale(record.model, record.sd, channel, record.decimalPoint);
+}
+
+double runVrefVolts(const RunRecord& record) {
+    return Val(record.family == RunFamily::Sar ? record.sar.vref : record.sd.vref,
+               record.decimalPoint);
 }
 
 std::int32_t sampleCode(const RunSample& sample, RunChannel channel) {
@@ -184,10 +190,31 @@ std::string runRecordFault(const RunRecord& r) {
         return "the date and time \"" + r.dateTime + "\" is not of the form 2026-12-18T19:14:39Z";
     if (r.baud <= 0)
         return "a line speed of " + std::to_string(r.baud) + " baud";
+    if (r.decimalPoint != '.' && r.decimalPoint != ',')
+        return std::string("a decimal separator \"") + r.decimalPoint + "\" other than . or ,";
+    // An infinite Vref gives infinite (or undefined) volts: no file could hold them.
+    if (!std::isfinite(runVrefVolts(r)))
+        return "the Vref text \"" + (r.family == RunFamily::Sar ? r.sar.vref : r.sd.vref) +
+               "\" reads as no finite number of volts";
+    if (r.samplesAsked < 0 || r.samplesAsked > maxSamplePasses(r.family))
+        return "the run asked for " + std::to_string(r.samplesAsked) + " samples; a run of " +
+               r.model + " asks for 0 .. " + std::to_string(maxSamplePasses(r.family));
     if (r.family == RunFamily::SigmaDelta &&
         (r.sd.primary.modeIndex < 0 || r.sd.primary.modeIndex > 1 || r.sd.aux.modeIndex < 0 ||
          r.sd.aux.modeIndex > 1))
         return "a coding other than bipolar (0) or unipolar (1)";
+    // The range list has eight entries (-1: none selected, read as the narrowest); the core
+    // clock divider CD is 0 .. 3.
+    if (r.family == RunFamily::SigmaDelta &&
+        (r.sd.primary.rangeIndex < -1 || r.sd.primary.rangeIndex > 7))
+        return "a primary range position " + std::to_string(r.sd.primary.rangeIndex) +
+               " outside the range list (-1 .. 7)";
+    if (r.family == RunFamily::SigmaDelta && (r.sd.clockDivider < 0 || r.sd.clockDivider > 3))
+        return "a clock divider of " + std::to_string(r.sd.clockDivider) + " (CD is 0 .. 3)";
+    // The DAC and each current source choose one of two pins.
+    for (const int pin : {r.sd.dacPinIndex, r.sd.iexc1PinIndex, r.sd.iexc2PinIndex})
+        if (r.family == RunFamily::SigmaDelta && (pin < -1 || pin > 1))
+            return "a pin position " + std::to_string(pin) + " outside its two-pin list (-1 .. 1)";
     if (r.samplePasses < 0 || r.samplePasses > maxSamplePasses(r.family))
         return "the run went through " + std::to_string(r.samplePasses) +
                " sample positions; a run of " + r.model + " takes 0 .. " +

@@ -13,9 +13,10 @@
 // back into it, and the run report works on it alone, so a saved run is analysed exactly as the
 // live one was.
 //
-// Setting texts are held as the evaluation window showed them, except that a number in them is
-// written with '.' whatever the platform's separator; a window puts its own separator back when it
-// shows them.
+// Setting texts are held exactly as the evaluation window showed them: a design text keeps its
+// '.' ("16.77/4 ", "2.5"), a number the window worked out or the user typed keeps the separator it
+// was written with. The record names the separator the window read and wrote its numbers with
+// (decimalPoint), so the volts worked out from a Vref text are those the window meant.
 
 /// The program that makes run files and its version, written into every new record.
 inline constexpr std::string_view kRunProgram = "MOTH";
@@ -129,6 +130,10 @@ struct RunRecord {
     std::string model;
     RunFamily family = RunFamily::Sar;
     int baud = 57600;
+    /// The decimal separator of the evaluation window's numbers, '.' or ',' (the platform's when
+    /// the run was made): the setting texts hold their numbers with it or with '.', and are read
+    /// as the window read them (see Val).
+    char decimalPoint = '.';
     /// Settings of the family of the run; the other one is left at its defaults.
     SarRunSettings sar;
     SdRunSettings sd;
@@ -136,7 +141,8 @@ struct RunRecord {
     /// the board was told to stop and the samples that had come are those kept. Empty for a run
     /// that ran to its end or was stopped with Stop.
     std::string interruptedBy;
-    /// The sample count the window asked for (N; a negative count typed asks for none).
+    /// The sample count the run asked for, 0 .. the family's largest run (a negative count typed
+    /// asks for none, a larger one for the largest run).
     int samplesAsked = 0;
     /// Positions the run went through (SampleCount): SAR in blocks of 100, sigma-delta one per
     /// packet wait, also for a packet that never came.
@@ -186,17 +192,16 @@ struct ChannelScale {
     }
 };
 
-/// SAR: a 12-bit unipolar converter spanning 0 .. Vref, 4096 codes; Vref is 2.5 V for the
-/// internal reference (the value the window shows while its Vref field is disabled) and the
-/// leading number of the Vref text for the external one. Codes up to 7FFF can be stored (a
-/// garbled record), so maxCode is 32767.
-ChannelScale sarChannelScale(const SarRunSettings& settings);
+/// SAR: a 12-bit unipolar converter spanning 0 .. Vref, 4096 codes (maxCode 4095); Vref is
+/// 2.5 V for the internal reference (the value the window shows while its Vref field is disabled)
+/// and the leading number of the Vref text for the external one, read with decimalPoint or '.'.
+ChannelScale sarChannelScale(const SarRunSettings& settings, char decimalPoint = '.');
 
 /// Sigma-delta: the span FS of the analysis window (reference, range, polarity; see
 /// sdPrimaryScale and sdAuxScale), one code being FS over 2 to the width of the stored codes
 /// (the auxiliary: over the model's divisor), counted from mid-scale when bipolar.
 ChannelScale sdChannelScale(std::string_view model, const SdRunSettings& settings,
-                            RunChannel channel);
+                            RunChannel channel, char decimalPoint = '.');
 
 /// The scale of a channel of the record's family.
 ChannelScale channelScale(const RunRecord& record, RunChannel channel);
@@ -219,8 +224,13 @@ std::string runDateTimeText(std::chrono::sys_seconds when, int utcOffsetMinutes 
 /// Whether a text has the form runDateTimeText writes, with fields in their ranges.
 bool isRunDateTime(std::string_view text);
 
+/// Volts of the Vref text of a run as the evaluation window reads it (Val with the record's
+/// separator); the analysis works with it whatever the reference chosen.
+double runVrefVolts(const RunRecord& record);
+
 /// What keeps a record from being a run: empty when it is one. Checks the model against the
-/// catalogue and its family, the pass count against the family's largest run, and every sample:
+/// catalogue and its family, the separator, a Vref text that reads as a finite number of volts,
+/// the sample counts against the family's largest run, and every sample:
 /// indices rising and below the passes, codes within the channel's width, the 16-bit primary codes
 /// equal to the top two bytes of their three-byte values.
 std::string runRecordFault(const RunRecord& record);

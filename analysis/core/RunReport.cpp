@@ -1,5 +1,7 @@
 #include "analysis/core/RunReport.h"
 
+#include "analysis/core/Fourier.h"
+
 #include "shell/core/NumberText.h"
 
 #include <algorithm>
@@ -242,26 +244,16 @@ AmplitudeSpectrum amplitudeSpectrum(const std::vector<double>& volts, double sam
         windowSum += w;
     }
 
-    // A direct transform of the run's own length: 2000 samples make 2 million products for the
-    // half spectrum, a few milliseconds, and bin k stays at exactly k * rate / n.
-    std::vector<std::complex<double>> twiddle(n);
-    for (std::size_t i = 0; i < n; ++i)
-        twiddle[i] = std::polar(1.0, -step * static_cast<double>(i));
+    // A transform of the run's own length, so bin k stays at exactly k * rate / n.
+    const std::vector<std::complex<double>> spectrum =
+        discreteFourierTransform(std::vector<std::complex<double>>(x.begin(), x.end()));
 
     const std::size_t bins = n / 2 + 1;
     s.frequencyHz.resize(bins);
     s.amplitudeDb.resize(bins);
     for (std::size_t k = 0; k < bins; ++k) {
-        double re = 0.0;
-        double im = 0.0;
-        std::size_t at = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            re += x[i] * twiddle[at].real();
-            im += x[i] * twiddle[at].imag();
-            at += k;
-            if (at >= n)
-                at -= n;
-        }
+        const double re = spectrum[k].real();
+        const double im = spectrum[k].imag();
         // One-sided: the bins between 0 and n / 2 hold half of a sine's amplitude each.
         const bool edgeBin = k == 0 || (n % 2 == 0 && k == n / 2);
         const double amplitude = (edgeBin ? 1.0 : 2.0) * std::hypot(re, im) / windowSum;
@@ -273,8 +265,8 @@ AmplitudeSpectrum amplitudeSpectrum(const std::vector<double>& volts, double sam
     return s;
 }
 
-double sdUpdateRateHz(const SdRunSettings& settings) {
-    const double shown = Val(settings.updateRate);
+double sdUpdateRateHz(const SdRunSettings& settings, char decimalPoint) {
+    const double shown = Val(settings.updateRate, decimalPoint);
     if (std::isfinite(shown) && shown > 0.0)
         return shown;
     const auto sf = static_cast<double>(unsignedHexReading(settings.sf));
@@ -295,7 +287,7 @@ RunReport RunReport::of(const RunRecord& record) {
         r.channels.push_back(channelReport(record, channel));
 
     if (record.family == RunFamily::SigmaDelta) {
-        const double rate = sdUpdateRateHz(record.sd);
+        const double rate = sdUpdateRateHz(record.sd, record.decimalPoint);
         for (const RunChannel channel : record.channels()) {
             if (rate <= 0.0 || record.samplePasses < 2 || record.samples.empty())
                 continue;

@@ -24,10 +24,9 @@
 // - noise-free resolution log2(FS / peak-to-peak); a spread of 0 gives the width.
 // Both are worked out from codes (FS in codes over the noise in codes), so a reference text
 // without a number (FS 0 V) still gives them. The analysis window's auxiliary RMS bits have no
-// upper bound; here they are held to W like every other resolution. The window's primary
-// peak-to-peak bits subtract log2 of the spread from 24 on every model; on the 16-bit-coded
-// RKT70D1 and RKT70E2 that overstates them by 8 bits (held to 16), while log2(FS / peak-to-peak)
-// here counts the spread in the codes it was measured in.
+// upper bound; here they are held to W like every other resolution. The noise-free resolution
+// equals the window's primary peak-to-peak bits: both count the spread in the codes it was
+// measured in (16-bit codes on RKT70D1 and RKT70E2, three-byte ones on the other models).
 
 struct ChannelReport {
     RunChannel channel = RunChannel::Sar;
@@ -115,9 +114,10 @@ std::array<double, CodeHistogram::BinCount> gaussianOverlay(const CodeHistogram&
 /// samples give no bins.
 AmplitudeSpectrum amplitudeSpectrum(const std::vector<double>& volts, double sampleRateHz);
 
-/// The update rate of a sigma-delta run: its ConversionRate text, or, should that hold no
-/// positive number, 4096 / SF (4096 / (3 SF) with chopping on); 0 when neither gives one.
-double sdUpdateRateHz(const SdRunSettings& settings);
+/// The update rate of a sigma-delta run: its ConversionRate text (read with the run's decimal
+/// separator or '.'), or, should that hold no positive number, 4096 / SF (4096 / (3 SF) with
+/// chopping on); 0 when neither gives one.
+double sdUpdateRateHz(const SdRunSettings& settings, char decimalPoint = '.');
 
 /// A voltage for display: microvolts where smaller than 1 mV, volts from there on.
 struct DisplayVolts {

@@ -1,6 +1,7 @@
 #include "analysis/core/SdNoiseFigures.h"
 
 #include "shell/core/NumberText.h"
+#include "sigmadelta/core/SdDesignItems.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,8 +12,7 @@
 namespace {
 
 constexpr double InternalVref = 1.25;
-// The primary peak-to-peak resolution and the RMS figures count in three-byte codes on every
-// model, whatever its word width.
+// The RMS figures count in three-byte codes on every model, whatever its word width.
 constexpr int FullCodeBits = 24;
 
 double log2Of(double x) {
@@ -95,6 +95,7 @@ SdPrimaryScale sdPrimaryScale(const SdModelWidths& widths, int referenceIndex,
     s.fs = modeIndex == 0 ? 2.0 * span : span;
     s.lsbN = s.fs / std::ldexp(1.0, s.n);
     s.lsb24 = s.fs / std::ldexp(1.0, FullCodeBits);
+    s.codeBits = widths.primaryCodeBits;
     s.lsbCodes = s.fs / std::ldexp(1.0, widths.primaryCodeBits);
     return s;
 }
@@ -143,7 +144,8 @@ SdPrimaryFigures sdPrimaryFigures(const SdPrimaryScale& scale, const SdChannelCo
         // Every code the same: the spread tells nothing beyond the converter's own width.
         out.markers.star1 = true;
     } else {
-        ppRes = FullCodeBits - log2Of(static_cast<double>(ppCodes));
+        // The spread counts codes of the width they are stored at: 2^codeBits of them span FS.
+        ppRes = scale.codeBits - log2Of(static_cast<double>(ppCodes));
         if (ppRes > n) {
             out.markers.star1 = true;
             out.markers.limitation = true;
@@ -207,10 +209,22 @@ std::string sdReferenceText(int referenceIndex, std::string_view vrefText) {
     return "Ext " + std::string(vrefText);
 }
 
-std::string sdDacText(bool on, std::string_view dacDataText, int pinIndex) {
+std::string sdDacPin(std::string_view modelName, int pinIndex) {
+    const SdModel& model = sdModel(modelName);
+    std::vector<std::string> items = model.dacPinItems;
+    if (items.empty())
+        items.assign(kDacPinItems.begin(), kDacPinItems.end());
+    // No selection: the configuration message sends position 0, the list's first pin.
+    const std::string& item =
+        items[std::size_t(std::clamp(pinIndex, 0, static_cast<int>(items.size()) - 1))];
+    const std::size_t digits = item.find_last_not_of("0123456789");
+    return digits == std::string::npos ? item : item.substr(digits + 1);
+}
+
+std::string sdDacText(bool on, std::string_view dacDataText, std::string_view pin) {
     if (!on)
         return "Disabled";
-    return "Code " + std::string(dacDataText) + " at pin" + (pinIndex == 1 ? "12" : "3");
+    return "Code " + std::string(dacDataText) + " at pin" + std::string(pin);
 }
 
 std::string sdIexc1Text(bool on, int pinIndex) {
@@ -237,7 +251,7 @@ SdChannelTexts SdChannelTexts::switchedOff() {
 
 SdNoiseFigures SdNoiseFigures::analyse(const SdAnalysisInput& in, char decimalPoint) {
     SdNoiseFigures out;
-    out.dacText = sdDacText(in.dacOn, in.dacDataText, in.dacPinIndex);
+    out.dacText = sdDacText(in.dacOn, in.dacDataText, sdDacPin(in.modelName, in.dacPinIndex));
     out.iexc1Text = sdIexc1Text(in.iexc1On, in.iexc1PinIndex);
     out.iexc2Text = sdIexc2Text(in.iexc2On, in.iexc2PinIndex);
 
@@ -246,7 +260,7 @@ SdNoiseFigures SdNoiseFigures::analyse(const SdAnalysisInput& in, char decimalPo
     if (in.primary.on) {
         const SdPrimaryScale primaryScale =
             sdPrimaryScale(widths, in.primary.referenceIndex, in.vrefText, in.primary.rangeIndex,
-                           in.primary.modeIndex, decimalPoint);
+                           in.primary.modeIndex, in.vrefDecimalPoint);
         const SdPrimaryFigures f = sdPrimaryFigures(primaryScale, in.primary.codes, decimalPoint);
         out.primary.reference = sdReferenceText(in.primary.referenceIndex, in.vrefText);
         out.primary.inputChannel = in.primary.inputChannelText;
@@ -259,7 +273,8 @@ SdNoiseFigures SdNoiseFigures::analyse(const SdAnalysisInput& in, char decimalPo
 
     if (in.aux.on) {
         const SdAuxScale auxScale =
-            sdAuxScale(widths, in.aux.referenceIndex, in.vrefText, in.aux.modeIndex, decimalPoint);
+            sdAuxScale(widths, in.aux.referenceIndex, in.vrefText, in.aux.modeIndex,
+                       in.vrefDecimalPoint);
         out.aux.reference = sdReferenceText(in.aux.referenceIndex, in.vrefText);
         out.aux.inputChannel = in.aux.inputChannelText;
         out.aux.inputRange = in.aux.inputRangeText;

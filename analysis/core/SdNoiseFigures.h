@@ -18,7 +18,11 @@
 // Primary ADC: the peak-to-peak figures come from the run's extreme codes at the width they are
 // stored at (LSB_N = FS / 2^N, except on RKT70F3, see SdPrimaryScale::lsbCodes), the RMS figures
 // from the full three-byte samples (LSB_24 = FS / 2^24), and both resolutions are held to N, marked
-// by Star1, Star2 and the limitation note. Auxiliary ADC: extremes, samples and AuxLSB throughout,
+// by Star1, Star2 and the limitation note. The peak-to-peak resolution subtracts log2 of the spread
+// from the width the spread is counted in: 16 on RKT70D1 and RKT70E2, whose extremes are 16-bit
+// codes, 24 on the others (RKT70F3 included, whose 16-bit converter gives three-byte codes).
+// Taking 24 on the 16-bit-coded models would overstate it by 8 bits (a spread of 4 codes would
+// show 16 with the marker where the converter resolves 14). Auxiliary ADC: extremes, samples and AuxLSB throughout,
 // never limited and never marked.
 //
 // Cases without a finite figure, decided here so that no field ever shows "nan" or "inf":
@@ -43,6 +47,9 @@ struct SdPrimaryScale {
     double fs = 0.0;
     /// FS / 2^N.
     double lsbN = 0.0;
+    /// Width of the stored codes (SdModelWidths::primaryCodeBits), the width the spread of the
+    /// extremes counts in.
+    int codeBits = 24;
     double lsb24 = 0.0;
     /// FS / 2^(width of the stored codes): the volts of one step of the extremes, for the
     /// peak-to-peak noise. LSB_N on every model but RKT70F3, whose extremes are three-byte
@@ -120,8 +127,8 @@ struct SdPrimaryFigures {
 /// Primary figures. PPNoise = PPCodes * lsbCodes, RMSNoise = RMSCodes * LSB_24. Microvolts are
 /// rounded to 3 decimals and bits to 2, halves to the even neighbour, and written as the
 /// shortest decimal text with decimalPoint as separator.
-/// PPRes = 24 - log2(PPCodes) is held to N when it is above N before rounding (Star1 and the
-/// note); a spread of 0 shows N with Star1 only. RMSRes = log2(FS / RMSNoise) is held to N
+/// PPRes = codeBits - log2(PPCodes) is held to N when it is above N before rounding (Star1 and
+/// the note); a spread of 0 shows N with Star1 only. RMSRes = log2(FS / RMSNoise) is held to N
 /// when it is above N after rounding to 2 decimals (Star2 and the note).
 SdPrimaryFigures sdPrimaryFigures(const SdPrimaryScale& scale, const SdChannelCodes& codes,
                                   char decimalPoint = '.');
@@ -134,10 +141,15 @@ SdFigureTexts sdAuxFigures(const SdAuxScale& scale, const SdChannelCodes& codes,
 /// "Int 1.25V" for reference index 0, else "Ext " followed by the Vref text as typed.
 std::string sdReferenceText(int referenceIndex, std::string_view vrefText);
 
-/// The "Analog Peripherals" frame. DAC: "Code <DACData> at pin12" for pin index 1, "... at pin3"
-/// for any other index. IEXC1: pin 3 for pin index 0, else pin 4; IEXC2 the other way round.
-/// A source that is off reads "Disabled".
-std::string sdDacText(bool on, std::string_view dacDataText, int pinIndex);
+/// The pin the DAC drives, as the model's DACPin item at that position names it: "12" for
+/// "Pin 12", "3" for "Pin 3", "14" and "13" on the F models. Without a selection (-1) the first
+/// item, the pin the configuration message then chooses.
+std::string sdDacPin(std::string_view modelName, int pinIndex);
+
+/// The "Analog Peripherals" frame. DAC: "Code <DACData> at pin<pin>" naming the pin chosen
+/// (sdDacPin). IEXC1: pin 3 for pin index 0, else pin 4; IEXC2 the other way round. A source
+/// that is off reads "Disabled".
+std::string sdDacText(bool on, std::string_view dacDataText, std::string_view pin);
 std::string sdIexc1Text(bool on, int pinIndex);
 std::string sdIexc2Text(bool on, int pinIndex);
 
@@ -157,8 +169,10 @@ struct SdChannelInput {
 /// stand and need nothing from here.
 struct SdAnalysisInput {
     std::string modelName;
-    /// The evaluation window's VrefTextbox, used by both channels.
+    /// The evaluation window's VrefTextbox, used by both channels, as the window showed it.
     std::string vrefText;
+    /// The separator the evaluation window read the Vref text with (see Val).
+    char vrefDecimalPoint = '.';
     SdChannelInput primary;
     SdChannelInput aux;
     bool dacOn = false;
@@ -192,6 +206,7 @@ struct SdNoiseFigures {
     std::optional<SdResolutionMarkers> markers;
     SdChannelTexts aux;
 
-    /// decimalPoint: the platform's separator, for the figures and for reading the Vref text.
+    /// decimalPoint: the platform's separator, for the figures; the Vref text is read with
+    /// in.vrefDecimalPoint.
     static SdNoiseFigures analyse(const SdAnalysisInput& in, char decimalPoint = '.');
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,11 +45,16 @@ public:
 
     /// Begins the exchange at `now` (the port is open).
     virtual void start(Millis now) = 0;
-    /// Bytes that came from the board since the last feed, in order. Bytes
-    /// received before a DiscardInput are never fed after it.
+    /// Bytes that came from the board since the last feed, in order, with
+    /// the moment the last of them arrived. Bytes received before a
+    /// DiscardInput are never fed after it. A driver may hold arrivals back
+    /// until wakeBytes() of them wait, or until the line has been quiet for
+    /// wakeQuietMs(); it may also feed sooner (before a tick, before lost()),
+    /// so any split of the bytes must give the same result.
     virtual void feed(std::string_view bytes, Millis now) = 0;
     /// Time has passed. The driver calls it when wakeAt() is reached; it may
     /// also come earlier or more often, and must then do nothing harmful.
+    /// Bytes that arrived before `now` have been fed before it.
     virtual void tick(Millis now) = 0;
     /// The device went away (`reason` in the system's words). What it sent
     /// before has been fed.
@@ -68,6 +74,13 @@ public:
     /// When the session wants tick() next; empty while it waits for bytes only,
     /// or for nothing.
     std::optional<Millis> wakeAt() const { return wakeAt_; }
+    /// How many bytes, counted from the last feed, the session waits for
+    /// before it wants feeding; 1 (the start) means every arrival.
+    std::size_t wakeBytes() const { return wakeBytes_; }
+    /// Feed what waits, though fewer than wakeBytes(), once no byte has come
+    /// for this many milliseconds after the last; empty: only at wakeBytes()
+    /// or at wakeAt().
+    std::optional<int> wakeQuietMs() const { return wakeQuietMs_; }
     /// The requests asked since the last call, in order.
     std::vector<Request> takeRequests();
 
@@ -77,12 +90,18 @@ protected:
     void changeSettings(std::string settings);
     void closePort();
     void wakeAt(std::optional<Millis> at) { wakeAt_ = at; }
+    /// What else wakes the session (see wakeBytes and wakeQuietMs): a block of
+    /// 500 characters is fed once, not in the pieces the port hands over.
+    void wakeOnBytes(std::size_t count) { wakeBytes_ = count < 1 ? 1 : count; }
+    void wakeOnQuiet(std::optional<int> ms) { wakeQuietMs_ = ms; }
     /// Ends the session; the caller has set its result before.
     void finish();
 
 private:
     std::vector<Request> requests_;
     std::optional<Millis> wakeAt_;
+    std::size_t wakeBytes_ = 1;
+    std::optional<int> wakeQuietMs_;
     bool finished_ = false;
 };
 

@@ -34,6 +34,9 @@ void SarRunSession::requestBlock(session::Millis now) {
     discardInput();
     write(std::string(1, kBlockRequest));
     wakeAt(now + kBlockTimeoutMs);
+    // Fed once the block is in, or once a short one has been followed by quiet.
+    wakeOnBytes(std::size_t(kSarBlockChars));
+    wakeOnQuiet(kQuietGapMs);
 }
 
 void SarRunSession::feed(std::string_view bytes, session::Millis now) {

@@ -34,6 +34,5 @@ std::optional<CdBitsClick> cdBitsClick(int listIndex, int oldClockDivider) {
 void ClockDividerSession::start(session::Millis) {
     changeSettings(click_.sendSettings);
     write(std::string(click_.command.begin(), click_.command.end()));
-    closePort();
     finish();
 }

@@ -48,8 +48,10 @@ struct CdBitsClick {
 std::optional<CdBitsClick> cdBitsClick(int listIndex, int oldClockDivider);
 
 /// The command of a CDBits click as an exchange on the open port: the port
-/// takes the speed the firmware listens at now, the two bytes go out, and the
-/// port closes once they have left (no reply is awaited). Ends at its start.
+/// takes the speed the firmware listens at now (once what was sent before has
+/// left at its own speed) and the two bytes go out; no reply is awaited. The
+/// port stays open, so that a command or a configuration that follows shares
+/// the opening. Ends at its start.
 class ClockDividerSession : public session::Session {
 public:
     explicit ClockDividerSession(CdBitsClick click) : click_(std::move(click)) {}

@@ -88,8 +88,14 @@ void SdRunSession::RXDataPacket(session::Millis now) {
             take = std::min(pending_.size(), SdPacket::kPacketLength - packet_.buffer().size());
         else if (pending_.size() >= SdPacket::kReadThreshold)
             take = SdPacket::kReadThreshold;
-        if (take == 0)
+        if (take == 0) {
+            // Fed again once what completes the next read is in.
+            const std::size_t wanted = packet_.waitsForRest()
+                                           ? SdPacket::kPacketLength - packet_.buffer().size()
+                                           : SdPacket::kReadThreshold;
+            wakeOnBytes(wanted > pending_.size() ? wanted - pending_.size() : 1);
             return;
+        }
         const std::string read = pending_.substr(0, take);
         pending_.erase(0, take);
         if (const auto bytes = packet_.feed(read))

@@ -7,6 +7,7 @@
 #include "analysis/core/RunReport.h"
 #include "platform/BarChart.h"
 #include "platform/FileDialog.h"
+#include "platform/Notice.h"
 #include "platform/StripChart.h"
 #include "run_fixtures.h"
 #include "shell/AnalysisWindow.h"
@@ -36,6 +37,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
+#include <initializer_list>
 #include <numbers>
 
 using Id = Windows::Id;
@@ -226,13 +229,76 @@ TEST_F(RunActionsTest, OpenShowsTheFamilysAnalysisWindowWithTheFilesRun) {
     EXPECT_EQ(*shown, kSd);
     EXPECT_FALSE(Windows::exists(Id::SAR_MOTH_Analysis) &&
                  Windows::get(Id::SAR_MOTH_Analysis).isVisible());
-    // The caption names the file's model; a run of the program shown next brings back the
-    // caption the window was made with.
+    // The caption names the file's model and the file, and so does the report of that run; a
+    // run of the program shown next brings back the caption the window was made with.
     EXPECT_EQ(Windows::get(Id::SD_MOTH_Analysis).windowTitle(),
-              "MOTH - RKT70F1 - ADC Noise Analysis");
+              "MOTH - RKT70F1 - ADC Noise Analysis - sd.csv");
+    RunReportWindow* report = RunActions::showReport(Id::SD_MOTH_Analysis);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->windowTitle(), "MOTH - Run Report - sd.csv");
     Windows::analysis(Id::SD_MOTH_Analysis).AnalyseData(kSd);
     EXPECT_EQ(Windows::get(Id::SD_MOTH_Analysis).windowTitle(),
               "MOTH - RKT70C2 - ADC Noise Analysis");
+    RunActions::showReport(Id::SD_MOTH_Analysis);
+    EXPECT_EQ(report->windowTitle(), "MOTH - Run Report");
+}
+
+// The dialogs propose the run's model and local time as its name and start where the last file
+// was chosen; after a save a note over the window says where the file went.
+TEST_F(RunActionsTest, DialogsProposeTheRunsNameInTheLastFolderAndTheSaveIsConfirmed) {
+    // Central European time: the run's end at 20:45:30 UTC is 21:45:30 there.
+    const QByteArray tzBefore = qgetenv("TZ");
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    tzset();
+    RunRecord run = kSar;
+    run.dateTime = "2026-12-18T20:45:30Z";
+    Catalogue::setCurrentModel("RKT70C2");
+    Windows::analysis(Id::SAR_MOTH_Analysis).AnalyseData(run);
+    QMainWindow& sar = window(Id::SAR_MOTH);
+    sar.show();
+
+    answer = path("kept.csv");
+    action(sar, "FileSaveRun")->trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].proposedName, "RKT70C2-2026-12-18-214530.csv");
+    // No file chosen yet in this run of the program: the working folder.
+    EXPECT_EQ(asked[0].start, QDir::current().filePath("RKT70C2-2026-12-18-214530.csv"));
+    EXPECT_EQ(read(answer).toStdString(), runFileText(run));
+    const QLabel* note = Notice::current(sar);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), "Run saved to " + QDir::toNativeSeparators(answer));
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(sar.rect().contains(note->geometry()));
+
+    // The open dialog and a picture's save dialog start in that folder; the picture's name is
+    // the run's and the chart's.
+    answer.clear();
+    action(sar, "FileOpenRun")->trigger();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(QDir(asked[1].start), QDir(dir.path()));
+    QMenu* menu = rightClick(*window(Id::SAR_MOTH_Analysis).findChild<BarChart*>("Histogram"));
+    ASSERT_NE(menu, nullptr);
+    menu->actions()[0]->trigger();
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[2].proposedName, "RKT70C2-2026-12-18-214530-Histogram.png");
+    EXPECT_EQ(asked[2].start, path("RKT70C2-2026-12-18-214530-Histogram.png"));
+    menu->close();
+    // A run file opened shows its own run: its name, in the folder it came from.
+    QDir(dir.path()).mkdir("other");
+    RunRecord older = kSar;
+    older.dateTime = "2026-07-01T08:00:05+02:00";
+    answer = write("other/older.csv", QByteArray::fromStdString(runFileText(older)));
+    action(sar, "FileOpenRun")->trigger();
+    answer.clear();
+    action(window(Id::SAR_MOTH_Analysis), "FileSaveRun")->trigger();
+    ASSERT_EQ(asked.size(), 5);
+    EXPECT_EQ(asked[4].start, path("other/RKT70C2-2026-07-01-080005.csv"));
+
+    if (tzBefore.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", tzBefore);
+    tzset();
 }
 
 TEST_F(RunActionsTest, ADamagedFileIsToldWithItsLineAndChangesNothing) {
@@ -294,6 +360,65 @@ TEST_F(RunActionsTest, ReportOpensFromTheFileMenuTheShortcutAndTheContextMenus) 
     EXPECT_TRUE(report->isVisible());
     // The same one window each time.
     EXPECT_EQ(RunActions::reportWindow(Id::SAR_MOTH_Analysis), report);
+}
+
+// On a 1366 x 768 screen (its free area under a 32-pixel panel) the report of both converters,
+// with its plots, fits, buttons and all, and lies wholly on the screen wherever it was before.
+// Escape closes it.
+TEST_F(RunActionsTest, ReportFitsA1366By768ScreenAndEscapeClosesIt) {
+    Catalogue::setCurrentModel("RKT70F1");
+    Windows::analysis(Id::SD_MOTH_Analysis).AnalyseData(kSd);
+    RunReportWindow* report = RunActions::showReport(Id::SD_MOTH_Analysis);
+    ASSERT_NE(report, nullptr);
+    ASSERT_EQ(report->spectra().size(), 2u);
+    const QRect screen(0, 0, 1366, 736);
+    for (const QPoint at : {QPoint(0, 0), QPoint(900, 400), QPoint(-50, -20)}) {
+        SCOPED_TRACE(at.x());
+        report->move(at);
+        report->resize(900, 760);
+        report->fitToScreen(screen);
+        QApplication::processEvents();
+        // With the frame the window system gives it (the offscreen platform's is thin).
+        const QRect framed = report->frameGeometry();
+        EXPECT_TRUE(screen.contains(framed))
+            << framed.x() << "," << framed.y() << " " << framed.width() << "x" << framed.height();
+        for (QWidget* w : std::initializer_list<QWidget*>{&report->CopyButton(),
+                                                          &report->CloseButton()}) {
+            const QRect in(w->mapTo(report, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(report->rect().contains(in)) << w->objectName().toStdString();
+        }
+        for (QWidget* plot : report->findChildren<HistogramPlot*>())
+            EXPECT_GE(plot->height(), 100);
+        for (QWidget* plot : report->findChildren<SpectrumPlot*>())
+            EXPECT_GE(plot->height(), 100);
+    }
+
+    report->show();
+    ASSERT_TRUE(report->isVisible());
+    QTest::keyClick(&report->CopyButton(), Qt::Key_Escape);
+    EXPECT_FALSE(report->isVisible());
+}
+
+// An analysis window shown again opens wholly on its screen, also when it was left past an edge
+// (moved there, or placed on a larger screen before).
+TEST_F(RunActionsTest, AnalysisWindowsOpenWhollyOnTheScreen) {
+    for (const auto& [id, model] :
+         {std::pair{Id::SAR_MOTH_Analysis, "RKT70C2"}, {Id::SD_MOTH_Analysis, "RKT70F1"}}) {
+        SCOPED_TRACE(model);
+        Windows::destroyAll();
+        Catalogue::setCurrentModel(model);
+        QMainWindow& w = window(id);
+        Windows::show(id);
+        const QRect available = w.screen()->availableGeometry();
+        w.hide();
+        w.move(available.right() - 100, available.bottom() - 80);
+        Windows::show(id);
+        QApplication::processEvents();
+        const QRect framed = w.frameGeometry();
+        EXPECT_TRUE(available.contains(framed))
+            << framed.x() << "," << framed.y() << " " << framed.width() << "x" << framed.height()
+            << " on " << available.width() << "x" << available.height();
+    }
 }
 
 TEST_F(RunActionsTest, ReportShowsTheFiguresInTheLocalesNumbers) {

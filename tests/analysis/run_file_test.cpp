@@ -16,6 +16,12 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 using namespace run_fixtures;
 
@@ -187,7 +193,16 @@ TEST(RunFileRoundTrip, EveryKindOfRunReadsBackExactly) {
     odd.sar.vref = " 2,5 \"V\"\\\t\xC2\xB5";
     odd.sar.channel = "\"ADC1";
     odd.sar.samplingRate = "";
-    odd.samplesAsked = -5;
+    odd.samplesAsked = 0; // what a negative count asks for
+
+    // A window with a decimal comma: its texts as it showed them, read with its separator.
+    RunRecord comma = sarNoise();
+    comma.decimalPoint = ',';
+    comma.sar.reference = "External";
+    comma.sar.referenceIndex = 1;
+    comma.sar.vref = "2,048";
+    comma.sar.conversionClock = "16.77/4 ";
+    comma.sar.samplingRate = "147,9";
 
     RunRecord timedOut = sdRun("RKT70D2", 0, [](int) { return 0; });
     timedOut.samplePasses = 2000; // every packet timed out
@@ -226,6 +241,7 @@ TEST(RunFileRoundTrip, EveryKindOfRunReadsBackExactly) {
         {"SAR", sarNoise()},
         {"SAR with skipped samples", skipped},
         {"SAR with texts that need quotes", odd},
+        {"SAR of a window with a decimal comma", comma},
         {"sigma-delta without a sample", timedOut},
         {"RKT70D1, both converters", d1BothConverters()},
         {"RKT70E2, 16-bit primary only", e2},
@@ -334,8 +350,32 @@ TEST(RunFileDamage, EachFaultNamesItsLine) {
          "line 17: the file ends before the header row of the samples"},
         {"a code that is no number", edit(sar, 22, "1,12x,1.25"),
          "line 22: the code \"12x\" is not a whole number"},
-        {"a code beyond the stored width", edit(sar, 22, "1,40000,1.25"),
-         "line 22: the code 40000 is outside 0 .. 32767 (codes of RKT70C2)"},
+        {"a SAR code beyond 12 bits", edit(sar, 22, "1,4096,2.5"),
+         "line 22: the code 4096 is outside 0 .. 4095 (codes of RKT70C2)"},
+        {"a negative code", edit(sar, 22, "1,-1,-0.0006103515625"),
+         "line 22: the code -1 is outside 0 .. 4095 (codes of RKT70C2)"},
+        {"infinite volts", edit(sar, 22, "1,2049,1e999"),
+         "line 22: the volts \"1e999\" is not a number (with '.' as decimal point)"},
+        {"a Vref beyond a double", edit(sar, 13, "# vref_v: 1e999"),
+         "line 13: the value of vref_v, \"1e999\", reads as no finite number of volts"},
+        {"a sigma-delta Vref beyond a double", edit(d1, 19, "# vref: -1E400V"),
+         "line 19: the value of vref, \"-1E400V\", reads as no finite number of volts"},
+        {"a negative count asked", edit(sar, 17, "# samples_asked: -5"),
+         "line 17: the value of samples_asked, -5, is outside 0 .. 10000"},
+        {"more asked than a run takes", edit(d1, 34, "# samples_asked: 2001"),
+         "line 34: the value of samples_asked, 2001, is outside 0 .. 2000"},
+        {"a negative count received", edit(sar, 19, "# samples_received: -1"),
+         "line 19: the value of samples_received, -1, is outside 0 .. 10000"},
+        {"a range position past the list", edit(d1, 12, "# primary_range_index: 8"),
+         "line 12: the value of primary_range_index, 8, is outside -1 .. 7"},
+        {"a clock divider past CD 3", edit(d1, 25, "# clock_divider: 4"),
+         "line 25: the value of clock_divider, 4, is outside 0 .. 3"},
+        {"a separator that is neither",
+         edit(sar, 7, "# line_speed_baud: 57600\n# decimal_separator: ;"),
+         "line 8: the value of decimal_separator, \";\", is neither . nor ,"},
+        {"a primary code beyond the model's 16 bits",
+         edit(d1, 38, "0,65536,-3.90625e-05,8388352,32512,-0.009765625"),
+         "line 38: the primary code 65536 is outside 0 .. 65535 (codes of RKT70D1)"},
         {"volts that are not those of the code", edit(sar, 22, "1,2049,1.25"),
          "line 22: the volts 1.25 are not those of its code 2049 (1.2506103515625)"},
         {"volts with a decimal comma", edit(sar, 22, "1,2049,\"1,25\""),
@@ -403,7 +443,8 @@ TEST_F(RunFileFolder, SavesAndOpensFiles) {
     const RunRecord run = f1BothConverters();
     const fs::path path = dir / "run.csv";
     ASSERT_EQ(writeRunFile(path, run), "");
-    EXPECT_FALSE(fs::exists(dir / "run.csv.part"));
+    // Nothing beside it: the temporary file became the run file.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     EXPECT_EQ(slurp(path), runFileText(run));
     const RunFileRead read = openRunFile(path);
     ASSERT_TRUE(read.ok()) << read.error.text();
@@ -433,6 +474,113 @@ TEST_F(RunFileFolder, SavesAndOpensFiles) {
     EXPECT_EQ(openRunFile(dir).error.text(), dir.string() + " is not a file");
     EXPECT_FALSE(openRunFile(dir / "missing.csv").ok());
 }
+
+// The temporary names a save of run.csv may write through, restated: ".run.csv.1.moth-save" to
+// ".run.csv.16.moth-save", and the ".part" name earlier versions used.
+std::vector<fs::path> temporaryNames(const fs::path& dir) {
+    std::vector<fs::path> names{dir / "run.csv.part"};
+    for (int k = 1; k <= 16; ++k)
+        names.push_back(dir / (".run.csv." + std::to_string(k) + ".moth-save"));
+    return names;
+}
+
+// A symlink planted at a temporary name would aim the save at its target: the save never opens
+// a name it did not create, so the target stays as it was, whether the save finds a free name
+// or none is left.
+TEST_F(RunFileFolder, SymlinksAtTheTemporaryNamesLeaveTheirTargetsAlone) {
+    const fs::path victim = dir / "victim.txt";
+    { std::ofstream(victim) << "someone else's file\n"; }
+    const fs::path path = dir / "run.csv";
+    const std::vector<fs::path> names = temporaryNames(dir);
+    const RunRecord run = sarNoise();
+
+    // All taken: the save fails with a message, and writes nothing anywhere.
+    for (const fs::path& n : names)
+        fs::create_symlink(victim, n);
+    const std::string fault = writeRunFile(path, run);
+    EXPECT_NE(fault.find("are all taken"), std::string::npos) << fault;
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(slurp(victim), "someone else's file\n");
+
+    // One name free (in the middle, and the last), and a dangling symlink among the others: the
+    // save goes through the free one; the planted links and their target stay as they were.
+    for (const std::size_t freed : {std::size_t(8), names.size() - 1}) {
+        SCOPED_TRACE(names[freed].filename().string());
+        fs::remove(names[freed]);
+        fs::remove(names[3]);
+        fs::create_symlink(dir / "nothing-here", names[3]);
+        ASSERT_EQ(writeRunFile(path, run), "");
+        EXPECT_EQ(slurp(path), runFileText(run));
+        EXPECT_EQ(slurp(victim), "someone else's file\n");
+        EXPECT_FALSE(fs::exists(dir / "nothing-here"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(names[freed])));
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (i != freed)
+                EXPECT_TRUE(fs::is_symlink(names[i])) << names[i];
+        }
+        fs::create_symlink(victim, names[freed]);
+    }
+
+    // The run file itself a symlink: the save replaces the link, not what it leads to.
+    fs::remove(path);
+    fs::remove(names.back());
+    fs::create_symlink(victim, path);
+    ASSERT_EQ(writeRunFile(path, run), "");
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(slurp(victim), "someone else's file\n");
+}
+
+// A run file replaced keeps its permission bits; a save cut short leaves a hidden temporary file
+// that is never taken for a run.
+TEST_F(RunFileFolder, ReplacedFilesKeepTheirPermissionsAndLeftoversAreNoRuns) {
+    const fs::path path = dir / "run.csv";
+    ASSERT_EQ(writeRunFile(path, sarNoise()), "");
+    const auto shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(path, shared);
+    ASSERT_EQ(writeRunFile(path, f1BothConverters()), "");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, shared);
+    EXPECT_EQ(slurp(path), runFileText(f1BothConverters()));
+
+    // What a save killed before its rename leaves: the whole text under a temporary name.
+    const fs::path leftover = dir / ".run.csv.1.moth-save";
+    { std::ofstream(leftover, std::ios::binary) << runFileText(sarNoise()); }
+    EXPECT_EQ(openRunFile(leftover).error.text(),
+              ".run.csv.1.moth-save is the temporary file of a save that did not finish, not a "
+              "run file");
+    // It does not stand in the next save's way, nor is it taken up by it.
+    ASSERT_EQ(writeRunFile(path, sarNoise()), "");
+    EXPECT_EQ(slurp(path), runFileText(sarNoise()));
+    EXPECT_TRUE(fs::exists(leftover));
+    // A run file whose own name merely looks alike is still a run.
+    const fs::path alike = dir / "run.1.moth-save.csv";
+    ASSERT_EQ(writeRunFile(alike, sarNoise()), "");
+    EXPECT_TRUE(openRunFile(alike).ok());
+}
+
+#ifndef _WIN32
+// A pipe named as the output (a script reading the run as it is saved, as /dev/null or
+// /dev/stdout would be) is written into; a file renamed over it would leave a plain file where
+// the pipe was, as it would over a device.
+TEST_F(RunFileFolder, APipeNamedAsTheFileIsWrittenIntoNotReplaced) {
+    const fs::path fifo = dir / "run.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The reading end is open before the save, so the save's opening does not wait for one;
+    // the run's text fits in the pipe's buffer.
+    const int in = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(in, 0);
+    const std::string text = runFileText(sarNoise());
+    ASSERT_LT(text.size(), 16384u);
+    EXPECT_EQ(writeRunFile(fifo, sarNoise()), "");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    std::string got(text.size() + 1, '\0');
+    const ssize_t n = ::read(in, got.data(), got.size());
+    ::close(in);
+    got.resize(n > 0 ? std::size_t(n) : 0);
+    EXPECT_EQ(got, text);
+    // Nothing was left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+#endif
 
 namespace {
 

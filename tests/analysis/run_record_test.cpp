@@ -58,14 +58,32 @@ TEST(RunRecordScale, VoltsOfACode) {
         {"RKT70F1 auxiliary, 24 bits unipolar external", f1Aux, RunChannel::Auxiliary, 0x800000,
          1.024, 24, 24},
     };
-    for (const Case& c : cases) {
+    // A window with a decimal comma reads "3,3" as 3.3 V, as it read it for its own figures; one
+    // with a point reads it up to the comma.
+    RunRecord comma = external;
+    comma.sar.vref = "3,3";
+    comma.decimalPoint = ',';
+    RunRecord point = comma;
+    point.decimalPoint = '.';
+    RunRecord sdComma = f1Aux;
+    sdComma.sd.vref = "2,048V";
+    sdComma.decimalPoint = ',';
+    const Case more[] = {
+        {"SAR external 3,3 V of a comma window", comma, RunChannel::Sar, 1024, 0.825, 12, 12},
+        {"SAR external 3,3 V of a point window", point, RunChannel::Sar, 1024, 0.75, 12, 12},
+        {"RKT70F1 auxiliary, 2,048 V of a comma window", sdComma, RunChannel::Auxiliary, 0x800000,
+         1.024, 24, 24},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(more), std::end(more));
+    for (const Case& c : all) {
         SCOPED_TRACE(c.name);
         const ChannelScale s = channelScale(c.record, c.channel);
         EXPECT_NEAR(s.volts(c.code), c.volts, 1e-15);
         EXPECT_EQ(s.bits, c.bits);
         EXPECT_EQ(s.codeBits, c.codeBits);
     }
-    EXPECT_EQ(channelScale(sarRun({}), RunChannel::Sar).maxCode, 0x7FFF);
+    EXPECT_EQ(channelScale(sarRun({}), RunChannel::Sar).maxCode, 0xFFF);
     EXPECT_EQ(channelScale(d2, RunChannel::Auxiliary).maxCode, 0xFFFF);
 }
 
@@ -114,9 +132,22 @@ TEST(RunRecordFault, EachFaultIsNamed) {
          "sample 4: its index is not below the 4 sample positions of the run"},
         {"more samples than positions", [](RunRecord& r) { r.samplePasses = 3; },
          "more samples than sample positions"},
-        {"a code a SAR sample cannot hold",
-         [](RunRecord& r) { r.samples[0].primary = r.samples[0].primary24 = 0x8000; },
-         "sample 0: the code 32768 is outside 0 .. 32767"},
+        {"a code beyond 12 bits",
+         [](RunRecord& r) { r.samples[0].primary = r.samples[0].primary24 = 0x1000; },
+         "sample 0: the code 4096 is outside 0 .. 4095"},
+        {"a negative count asked", [](RunRecord& r) { r.samplesAsked = -1; },
+         "the run asked for -1 samples; a run of RKT70C2 asks for 0 .. 10000"},
+        {"more asked than a sigma-delta run takes", [](RunRecord& r) { r.samplesAsked = 2001; },
+         "the run asked for 2001 samples; a run of RKT70D1 asks for 0 .. 2000", true},
+        {"a Vref beyond a double, with the internal reference too",
+         [](RunRecord& r) { r.sar.vref = "1e999"; },
+         "the Vref text \"1e999\" reads as no finite number of volts"},
+        {"a separator other than . or ,", [](RunRecord& r) { r.decimalPoint = ';'; },
+         "a decimal separator \";\" other than . or ,"},
+        {"a range position past the list", [](RunRecord& r) { r.sd.primary.rangeIndex = 8; },
+         "a primary range position 8 outside the range list (-1 .. 7)", true},
+        {"a clock divider past CD 3", [](RunRecord& r) { r.sd.clockDivider = -1; },
+         "a clock divider of -1 (CD is 0 .. 3)", true},
         {"an auxiliary code with the converter off", [](RunRecord& r) { r.sd.aux.on = false; },
          "sample 0: an auxiliary code of a converter that was off", true},
         {"a three-byte value that is not the 16-bit code's",

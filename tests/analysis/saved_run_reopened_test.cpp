@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -150,13 +151,7 @@ protected:
     // A run of RKT70F1 with both converters on; returns where the run's packets begin in what
     // the board sent (after the start-up's commands).
     qsizetype f1Run(BoardSim& board, const char* samples) {
-        EXPECT_TRUE(board.ok());
-        board.attachAsCom(1);
-        global::ModelName = "RKT70F1";
-        global::FxxModel = true;
-        auto& sd = dynamic_cast<SdWindow&>(Windows::get(Id::SD_MOTH));
-        sd.show();
-        EXPECT_TRUE(waitUntil([&] { return board.received().size() >= 4; }, 2000));
+        SdWindow& sd = sdWindowOn(board, "RKT70F1", true, 4);
         const qsizetype startUp = board.sent().size();
         sd.PrimaryADCButton().setChecked(true);
         sd.PrimaryInputRange().setListIndex(7);
@@ -165,6 +160,28 @@ protected:
         EXPECT_TRUE(clickRunAndWait(sd));
         EXPECT_TRUE(MessageRecorder::shown().isEmpty());
         return startUp;
+    }
+
+    // The sigma-delta window of the model on the board, once it has taken the start-up's
+    // clock-divider commands (two bytes each).
+    static SdWindow& sdWindowOn(BoardSim& board, const char* model, bool fxx, int startUpBytes) {
+        EXPECT_TRUE(board.ok());
+        board.attachAsCom(1);
+        global::ModelName = model;
+        global::FxxModel = fxx;
+        auto& sd = dynamic_cast<SdWindow&>(Windows::get(Id::SD_MOTH));
+        sd.show();
+        EXPECT_TRUE(waitUntil([&] { return board.received().size() >= startUpBytes; }, 2000));
+        return sd;
+    }
+
+    // Saves the run the analysis window shows and opens the file in a new run of the program:
+    // the window shows what it showed, but for its caption, which then names the file.
+    void expectReopensAsShown(Id analysis, const QString& name) {
+        Shown expected = shownBy(Windows::get(analysis));
+        const QString file = save(analysis, name);
+        expected.texts["caption"] += " - " + name.toStdString();
+        expectSameShown(shownBy(openInFreshProgram(file, analysis)), expected);
     }
 
     QString save(Id analysis, const QString& name) {
@@ -255,11 +272,8 @@ TEST_F(SavedRunReopened, SarRunReopensAsItWasShown) {
     BoardSim board({"--start", "firmware", "--model", "B1", "--level", "3=1200", "--noise", "3",
                     "--seed", "5"});
     sarRun(board, "1500");
-    const Shown original = shownBy(Windows::get(Id::SAR_MOTH_Analysis));
-    ASSERT_EQ(original.replays.at("Graph")[4], 1500);
-    const QString file = save(Id::SAR_MOTH_Analysis, "sar.csv");
-
-    expectSameShown(shownBy(openInFreshProgram(file, Id::SAR_MOTH_Analysis)), original);
+    ASSERT_EQ(shownBy(Windows::get(Id::SAR_MOTH_Analysis)).replays.at("Graph")[4], 1500);
+    expectReopensAsShown(Id::SAR_MOTH_Analysis, "sar.csv");
 }
 
 TEST_F(SavedRunReopened, F1RunWithBothConvertersReopensAsItWasShown) {
@@ -273,9 +287,7 @@ TEST_F(SavedRunReopened, F1RunWithBothConvertersReopensAsItWasShown) {
     const Shown original = shownBy(Windows::get(Id::SD_MOTH_Analysis));
     ASSERT_EQ(original.replays.at("Graph")[4], 120);
     ASSERT_EQ(original.replays.at("AuxGraph")[4], 120);
-    const QString file = save(Id::SD_MOTH_Analysis, "f1.csv");
-
-    expectSameShown(shownBy(openInFreshProgram(file, Id::SD_MOTH_Analysis)), original);
+    expectReopensAsShown(Id::SD_MOTH_Analysis, "f1.csv");
 }
 
 // The saved runs read by Python hold the codes the board sent, in the order it sent them.
@@ -323,6 +335,114 @@ TEST_F(SavedRunReopened, PythonReadsTheCodesTheBoardSent) {
         EXPECT_EQ(code, 0);
         EXPECT_EQ(rows, s.rows);
     }
+}
+
+// In a comma locale the analysis shows the settings of the run exactly as the evaluation window
+// held them (design texts with '.', numbers the window worked out or the user typed with ','),
+// and the figures it works out itself with ','; the run file keeps both, so the run reopens so.
+class CommaLocale : public SavedRunReopened {
+protected:
+    void SetUp() override {
+        SavedRunReopened::SetUp();
+        before_ = QLocale();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    void TearDown() override {
+        QLocale::setDefault(before_);
+        SavedRunReopened::TearDown();
+    }
+
+    // Each pair: the analysis field and the evaluation window's text it copies.
+    static void expectCopied(const std::vector<std::pair<QLineEdit*, QString>>& pairs) {
+        for (const auto& [field, source] : pairs) {
+            EXPECT_FALSE(source.isEmpty()) << field->objectName().toStdString();
+            EXPECT_EQ(field->text(), source) << field->objectName().toStdString();
+        }
+    }
+
+    QLocale before_;
+};
+
+TEST_F(CommaLocale, SarRunShowsTheWindowsTexts) {
+    BoardSim board({"--start", "firmware", "--model", "C2", "--level", "0=1500", "--noise", "3",
+                    "--seed", "2"});
+    ASSERT_TRUE(board.ok());
+    board.attachAsCom(1);
+    global::ModelName = "RKT70C2";
+    auto& w = dynamic_cast<SarWindow&>(Windows::get(Id::SAR_MOTH));
+    w.show();
+    w.ADCRef().setListIndex(1);
+    w.VrefTextbox().setText("2,048");
+    w.NumSamples().setText("300");
+    // The texts this case is about: a design item and the master clock with '.', the timing the
+    // window works out with ','.
+    ASSERT_TRUE(w.ConvTime().Text().contains('.')) << w.ConvTime().Text().toStdString();
+    ASSERT_EQ(w.MasterClockTextbox().text(), "16.777");
+    ASSERT_TRUE(w.ConversionTimeTextbox().text().contains(','))
+        << w.ConversionTimeTextbox().text().toStdString();
+    w.RunButton_Click();
+    ASSERT_TRUE(waitForSarRun());
+    ASSERT_TRUE(MessageRecorder::shown().isEmpty());
+
+    auto& a = dynamic_cast<SarAnalysisWindow&>(Windows::get(Id::SAR_MOTH_Analysis));
+    expectCopied({{&a.ADCChan(), w.ADCChan().Text()},
+                  {&a.ADCRef(), w.ADCRef().Text()},
+                  {&a.ConvTime(), w.ConvTime().Text()},
+                  {&a.AcqTime(), w.AcqTime().Text()},
+                  {&a.VrefTextbox(), w.VrefTextbox().text()},
+                  {&a.MasterClockTextbox(), w.MasterClockTextbox().text()},
+                  {&a.SampFreqTextbox(), w.SampFreqTextbox().text()},
+                  {&a.ConversionTimeTextbox(), w.ConversionTimeTextbox().text()}});
+    // The volts of the file are those of 2.048 V, as the window read "2,048".
+    ASSERT_NE(a.shownRun(), nullptr);
+    EXPECT_DOUBLE_EQ(channelScale(*a.shownRun(), RunChannel::Sar).fullScaleVolts, 2.048);
+
+    expectReopensAsShown(Id::SAR_MOTH_Analysis, "sar-de.csv");
+}
+
+TEST_F(CommaLocale, SigmaDeltaRunShowsTheWindowsTextsAndCommaFigures) {
+    // Both converters of RKT70D2 share b1 of each packet: levels in one 256-code page of it, and
+    // noise of some hundred codes of the 24-bit reading so that the 16-bit auxiliary moves too.
+    BoardSim board({"--start", "firmware-sd", "--model", "D2", "--sd-level", "0x808000",
+                    "--sd-aux-level", "0x80A080", "--sd-noise", "1500", "--seed", "6"});
+    SdWindow& sd = sdWindowOn(board, "RKT70D2", false, 2);
+    sd.PrimaryADCButton().setChecked(true);
+    sd.PrimaryReference().setListIndex(1);
+    sd.PrimaryInputRange().setListIndex(7);
+    sd.AuxillaryADCButton().setChecked(true);
+    sd.AuxReference().setListIndex(1);
+    sd.NumSamples().setText("60");
+    // The design's "2.5V" keeps its point; the ranges and the rate the window works out have
+    // commas.
+    ASSERT_EQ(sd.VrefTextbox().text(), "2.5V");
+    ASSERT_TRUE(sd.PrimaryInputRange().Text().contains(','))
+        << sd.PrimaryInputRange().Text().toStdString();
+    ASSERT_TRUE(sd.ConversionRate().text().contains(','))
+        << sd.ConversionRate().text().toStdString();
+    ASSERT_TRUE(clickRunAndWait(sd));
+    ASSERT_TRUE(MessageRecorder::shown().isEmpty());
+
+    auto& a = dynamic_cast<SdAnalysisWindow&>(Windows::get(Id::SD_MOTH_Analysis));
+    expectCopied({{&a.Text5(), sd.SF().Text()},
+                  {&a.Text6(), sd.ConversionRate().text()},
+                  {&a.VrefTextbox(), "Ext " + sd.VrefTextbox().text()},
+                  {&a.ADCChanTextbox(), sd.PrimaryInputChannel().Text()},
+                  {&a.ADCRangeTextbox(), sd.PrimaryInputRange().Text()},
+                  {&a.AuxVrefTextbox(), "Ext " + sd.VrefTextbox().text()},
+                  {&a.AuxADCChanTextbox(), sd.AuxInputChannel().Text()},
+                  {&a.AuxADCRangeTextbox(), sd.AuxInputRange().text()}});
+    // The figures worked out here: the platform's separator, never a point.
+    int withComma = 0;
+    for (QLineEdit* f : {&a.RMSNoiseuVTextbox(), &a.RMSNoiseBitsTextbox(), &a.PPNoiseuVTextbox(),
+                         &a.PPNoiseBitsTextbox(), &a.AuxRMSNoiseuVTextbox(),
+                         &a.AuxRMSNoiseBitsTextbox(), &a.AuxPPNoiseuVTextbox(),
+                         &a.AuxPPNoiseBitsTextbox()}) {
+        EXPECT_FALSE(f->text().contains('.')) << f->objectName().toStdString();
+        withComma += f->text().contains(',') ? 1 : 0;
+    }
+    EXPECT_GE(withComma, 6);
+
+    expectReopensAsShown(Id::SD_MOTH_Analysis, "d2-de.csv");
 }
 
 // Open Run while a run goes on asks for no file and says why; the run ends in its analysis as

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
@@ -210,9 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     false,
                     false},
-        // 24 - 2 = 22 bits is more than a 16-bit code holds. 4 x 2.56 / 2^16 = 156.25 uV;
-        // RMS 512 codes of 24 bits: 78.125 uV, 15 bits.
-        PrimaryCase{"D1Spread4HeldTo16",
+        // A spread of 4 codes of 16 bits: 16 - 2 = 14 bits (24 - 2 would claim 22, held to 16
+        // with the marker). 4 x 2.56 / 2^16 = 156.25 uV; RMS 512 codes of 24 bits: 78.125 uV,
+        // 15 bits.
+        PrimaryCase{"D1Spread4Is14Bits",
                     "RKT70D1",
                     {},
                     "2.5V",
@@ -224,10 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "78.125",
                     "15",
                     "156.25",
-                    "16",
-                    true,
+                    "14",
                     false,
-                    true},
+                    false,
+                    false},
         // No spread: the full 24 bits, marked by Star1 alone.
         PrimaryCase{"D2NoSpread",
                     "RKT70D2",
@@ -245,8 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     false,
                     false},
-        // RMS 256 codes: log2(2^24 / 256) = 16 exactly, N itself and no marker. Spread 1024:
-        // 40000 uV, 14 bits.
+        // RMS 256 codes: log2(2^24 / 256) = 16 exactly, N itself and no marker. Spread 1024 of
+        // 16-bit codes: 40000 uV, 16 - 10 = 6 bits.
         PrimaryCase{"D1RmsResExactly16",
                     "RKT70D1",
                     {},
@@ -259,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "39.062",
                     "16",
                     "40000",
-                    "14",
+                    "6",
                     false,
                     false,
                     false},
@@ -276,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "38.91",
                     "16",
                     "40000",
-                    "14",
+                    "6",
                     false,
                     true,
                     true},
@@ -515,41 +517,77 @@ TEST_F(SdAnalysisWindowTest, SettingsOfTheRun) {
     }
 }
 
-struct PeripheralCase {
-    bool dacOn;
-    int dacPin;
-    bool iexc1On;
-    int iexc1Pin;
-    bool iexc2On;
-    int iexc2Pin;
-    const char* dac;
-    const char* iexc1;
-    const char* iexc2;
-};
-
-TEST_F(SdAnalysisWindowTest, AnalogPeripherals) {
-    const PeripheralCase cases[] = {
-        {true, 0, true, 0, true, 0, "Code 800 at pin3", "200uA at pin 3", "200uA at pin 4"},
-        {true, 1, true, 1, true, 1, "Code 800 at pin12", "200uA at pin 4", "200uA at pin 3"},
-        {false, 1, false, 0, false, 0, "Disabled", "Disabled", "Disabled"},
+// The current sources: pin 3 for IEXC1's first item, pin 4 for IEXC2's, swapped for the second.
+TEST_F(SdAnalysisWindowTest, CurrentSources) {
+    struct Case {
+        bool on;
+        int pin;
+        const char* iexc1;
+        const char* iexc2;
+    };
+    const Case cases[] = {
+        {true, 0, "200uA at pin 3", "200uA at pin 4"},
+        {true, 1, "200uA at pin 4", "200uA at pin 3"},
+        {false, 0, "Disabled", "Disabled"},
     };
     SdWindow& s = open("RKT70D2");
     storeRun(alternating(0x800000, 8));
-    for (const PeripheralCase& c : cases) {
-        SCOPED_TRACE(c.dac);
-        s.DACButton().setChecked(c.dacOn);
-        s.DACData().setText("800");
-        s.DACPin().setListIndex(c.dacPin);
-        s.IEXC1Button().setChecked(c.iexc1On);
-        s.IEXC1Pin().setListIndex(c.iexc1Pin);
-        s.IEXC2Button().setChecked(c.iexc2On);
-        s.IEXC2Pin().setListIndex(c.iexc2Pin);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.iexc1);
+        s.IEXC1Button().setChecked(c.on);
+        s.IEXC1Pin().setListIndex(c.pin);
+        s.IEXC2Button().setChecked(c.on);
+        s.IEXC2Pin().setListIndex(c.pin);
         analyse();
-        EXPECT_EQ(window().Text13().text(), c.dac);
         EXPECT_EQ(window().Text7().text(), c.iexc1);
         EXPECT_EQ(window().Text8().text(), c.iexc2);
     }
 }
+
+// The DAC is named at the pin chosen in DACPin, for every item of every model's list: the D and
+// E models and RKT70F3 offer "Pin 12" and "Pin 3", RKT70F1 and RKT70F2 "14" and "13".
+struct DacPinCase {
+    const char* model;
+    std::array<const char*, 2> items;
+    std::array<const char*, 2> texts;
+};
+
+void PrintTo(const DacPinCase& c, std::ostream* os) {
+    *os << c.model;
+}
+
+class DacPins : public SdAnalysisWindowTest, public testing::WithParamInterface<DacPinCase> {};
+
+TEST_P(DacPins, TheTextNamesThePinChosen) {
+    const DacPinCase& c = GetParam();
+    SdWindow& s = open(c.model);
+    storeRun(alternating(0x800000, 8));
+    s.DACButton().setChecked(true);
+    s.DACData().setText("800");
+    ASSERT_EQ(s.DACPin().count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s.DACPin().itemText(i), c.items[std::size_t(i)]);
+        s.DACPin().setListIndex(i);
+        analyse();
+        EXPECT_EQ(window().Text13().text(), c.texts[std::size_t(i)]);
+    }
+    s.DACButton().setChecked(false);
+    analyse();
+    EXPECT_EQ(window().Text13().text(), "Disabled");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, DacPins,
+    testing::Values(
+        DacPinCase{"RKT70D1", {"Pin 12", "Pin 3"}, {"Code 800 at pin12", "Code 800 at pin3"}},
+        DacPinCase{"RKT70D2", {"Pin 12", "Pin 3"}, {"Code 800 at pin12", "Code 800 at pin3"}},
+        DacPinCase{"RKT70E1", {"Pin 12", "Pin 3"}, {"Code 800 at pin12", "Code 800 at pin3"}},
+        DacPinCase{"RKT70E2", {"Pin 12", "Pin 3"}, {"Code 800 at pin12", "Code 800 at pin3"}},
+        DacPinCase{"RKT70F1", {"14", "13"}, {"Code 800 at pin14", "Code 800 at pin13"}},
+        DacPinCase{"RKT70F2", {"14", "13"}, {"Code 800 at pin14", "Code 800 at pin13"}},
+        DacPinCase{"RKT70F3", {"Pin 12", "Pin 3"}, {"Code 800 at pin12", "Code 800 at pin3"}}),
+    [](const auto& info) { return std::string(info.param.model); });
 
 // ---------------------------------------------------------------------------
 // Histograms and replays of both converters.
@@ -716,19 +754,20 @@ TEST_F(SdAnalysisWindowTest, PrimarySwitchedOff) {
     SdWindow& s = open("RKT70D1");
     setPrimary({});
     setAux({});
-    storeRun(alternating(0x8000, 2), alternating(0x800000, 512), alternating(0x8000, 5));
-    analyse(); // spread 4 on 16 bits: Star1 and the note
+    storeRun(Codes(64, 0x8000), Codes(64, 0x800000), alternating(0x8000, 5));
+    analyse(); // no spread and no noise: Star1, Star2 and the note
     SdAnalysisWindow& w = window();
     ASSERT_TRUE(shown(w.Star1()));
+    ASSERT_TRUE(shown(w.Star2()));
     ASSERT_TRUE(shown(w.limitation()));
-    ASSERT_EQ(w.Histogram().ColumnCount(), 5);
+    ASSERT_EQ(w.Histogram().ColumnCount(), 1);
 
     s.PrimaryADCButton().setChecked(false);
-    storeRun(Codes(16, 0x8000), {}, spreadTenRmsTwo(0x8000));
+    storeRun(Codes(16, 0x8000), Codes(16, 0x800000), spreadTenRmsTwo(0x8000));
     analyse();
-    expectSwitchedOff(primaryView(w), 5);
+    expectSwitchedOff(primaryView(w), 1);
     EXPECT_TRUE(shown(w.Star1()));
-    EXPECT_FALSE(shown(w.Star2()));
+    EXPECT_TRUE(shown(w.Star2()));
     EXPECT_TRUE(shown(w.limitation()));
     EXPECT_EQ(w.AuxPPNoiseCodesTextbox().text(), "10");
     EXPECT_EQ(w.AuxRMSNoiseuVTextbox().text(), "76.3");
@@ -740,6 +779,7 @@ TEST_F(SdAnalysisWindowTest, PrimarySwitchedOff) {
     expectSwitchedOn(primaryView(w));
     EXPECT_EQ(w.PPNoiseCodesTextbox().text(), "1024");
     EXPECT_FALSE(shown(w.Star1()));
+    EXPECT_FALSE(shown(w.Star2()));
     EXPECT_FALSE(shown(w.limitation()));
 }
 

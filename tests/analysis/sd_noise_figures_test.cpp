@@ -203,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(Models, ModelWidths,
 
 // ---------------------------------------------------------------------------------------------
 // Primary peak to peak: from the extremes at the model's width, LSB_N = FS / 2^N, resolution
-// 24 - log2(PPCodes) on every model, held to N when above it before rounding.
+// log2 of the spread taken from the width the extremes are counted in (16 on RKT70D1 and
+// RKT70E2, 24 on the others), held to N when above it before rounding.
 
 struct PeakCase {
     const char* name;
@@ -228,7 +229,8 @@ TEST_P(PrimaryPeakToPeak, CodesMicrovoltsBitsAndMarkers) {
     SdRun run(p.model);
     // An RMS that stays well inside N, so Star2 stays hidden: 3 codes where N is 24, 512 where
     // it is 16.
-    const bool sixteen = std::string(p.model) == "RKT70D1" || std::string(p.model) == "RKT70F3";
+    const std::string model = p.model;
+    const bool sixteen = model == "RKT70D1" || model == "RKT70E2" || model == "RKT70F3";
     run.primary(alternating(0x800000, sixteen ? 1024 : 6), p.maxCode, p.minCode);
     const SdNoiseFigures f = run.analyse();
 
@@ -251,13 +253,20 @@ INSTANTIATE_TEST_SUITE_P(
         PeakCase{"D2Spread1ReachesNExactly", "RKT70D2", 0x800010, 0x80000F, "1", "0.153", "24",
                  false, false},
         PeakCase{"D2Spread0", "RKT70D2", 0x800010, 0x800010, "0", "0", "24", true, false},
-        // 4 x 2.56 V / 2^16; 24 - 2 = 22 is above 16.
-        PeakCase{"D1Spread4", "RKT70D1", 0x8100, 0x80FC, "4", "156.25", "16", true, true},
+        // The 16-bit primaries count the spread in 16-bit codes, 2.56 V / 2^16 each: no spread
+        // is N with Star1 alone; 1 code is 16 - 0, N itself, unmarked; 4 codes 16 - 2 = 14 bits
+        // (24 - 2 would claim 22, held to 16 with the note); 300 codes 16 - 8.2288 = 7.77.
         PeakCase{"D1Spread0", "RKT70D1", 0x8100, 0x8100, "0", "0", "16", true, false},
-        // 24 - 8 is exactly 16; 24 - log2(255) is 16.006, above N although it shows as 16.
-        PeakCase{"D1Spread256", "RKT70D1", 0x8100, 0x8000, "256", "10000", "16", false, false},
-        PeakCase{"D1Spread255", "RKT70D1", 0x8100, 0x8001, "255", "9960.938", "16", true, true},
-        PeakCase{"D1Spread1024", "RKT70D1", 0x8100, 0x7D00, "1024", "40000", "14", false, false},
+        // 2.56 V / 2^16 = 39.0625 uV, to the even neighbour.
+        PeakCase{"D1Spread1", "RKT70D1", 0x8100, 0x80FF, "1", "39.062", "16", false, false},
+        PeakCase{"D1Spread4", "RKT70D1", 0x8100, 0x80FC, "4", "156.25", "14", false, false},
+        PeakCase{"D1Spread300", "RKT70D1", 0x8100, 0x7FD4, "300", "11718.75", "7.77", false,
+                 false},
+        PeakCase{"E2Spread0", "RKT70E2", 0x7F00, 0x7F00, "0", "0", "16", true, false},
+        PeakCase{"E2Spread1", "RKT70E2", 0x7F01, 0x7F00, "1", "39.062", "16", false, false},
+        PeakCase{"E2Spread4", "RKT70E2", 0x7F04, 0x7F00, "4", "156.25", "14", false, false},
+        PeakCase{"E2Spread300", "RKT70E2", 0xFFFF, 0xFED3, "300", "11718.75", "7.77", false,
+                 false},
         // RKT70F3: N is 16 but its codes are three-byte values, so a step of them is
         // FS / 2^24: 1024 x 2.56 V / 2^24 = 156.25 uV (not 40000 uV); 24 - 10 = 14.
         PeakCase{"F3Spread1024", "RKT70F3", 0x800200, 0x7FFE00, "1024", "156.25", "14", false,
@@ -461,11 +470,11 @@ TEST_P(PeripheralTexts, DacAndCurrentSources) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PeripheralTexts,
     testing::Values(
-        PeripheralCase{true, 0, "Code 800 at pin3", "200uA at pin 3", "200uA at pin 4"},
-        PeripheralCase{true, 1, "Code 800 at pin12", "200uA at pin 4", "200uA at pin 3"},
-        // A pin list without a selection: the DAC falls to pin 3 and the sources to their
-        // second pin.
-        PeripheralCase{true, -1, "Code 800 at pin3", "200uA at pin 4", "200uA at pin 3"},
+        PeripheralCase{true, 0, "Code 800 at pin12", "200uA at pin 3", "200uA at pin 4"},
+        PeripheralCase{true, 1, "Code 800 at pin3", "200uA at pin 4", "200uA at pin 3"},
+        // A pin list without a selection: the DAC at the list's first pin, which the
+        // configuration message then chooses, and the sources at their second pin.
+        PeripheralCase{true, -1, "Code 800 at pin12", "200uA at pin 4", "200uA at pin 3"},
         PeripheralCase{false, 0, "Disabled", "Disabled", "Disabled"},
         PeripheralCase{false, 1, "Disabled", "Disabled", "Disabled"}));
 

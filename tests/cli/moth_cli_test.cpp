@@ -76,6 +76,8 @@ TEST(MothCli, UsageErrorsExitWithTwoAndShowTheUsage) {
         {{}, "a subcommand is required", nullptr},
         {{"frobnicate"}, "unknown subcommand \"frobnicate\"", nullptr},
         {{"ports", "--bogus"}, "Unknown option 'bogus'", "ports"},
+        // Qt's --help-all, which a parse() never answers: it must not list the ports.
+        {{"ports", "--help-all"}, "Unknown option 'help-all'", "ports"},
         {{"identify"}, "--port DEV is required", "identify"},
         {{"download", "--port", "/dev/null", "extra"}, "unexpected argument \"extra\"", "download"},
         {acquire + QStringList{"--model", "RKT70C2"}, "--samples N are required", "acquire"},

@@ -563,8 +563,9 @@ TEST(BootCommand, RunIsAcknowledgedOrJudged) {
 }
 
 // The CDBits command: the port takes the speed the firmware listens at now,
-// the two bytes go out, and the port closes after them; nothing is awaited.
-TEST(ClockDivider, SendsAtTheOldSpeedAndClosesAtOnce) {
+// the two bytes go out, and the port stays open for what follows; nothing is
+// awaited.
+TEST(ClockDivider, SendsAtTheOldSpeedAndEndsAtOnce) {
     const std::optional<CdBitsClick> click = cdBitsClick(1, 0); // CD 3 from CD 0
     ASSERT_TRUE(click);
     ClockDividerSession s(*click);
@@ -572,8 +573,7 @@ TEST(ClockDivider, SendsAtTheOldSpeedAndClosesAtOnce) {
     EXPECT_TRUE(s.finished());
     EXPECT_FALSE(s.wakeAt());
     EXPECT_EQ(s.takeRequests(), (std::vector<Request>{{Request::Kind::Settings, "57600,N,8,1"},
-                                                      {Request::Kind::Write, "D3"},
-                                                      {Request::Kind::Close, {}}}));
+                                                      {Request::Kind::Write, "D3"}}));
 }
 
 } // namespace

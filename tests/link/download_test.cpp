@@ -203,7 +203,8 @@ TEST_P(DownloadModel, WritesTheImageOfTheChipAndOpensItsWindow) {
         EXPECT_TRUE(events.contains("57600 clock-divider 0")) << events.join(" | ").toStdString();
     EXPECT_TRUE(events.filter("garbled").isEmpty()) << events.join(" | ").toStdString();
 
-    EXPECT_FALSE(moth().MSComm1().PortOpen());
+    // Closed from the event loop once the window's first command has left.
+    EXPECT_TRUE(waitUntil([&] { return !moth().MSComm1().PortOpen(); }, 1000));
     EXPECT_TRUE(moth().DownloadButton().isEnabled());
     EXPECT_TRUE(moth().NextButton().isEnabled());
     EXPECT_TRUE(moth().ProgressBar().isHidden());

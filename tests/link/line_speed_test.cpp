@@ -202,6 +202,9 @@ TEST_F(LineSpeed, ASecondRunClickDuringTheConfigurationPauseIsIgnored) {
         ComboBox& samples = sar ? dynamic_cast<SarWindow&>(w).NumSamples()
                                 : dynamic_cast<SdWindow&>(w).NumSamples();
         samples.setText(sar ? "100" : "3");
+        // The sigma-delta window's divider command goes out as it opens.
+        if (!sar)
+            ASSERT_TRUE(waitUntil([&] { return board.received().size() >= 2; }, 2000));
         const qsizetype before = board.received().size();
         bool hiddenAtSecondClick = false;
         // 30 ms into the 100 ms pause.
@@ -224,7 +227,8 @@ TEST_F(LineSpeed, ASecondRunClickDuringTheConfigurationPauseIsIgnored) {
         EXPECT_EQ(sent.size(), (sar ? 26 : 27) + 2) << sent.toHex(' ').toStdString();
         EXPECT_TRUE(sent.endsWith("RS"));
         EXPECT_FALSE(run.isHidden());
-        EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
+        // The port closes from the event loop once the stop command has left.
+        EXPECT_TRUE(waitUntil([] { return !Windows::MOTH().MSComm1().PortOpen(); }, 1000));
     }
 }
 

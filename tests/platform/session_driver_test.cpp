@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -195,6 +198,110 @@ TEST(SessionDriver, AStreamOfBytesDoesNotHoldTheWakeUpBack) {
     EXPECT_EQ(s.state, session::ReplyWait::State::TimedOut);
     EXPECT_FALSE(timer.running());
     qunsetenv("MOTH_COM3");
+}
+
+// Wants 6 bytes, or what came once the line has been quiet for 30 ms; notes
+// each feed. Ends at its first feed.
+class BlockSession : public session::Session {
+public:
+    void start(session::Millis now) override {
+        wakeOnBytes(6);
+        wakeOnQuiet(30);
+        wakeAt(now + 2000);
+    }
+    void feed(std::string_view bytes, session::Millis now) override {
+        feeds.push_back(std::string(bytes));
+        fedAt = now;
+    }
+    void tick(session::Millis now) override {
+        tickedAt = now;
+        closePort();
+        finish();
+    }
+    void lost(std::string_view, session::Millis) override { finish(); }
+    std::vector<std::string> feeds;
+    session::Millis fedAt = -1;
+    session::Millis tickedAt = -1;
+};
+
+// The driver on COM 3, the near end of a pseudo-terminal.
+struct DriverOnLine {
+    DriverOnLine() {
+        qputenv("MOTH_COM3", far.path().toLocal8Bit());
+        port.setCommPort(3);
+    }
+    ~DriverOnLine() { qunsetenv("MOTH_COM3"); }
+    FarEnd far;
+    SerialControl port;
+    Timer timer;
+    bool expired = false;
+    SessionDriver driver{port, timer, expired};
+};
+
+struct HeldCase {
+    const char* name;
+    std::vector<QByteArray> pieces; // sent 5 ms apart
+    std::vector<std::string> feeds;
+};
+
+class HeldArrivals : public ::testing::TestWithParam<HeldCase> {};
+
+// The pieces the port hands over are held until the session wants them, and
+// fed in one piece with the moment the last of them came; the tick that the
+// quiet spell brings comes after that feed.
+TEST_P(HeldArrivals, AreFedOnceTheSessionWantsThem) {
+    const HeldCase& c = GetParam();
+    DriverOnLine line;
+    FarEnd& far = line.far;
+    SessionDriver& driver = line.driver;
+    ASSERT_TRUE(line.port.open().isEmpty());
+    BlockSession s;
+    ASSERT_TRUE(driver.start(s));
+    for (const QByteArray& piece : c.pieces) {
+        far.send(piece);
+        waitUntil([] { return false; }, 5);
+    }
+    const session::Millis lastSent = driver.now();
+    ASSERT_TRUE(waitUntil([&] { return s.tickedAt >= 0 || !s.feeds.empty(); }, 3000));
+    waitUntil([&] { return s.finished(); }, 200);
+    EXPECT_EQ(s.feeds, c.feeds);
+    if (c.feeds.size() == 1 && c.feeds[0].size() < 6) {
+        // Short: fed at the quiet spell's end, with the last piece's time.
+        EXPECT_LE(s.fedAt, lastSent);
+        EXPECT_GE(s.tickedAt, s.fedAt + 30);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, HeldArrivals,
+    ::testing::Values(HeldCase{"whole", {"abcdef"}, {"abcdef"}},
+                      HeldCase{"inPieces", {"ab", "c", "def"}, {"abcdef"}},
+                      HeldCase{"longer", {"abcd", "efgh"}, {"abcdefgh"}},
+                      HeldCase{"shortThenQuiet", {"ab", "c"}, {"abc"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A close that waits for the line without holding the caller: the port stays
+// open until its bytes have had their time, an opening of the same device
+// meanwhile keeps it open, and a later close lets the bytes through first.
+TEST(SerialControl, ClosesWhenSentAndAnOpeningMeanwhileKeepsThePort) {
+    DriverOnLine line;
+    SerialControl& port = line.port;
+    ASSERT_TRUE(port.open().isEmpty());
+    ASSERT_TRUE(port.write("abc"));
+    EXPECT_GT(port.msUntilSent(), 0);
+    port.closeWhenSent();
+    EXPECT_TRUE(port.isOpen()) << "closed before the bytes had their time";
+    EXPECT_TRUE(port.closing());
+    EXPECT_TRUE(port.open().isEmpty());
+    EXPECT_FALSE(port.closing());
+    waitUntil([] { return false; }, 150);
+    EXPECT_TRUE(port.isOpen()) << "the close went on after the opening";
+
+    ASSERT_TRUE(port.write("def"));
+    port.closeWhenSent();
+    EXPECT_TRUE(waitUntil([&] { return !port.isOpen(); }, 1000));
+    EXPECT_EQ(line.far.read(6, 500), QByteArray("abcdef"));
+    EXPECT_EQ(port.msUntilSent(), 0);
 }
 
 TEST(ReplyWait, ExactCountWithinTheInterval) {

@@ -271,7 +271,8 @@ protected:
     }
     void expectRunEnded() {
         SarWindow& w = window();
-        EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
+        // The port closes from the event loop once the stop command has left.
+        EXPECT_TRUE(waitUntil([] { return !Windows::MOTH().MSComm1().PortOpen(); }, 1000));
         EXPECT_FALSE(Windows::MOTH().Timer1().running());
         EXPECT_FALSE(global::TimerExpired);
         EXPECT_FALSE(w.RunButton().isHidden());

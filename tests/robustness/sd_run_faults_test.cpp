@@ -170,7 +170,8 @@ protected:
     }
     void expectRunEnded(bool analysed) {
         SdWindow& w = window();
-        EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
+        // The port closes from the event loop once the stop command has left.
+        EXPECT_TRUE(waitUntil([] { return !Windows::MOTH().MSComm1().PortOpen(); }, 1000));
         EXPECT_FALSE(Windows::MOTH().Timer1().running());
         EXPECT_FALSE(global::TimerExpired);
         EXPECT_FALSE(w.RunButton().isHidden());
@@ -307,10 +308,14 @@ TEST_F(SdFixture, StopEndsARunAgainstABabblingBoard) {
     BoardSim board(kBoard + QStringList{"--babble-after", "0"});
     SdWindow& w = open(board);
     // The user clicks Stop once it is there to click: a click at a fixed time
-    // could come before the run has begun (a slow machine) and be lost.
+    // could come before the run has begun (a slow machine) and be lost. And
+    // once a pass has been skipped (the progress counts a pass the chart has
+    // no point for): where the babble happens to leave a packet whole at the
+    // start, the first passes decode, and a Stop then would skip nothing.
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
-        if (!w.StopButton().isHidden()) {
+        const int passes = w.Graph().progressText().section(' ', 0, 0).toInt();
+        if (!w.StopButton().isHidden() && passes > w.Graph().pointCount(0)) {
             user.stop();
             w.StopButton().click();
         }

@@ -66,7 +66,8 @@ protected:
     }
 
     void expectIdleAfterRun(SarWindow& w) {
-        EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
+        // The port closes from the event loop once the stop command has left.
+        EXPECT_TRUE(waitUntil([] { return !Windows::MOTH().MSComm1().PortOpen(); }, 1000));
         EXPECT_FALSE(w.RunButton().isHidden());
         EXPECT_TRUE(w.StopButton().isHidden());
         ASSERT_NE(analysis, nullptr);
@@ -250,7 +251,8 @@ TEST_F(SarRun, AHangUpMidRunEndsTheRunWithAMessage) {
     EXPECT_EQ(global::SampleCount, 300);
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
     EXPECT_TRUE(MessageRecorder::shown()[0].text.contains("lost"));
-    EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
+    // The port closes from the event loop once the stop command has left.
+    EXPECT_TRUE(waitUntil([] { return !Windows::MOTH().MSComm1().PortOpen(); }, 1000));
     EXPECT_FALSE(w.RunButton().isHidden());
 }
 

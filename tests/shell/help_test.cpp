@@ -20,6 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +31,8 @@
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -94,6 +99,59 @@ INSTANTIATE_TEST_SUITE_P(Windows, HelpMenu,
                          [](const auto& info) { return std::string(info.param.name); });
 
 using HelpTest = ProgramFixture;
+
+// The reset message sends the user to "Help-->Index": the main window's Index opens the guide at
+// its contents, a list that leads to every section of the page.
+TEST_F(HelpTest, IndexOpensTheGuidesContents) {
+    QAction* index = Windows::MOTH().findChild<QAction*>("HelpIndex");
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->text(), "&Index");
+    const QList<QAction*> items = Windows::MOTH().findChild<QMenu*>("Menu_help")->actions();
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.first(), index);
+    index->trigger();
+
+    ASSERT_EQ(OpenedUrls::opened().size(), 1);
+    const QUrl url = OpenedUrls::opened().first();
+    EXPECT_EQ(url.fragment(), "contents");
+    QFile page(url.toLocalFile());
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << url.toString().toStdString();
+    const QString html = QString::fromUtf8(page.readAll());
+    const qsizetype navAt = html.indexOf("<nav>");
+    ASSERT_GE(navAt, 0);
+    const QString nav = html.mid(navAt, html.indexOf("</nav>", navAt) - navAt);
+    EXPECT_TRUE(nav.contains("<h2 id=\"contents\">Contents</h2>"));
+    const QRegularExpression section("<h2 id=\"([^\"]+)\">");
+    int sections = 0;
+    for (const QRegularExpressionMatch& m : section.globalMatch(html)) {
+        if (m.captured(1) == "contents")
+            continue;
+        ++sections;
+        EXPECT_TRUE(nav.contains("href=\"#" + m.captured(1) + "\""))
+            << "the contents lack the section " << m.captured(1).toStdString();
+    }
+    // Downloading, saving runs, the report, pictures, Python, moth-cli and the firmware at least.
+    EXPECT_GE(sections, 7);
+    EXPECT_TRUE(nav.contains("href=\"#downloading\""));
+    EXPECT_TRUE(MessageRecorder::shown().isEmpty());
+}
+
+// Building the program alone writes the guide beside it, so Help finds it after a build of just
+// `moth` (as the demo does).
+TEST(GuideBuild, BuildingTheProgramWritesTheGuide) {
+    if (QString(MOTH_CMAKE_GENERATOR) != "Ninja")
+        GTEST_SKIP() << "the build graph is read with ninja; this build uses " MOTH_CMAKE_GENERATOR;
+    QProcess ninja;
+    ninja.start(MOTH_MAKE_PROGRAM, {"-C", MOTH_BUILD_DIR, "-t", "commands", "moth"});
+    ASSERT_TRUE(ninja.waitForFinished(60000));
+    ASSERT_EQ(ninja.exitCode(), 0) << ninja.readAllStandardError().toStdString();
+    const QStringList commands = QString::fromLocal8Bit(ninja.readAllStandardOutput()).split('\n');
+    const QString guide = QStringLiteral(MOTH_BIN_DIR) + "/doc/guide.html";
+    const bool writesGuide = std::any_of(commands.begin(), commands.end(), [&](const QString& c) {
+        return c.contains("moth-mkguide") && c.contains("docs/guide.md") && c.contains(guide);
+    });
+    EXPECT_TRUE(writesGuide) << "no command of the build of moth writes " << guide.toStdString();
+}
 
 TEST_F(HelpTest, TheVersionIsTheOneTheMainWindowCaptionShows) {
     // The build's version and the main window's title line must not drift apart.

@@ -224,8 +224,9 @@ TEST_P(NextTarget, OpensTheEvaluationWindowOfTheModel) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.windowTitle(), QString("MOTH - ") + c.model);
     EXPECT_FALSE(moth().isVisible());
-    // Next leaves no port open: the chip already runs its firmware.
-    EXPECT_FALSE(moth().MSComm1().PortOpen());
+    // Next leaves no port open: the chip already runs its firmware (a
+    // sigma-delta window's first command closes it once it has left).
+    EXPECT_TRUE(waitUntil([&] { return !moth().MSComm1().PortOpen(); }, 1000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, NextTarget,

@@ -67,7 +67,8 @@ protected:
         return board.received().mid(loadBytes_);
     }
     void expectIdleAfterRun(SdWindow& w) {
-        EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
+        // The port closes from the event loop once the stop command has left.
+        EXPECT_TRUE(waitUntil([] { return !Windows::MOTH().MSComm1().PortOpen(); }, 1000));
         EXPECT_FALSE(w.RunButton().isHidden());
         EXPECT_TRUE(w.StopButton().isHidden());
         ASSERT_NE(analysis, nullptr);
@@ -320,7 +321,8 @@ TEST_F(SdRun, BothConvertersOffRecordNothing) {
     ASSERT_NE(analysis, nullptr);
     EXPECT_EQ(analysis->calls, 2);
     EXPECT_EQ(analysis->sampleCountAtCall, 3);
-    EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
+    // The port closes from the event loop once the stop command has left.
+    EXPECT_TRUE(waitUntil([] { return !Windows::MOTH().MSComm1().PortOpen(); }, 1000));
 }
 
 // The charts tell how far the run has got while it runs: the count, and once two samples have
@@ -421,7 +423,8 @@ TEST_F(SdRun, AHangUpMidRunEndsTheRunWithAMessage) {
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
     EXPECT_TRUE(MessageRecorder::shown()[0].text.contains("lost"));
     EXPECT_EQ(MessageRecorder::shown()[0].title, "Warning");
-    EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
+    // The port closes from the event loop once the stop command has left.
+    EXPECT_TRUE(waitUntil([] { return !Windows::MOTH().MSComm1().PortOpen(); }, 1000));
     EXPECT_FALSE(w.RunButton().isHidden());
 }
 
@@ -447,6 +450,8 @@ TEST_F(SdRun, APortThatCannotBeOpenedSendsNothing) {
     BoardSim board({"--start", "firmware-sd", "--model", "E2"});
     SdWindow& w = open(board, "RKT70E2", false);
     SerialControl other;
+    // The window's port closes once its start-up command has left.
+    ASSERT_TRUE(waitUntil([] { return !Windows::MOTH().MSComm1().PortOpen(); }, 1000));
     ASSERT_TRUE(other.setPortOpen(true).isEmpty());
     // What an earlier run left.
     global::SampleCount = 77;

@@ -682,7 +682,8 @@ TEST_F(SdWindowTest, ClockDividerCommandGoesOutAtTheOldDividersSpeed) {
         all += s.command;
         EXPECT_EQ(receivedOnce(int(all.size())), all) << s.index;
         EXPECT_EQ(port.Settings(), QString(s.sentAt) + ",N,8,1") << s.index;
-        EXPECT_FALSE(port.PortOpen());
+        // Closed from the event loop once the command has left.
+        EXPECT_TRUE(waitUntil([&] { return !port.PortOpen(); }, 1000)) << s.index;
         EXPECT_EQ(w.field("PLLCONSFR").text(), s.pllcon);
         EXPECT_EQ(global::ClockDivider, s.clockDivider);
         EXPECT_EQ(global::SDSerialSettings, s.settingsAfterwards);

@@ -1,6 +1,7 @@
 #include "support/ProgramFixture.h"
 
 #include "app/ProgramWiring.h"
+#include "platform/FileDialog.h"
 #include "platform/Program.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
@@ -25,6 +26,7 @@ void ProgramFixture::SetUp() {
     MessageRecorder::clear();
     OpenedUrls::install();
     OpenedUrls::clear();
+    FileDialog::setLastFolder({});
     ends = 0;
     Program::setEndHook([] { ++ends; });
 }

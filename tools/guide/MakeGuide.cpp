@@ -7,6 +7,10 @@
 // line, else from the words), paragraphs, lists ("- " and "1. "), code blocks
 // indented by four blanks, tables of "|" rows, and inline `code`, **bold**
 // and [text](link).
+//
+// Before the first section ("##") the page gets its contents: a list, with
+// the id "contents", of links to every section and, under each, to its
+// subsections ("###"). Help, Index opens the page there.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -121,9 +125,43 @@ std::vector<std::string> cells(const std::string& row) {
     return out;
 }
 
+// Where the contents go in the body until the headings are all known.
+constexpr char kContentsMark[] = "\x01contents\x01";
+
+struct Heading {
+    std::size_t level;
+    std::string id;
+    std::string text;
+};
+
+std::string contents(const std::vector<Heading>& headings) {
+    // The id on the heading: the program's own guide window scrolls to headings by their ids.
+    std::string out = "<nav>\n<h2 id=\"contents\">Contents</h2>\n<ul>\n";
+    bool nested = false;
+    for (std::size_t i = 0; i < headings.size(); ++i) {
+        const Heading& h = headings[i];
+        if (h.level == 3 && !nested) {
+            out += "<ul>\n";
+            nested = true;
+        } else if (h.level == 2 && nested) {
+            out += "</ul></li>\n";
+            nested = false;
+        } else if (i > 0) {
+            out += "</li>\n";
+        }
+        out += "<li><a href=\"#" + escaped(h.id) + "\">" + inlined(h.text) + "</a>";
+    }
+    if (nested)
+        out += "</ul>";
+    if (!headings.empty())
+        out += "</li>\n";
+    return out + "</ul>\n</nav>\n";
+}
+
 std::string html(const std::vector<std::string>& lines) {
     std::string title = "MOTH";
     std::string body;
+    std::vector<Heading> headings;
     std::string paragraph;
     std::string list; // "ul", "ol" or empty
     const auto endParagraph = [&] {
@@ -172,6 +210,11 @@ std::string html(const std::vector<std::string>& lines) {
             }
             if (level == 1 && title == "MOTH")
                 title = text;
+            if (level == 2 && headings.empty())
+                body += kContentsMark;
+            // A subsection before the first section has no entry to go under.
+            if (level == 2 || (level == 3 && !headings.empty()))
+                headings.push_back({level, id, text});
             level = std::min<std::size_t>(level, 4);
             body += "<h" + std::to_string(level) + " id=\"" + escaped(id) + "\">" + inlined(text) +
                     "</h" + std::to_string(level) + ">\n";
@@ -229,6 +272,8 @@ std::string html(const std::vector<std::string>& lines) {
     }
     endParagraph();
     endList();
+    if (const std::size_t at = body.find(kContentsMark); at != std::string::npos)
+        body.replace(at, sizeof kContentsMark - 1, contents(headings));
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
            escaped(title) +
            "</title>\n<style>\nbody { font-family: sans-serif; max-width: 48em; margin: 2em auto; "

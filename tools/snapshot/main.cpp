@@ -18,6 +18,9 @@
 // --report also writes OUTDIR/RunReport-SAR.png and OUTDIR/RunReport-SD.png: the run report of a
 // synthetic SAR run of 10000 samples on RKT70C2 and of a sigma-delta run of 2000 samples on
 // RKT70F1 with both converters on and mains hum on the primary.
+// --report-small also writes OUTDIR/RunReport-1366x768.png: a 1366 x 768 screen with that
+// sigma-delta report on it as the program fits it there, under a title bar of 28 pixels drawn in
+// place of the window system's (the offscreen platform draws none).
 //
 // The windows are drawn on an offscreen screen of 1920 x 1200 pixels at 96 dpi (the platform's
 // own is 800 x 800, where the wider windows would scroll).
@@ -46,6 +49,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 
@@ -221,6 +225,44 @@ bool saveReport(const QString& path, const RunRecord& run) {
     return report && save(*report, path);
 }
 
+// The report on a laptop's 1366 x 768 screen: the window fitted to the room a title bar leaves,
+// drawn at its place on the screen with the title bar above it.
+bool saveReportOnSmallScreen(const QString& path, const RunRecord& run) {
+    constexpr int kTitleBar = 28;
+    const QRect screen(0, 0, 1366, 768);
+    Windows::destroyAll();
+    Catalogue::setCurrentModel(run.model);
+    const Windows::Id id = RunActions::analysisOf(run.family);
+    Windows::analysis(id).AnalyseData(run);
+    RunReportWindow* report = RunActions::showReport(id);
+    if (!report)
+        return false;
+    report->move((screen.width() - report->width()) / 2, kTitleBar);
+    report->fitToScreen(screen.adjusted(0, kTitleBar, 0, 0));
+    QApplication::processEvents();
+    const QRect at(report->frameGeometry().topLeft() - screen.topLeft(), report->size());
+
+    QImage picture(screen.size(), QImage::Format_RGB32);
+    picture.fill(QColor(58, 110, 165));
+    QPainter p(&picture);
+    const QRect title(at.left(), at.top() - kTitleBar, at.width(), kTitleBar);
+    p.fillRect(title, QColor(40, 40, 48));
+    p.setPen(Qt::white);
+    QFont font = p.font();
+    font.setPixelSize(14);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(title.adjusted(10, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft,
+               report->windowTitle());
+    p.drawPixmap(at.topLeft(), report->grab());
+    p.end();
+    const bool inside = screen.contains(title.united(at));
+    const bool ok = inside && picture.save(path);
+    std::printf("%s %s%s\n", ok ? "wrote" : "FAILED", qPrintable(path),
+                inside ? "" : " (the report does not fit the screen)");
+    return ok;
+}
+
 // 10000 SAR samples around mid-scale with a normal noise of 1.6 codes RMS.
 RunRecord sarReportRun() {
     std::mt19937 rng(10000);
@@ -271,7 +313,7 @@ RunRecord sdReportRun() {
 namespace {
 const char kUsage[] =
     "usage: moth-snapshot OUTDIR [--analysis] [--sd-analysis] [--histogram] [--progress]\n"
-    "                     [--report]\n"
+    "                     [--report] [--report-small]\n"
     "                     [--expand-digital] [MODEL ...]\n"
     "Renders the program's windows offscreen to PNG files in OUTDIR (made if missing):\n"
     "  MOTH.png                    the main window, always\n"
@@ -283,6 +325,7 @@ const char kUsage[] =
     "  --histogram                 also the SAR histogram with its count axis\n"
     "  --progress                  also a sigma-delta run in progress\n"
     "  --report                    also RunReport-SAR.png and RunReport-SD.png\n"
+    "  --report-small              also RunReport-1366x768.png, the report on a laptop screen\n"
     "  --help                      this text\n";
 } // namespace
 
@@ -327,6 +370,7 @@ int main(int argc, char** argv) {
     bool histogram = false;
     bool progress = false;
     bool report = false;
+    bool reportSmall = false;
     for (int i = 2; i < argc; ++i) {
         const std::string model = argv[i];
         if (model == "--analysis") {
@@ -347,6 +391,10 @@ int main(int argc, char** argv) {
         }
         if (model == "--report") {
             report = true;
+            continue;
+        }
+        if (model == "--report-small") {
+            reportSmall = true;
             continue;
         }
         if (model == "--expand-digital") {
@@ -384,5 +432,7 @@ int main(int argc, char** argv) {
         ok = saveReport(out + "/RunReport-SAR.png", sarReportRun()) && ok;
         ok = saveReport(out + "/RunReport-SD.png", sdReportRun()) && ok;
     }
+    if (reportSmall)
+        ok = saveReportOnSmallScreen(out + "/RunReport-1366x768.png", sdReportRun()) && ok;
     return ok ? 0 : 1;
 }
