@@ -215,3 +215,81 @@ void SpectrumPlot::paintEvent(QPaintEvent*) {
     p.setPen(QPen(QColor(0, 70, 170), 1.0));
     p.drawPolyline(line);
 }
+
+CodeFigurePlot::CodeFigurePlot(QWidget* parent) : QWidget(parent) {
+    setMinimumSize(320, 160);
+}
+
+void CodeFigurePlot::setValues(const std::vector<std::optional<double>>& values,
+                               const QString& title) {
+    title_ = title;
+    values_ = values;
+    first_ = 0;
+    last_ = -1;
+    top_ = 0.5;
+    bottom_ = -0.5;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        if (!values[k])
+            continue;
+        if (last_ < first_)
+            first_ = int(k);
+        last_ = int(k);
+        top_ = std::max(top_, *values[k]);
+        bottom_ = std::min(bottom_, *values[k]);
+    }
+    // A round step above and below.
+    const double step = roundStep(top_ - bottom_);
+    top_ = std::ceil(top_ / step) * step;
+    bottom_ = std::floor(bottom_ / step) * step;
+    update();
+}
+
+void CodeFigurePlot::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRectF area = plotArea(*this);
+    drawFrame(p, *this, title_, area);
+    const QLocale locale;
+    const double span = top_ - bottom_;
+    auto y = [&](double v) { return area.top() + (top_ - v) / span * area.height(); };
+    p.setPen(Qt::black);
+    for (double v : {bottom_, 0.0, top_})
+        p.drawText(QRectF(0, y(v) - 8, kLeft - 6, 16), Qt::AlignRight | Qt::AlignVCenter,
+                   locale.toString(v, 'g', 4));
+    if (last_ < first_) {
+        p.drawText(area, Qt::AlignCenter, "No codes");
+        return;
+    }
+    p.setPen(QPen(QColor(160, 160, 160), 1.0, Qt::DashLine));
+    p.drawLine(QPointF(area.left(), y(0.0)), QPointF(area.right(), y(0.0)));
+
+    const int columns = std::max(1, int(area.width()));
+    const double codes = std::max(1, last_ - first_);
+    std::vector<double> low(std::size_t(columns), 0.0);
+    std::vector<double> high(std::size_t(columns), 0.0);
+    std::vector<bool> used(std::size_t(columns), false);
+    for (int k = first_; k <= last_; ++k) {
+        if (!values_[std::size_t(k)])
+            continue;
+        const double v = *values_[std::size_t(k)];
+        const auto c = std::size_t(
+            std::clamp(int((k - first_) / codes * (columns - 1) + 0.5), 0, columns - 1));
+        low[c] = used[c] ? std::min(low[c], v) : v;
+        high[c] = used[c] ? std::max(high[c], v) : v;
+        used[c] = true;
+    }
+    QPolygonF line;
+    for (int c = 0; c < columns; ++c) {
+        if (!used[std::size_t(c)])
+            continue;
+        const double x = area.left() + c;
+        line << QPointF(x, y(high[std::size_t(c)])) << QPointF(x, y(low[std::size_t(c)]));
+    }
+    p.setPen(QPen(QColor(170, 0, 0), 1.0));
+    p.drawPolyline(line);
+    p.setPen(Qt::black);
+    const QRectF texts(area.left(), area.bottom() + 2, area.width(), 16);
+    p.drawText(texts, Qt::AlignLeft | Qt::AlignTop, QString::number(first_));
+    p.drawText(texts, Qt::AlignRight | Qt::AlignTop, QString::number(last_));
+    p.drawText(QRectF(area.left(), area.bottom() + 16, area.width(), 16), Qt::AlignCenter,
+               "Code; LSB");
+}

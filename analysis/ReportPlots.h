@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 /// The run report's histogram of one converter: the bars of the analysis window's histogram and,
@@ -65,4 +66,34 @@ private:
     double peakDb_ = AmplitudeSpectrum::FloorDb;
     double topDb_ = 0.0;
     double bottomDb_ = -120.0;
+};
+
+/// A figure per code of the linearity window (DNL or INL in LSB) over the measured span, with the
+/// zero line, the axis in LSB and the span's first and last code under it. Drawn with QPainter,
+/// each pixel column as the span of its codes' values, so no spike between two pixels is lost.
+class CodeFigurePlot : public QWidget {
+    Q_OBJECT
+public:
+    explicit CodeFigurePlot(QWidget* parent = nullptr);
+    /// values by code, none outside the span; an empty vector clears the plot.
+    void setValues(const std::vector<std::optional<double>>& values, const QString& title);
+
+    /// The codes drawn (first and last) and the axis, at least -0.5 .. +0.5 LSB.
+    int firstCode() const { return first_; }
+    int lastCode() const { return last_; }
+    double axisTop() const { return top_; }
+    double axisBottom() const { return bottom_; }
+
+    QSize sizeHint() const override { return {560, 200}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString title_;
+    std::vector<std::optional<double>> values_;
+    int first_ = 0;
+    int last_ = -1;
+    double top_ = 0.5;
+    double bottom_ = -0.5;
 };

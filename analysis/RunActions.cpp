@@ -1,5 +1,7 @@
 #include "analysis/RunActions.h"
 
+#include "analysis/LinearityWindow.h"
+
 #include "analysis/RunReportWindow.h"
 #include "analysis/core/RunFile.h"
 #include "platform/BarChart.h"
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 
 namespace RunActions {
 namespace {
@@ -183,14 +186,33 @@ void installEvaluationMenus(QMainWindow& window, Windows::Id analysisId) {
         Picture::installMenu(*chart, {}, pictureName(analysisId, *chart));
 }
 
+LinearityWindow* showLinearity() {
+    // One window, made on first use and owned by the SAR analysis window (so it goes with it);
+    // each opening starts again from the run shown.
+    static QPointer<LinearityWindow> window;
+    if (!window)
+        window = new LinearityWindow(&Windows::get(Windows::Id::SAR_MOTH_Analysis));
+    window->start(Windows::analysis(Windows::Id::SAR_MOTH_Analysis).shownRun());
+    window->show();
+    window->raise();
+    return window;
+}
+
 void installAnalysisMenus(QMainWindow& window, Windows::Id analysisId) {
     const RunMenuActions a = makeRunActions(window, analysisId);
     // Added to the window, so that the shortcuts work in it without a menu bar.
     window.addActions({a.report, a.save, a.open});
     QWidget* target = &window;
+    QAction* linearity = nullptr;
+    if (analysisId == Windows::Id::SAR_MOTH_Analysis) {
+        linearity = makeAction(window, "Linearity...", {}, [] { showLinearity(); });
+        linearity->setObjectName("AnalysisLinearity");
+    }
     auto runItems = [a](QMenu& menu) { menu.addActions({a.report, a.save, a.open}); };
-    auto windowItems = [a, target, runItems, analysisId](QMenu& menu) {
+    auto windowItems = [a, target, runItems, analysisId, linearity](QMenu& menu) {
         runItems(menu);
+        if (linearity)
+            menu.addAction(linearity);
         menu.addSeparator();
         Picture::addActions(menu, *target, pictureName(analysisId, *target));
     };

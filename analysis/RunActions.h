@@ -10,6 +10,7 @@
 class QMainWindow;
 class QMenu;
 class QWidget;
+class LinearityWindow;
 class RunReportWindow;
 
 /// What the user can do with a finished run from the evaluation and analysis windows: save it
@@ -52,9 +53,13 @@ RunReportWindow* reportWindow(Windows::Id analysisId);
 /// evaluation window's File menu, before Exit, and picture menus to its strip charts.
 void installEvaluationMenus(QMainWindow& window, Windows::Id analysisId);
 
+/// "Linearity...": shows the linearity window, started again from the run the SAR analysis window
+/// shows. Returns the window.
+LinearityWindow* showLinearity();
+
 /// Gives the analysis window a context menu (right click) with "Run Report...", "Save Run
-/// As...", "Open Run..." and the pictures of the whole window, the same shortcuts, and picture
-/// menus to its histograms and replays.
+/// As...", "Open Run...", for the SAR analysis window "Linearity...", and the pictures of the
+/// whole window, the same shortcuts, and picture menus to its histograms and replays.
 void installAnalysisMenus(QMainWindow& window, Windows::Id analysisId);
 
 } // namespace RunActions

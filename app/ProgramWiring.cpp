@@ -14,6 +14,7 @@
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "sigmadelta/SdWindow.h"
+#include "sweep/NoiseTableWindow.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -60,12 +61,14 @@ void install(QApplication& app) {
         auto* w = new SarWindow;
         RunActions::installEvaluationMenus(*w, Id::SAR_MOTH_Analysis);
         showAdapterNotes(*w, Windows::MOTH().MSComm1());
+        NoiseTableWindow::installMenu(*w, Id::SAR_MOTH_Analysis);
         return w;
     });
     Windows::setFactory(Id::SD_MOTH, [] {
         auto* w = new SdWindow;
         RunActions::installEvaluationMenus(*w, Id::SD_MOTH_Analysis);
         showAdapterNotes(*w, Windows::MOTH().MSComm1());
+        NoiseTableWindow::installMenu(*w, Id::SD_MOTH_Analysis);
         return w;
     });
     Windows::setFactory(Id::SAR_MOTH_Analysis, [] {

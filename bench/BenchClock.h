@@ -2,7 +2,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <vector>
 
 /// Wall and CPU time of this process, for the figures the benchmarks print.
 struct BenchClock {
@@ -17,3 +20,17 @@ struct BenchClock {
         return duration<double>(steady_clock::now().time_since_epoch()).count();
     }
 };
+
+/// The median wall time of `rounds` runs of `work`, in milliseconds.
+inline double medianMs(int rounds, const std::function<void()>& work) {
+    std::vector<double> ms;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}

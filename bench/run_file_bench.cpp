@@ -6,6 +6,8 @@
 #include "analysis/core/RunFile.h"
 #include "analysis/core/RunReport.h"
 
+#include "BenchClock.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -21,16 +23,7 @@ namespace {
 constexpr int Rounds = 15;
 
 double medianMs(const std::function<void()>& work) {
-    std::vector<double> ms;
-    for (int i = 0; i < Rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return ::medianMs(Rounds, work);
 }
 
 RunRecord sarRun() {

@@ -54,7 +54,9 @@ template <typename List> std::string itemAt(const List& items, int index) {
 // chart shows it; redrawn at most ten times a second.
 class RunProgressLine {
 public:
-    explicit RunProgressLine(bool wanted) : line_(wanted) { clock_.start(); }
+    RunProgressLine(bool wanted, const QString& prefix) : line_(wanted), prefix_(prefix) {
+        clock_.start();
+    }
     void show(long long done, long long total) {
         // The driver tells of every arrival; the count moves once per block or packet.
         if (!line_.shown() || done == lastDone_)
@@ -67,12 +69,13 @@ public:
         // "n / N samples, 12 s left"
         std::string text = runProgressText(done, total, rate_);
         text.insert(runProgressText(done, total).size(), " samples");
-        line_.show(QString::fromStdString(text));
+        line_.show(prefix_ + QString::fromStdString(text));
     }
     void clear() { line_.clear(); }
 
 private:
     StatusLine line_;
+    QString prefix_;
     QElapsedTimer clock_;
     RunRate rateOf_;
     double rate_ = 0.0;
@@ -80,9 +83,11 @@ private:
     qint64 lastDrawn_ = -1;
 };
 
-// What the run reacts to while it goes on: the signals that stop it, and its progress line.
+// What the run reacts to while it goes on: the signals, whether they stop it yet, and its
+// progress line.
 struct Watch {
     EndingSignals& endings;
+    const std::function<bool()>& stopWanted;
     RunProgressLine& progress;
 };
 
@@ -100,20 +105,25 @@ struct Line {
     }
 };
 
-// Runs a session to its end on the open port, calling `follow` after each step. A signal asks it
-// to stop as the Stop button does: the board still gets the stop command, and what came stays.
-void runSession(Line& line, session::Session& session, EndingSignals& endings,
+// Runs a session to its end on the open port, calling `follow` after each step. A signal that
+// the watch stops on asks it to stop as the Stop button does: the board still gets the stop
+// command, and what came stays.
+void runSession(Line& line, session::Session& session, const Watch& watch,
                 const std::function<void()>& follow = {}) {
     QEventLoop loop;
     QObject::connect(&line.driver, &SessionDriver::finished, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
     if (follow)
         QObject::connect(&line.driver, &SessionDriver::progressed, &loop, follow);
-    QObject::connect(&endings, &EndingSignals::arrived, &loop,
-                     [&line] { line.driver.requestStop(); });
+    // After any connection of the caller's, so that a caller counting the signals has counted
+    // this one when it is asked.
+    QObject::connect(&watch.endings, &EndingSignals::arrived, &loop, [&line, &watch] {
+        if (watch.stopWanted())
+            line.driver.requestStop();
+    });
     if (!line.driver.start(session))
         return;
-    if (endings.first() != 0)
+    if (watch.stopWanted())
         line.driver.requestStop();
     loop.exec();
 }
@@ -197,12 +207,12 @@ bool openPort(Line& line) {
 // One clock-divider command: it goes out at the speed of the divider the firmware has. The
 // commands and the run after them share one opening of the port: each change of speed waits
 // until the bytes before it have left. False when the port could not be opened.
-bool sendClockDivider(Line& line, int cd, int& divider, EndingSignals& endings) {
+bool sendClockDivider(Line& line, int cd, int& divider, const Watch& watch) {
     const std::optional<CdBitsClick> click = cdBitsClick(cdBitsIndexOf(cd), divider);
     if (!click || (!line.port.isOpen() && !openPort(line)))
         return false;
     ClockDividerSession session(*click);
-    runSession(line, session, endings);
+    runSession(line, session, watch);
     divider = click->clockDivider;
     ++line.dividerCommands;
     return true;
@@ -211,11 +221,11 @@ bool sendClockDivider(Line& line, int cd, int& divider, EndingSignals& endings) 
 // The window's start-up commands and the one for CDBits, from the divider the board has (0 when
 // its firmware has just started, or --board-divider). Stops early when a signal has come.
 // False when the port could not be opened.
-bool sendClockDividers(Line& line, const AcquireSettings& a, int& divider, EndingSignals& endings) {
+bool sendClockDividers(Line& line, const AcquireSettings& a, int& divider, const Watch& watch) {
     for (const auto& command : clockDividerCommands(a)) {
-        if (endings.first() != 0)
+        if (watch.stopWanted())
             return true;
-        if (!sendClockDivider(line, command[1] - '0', divider, endings))
+        if (!sendClockDivider(line, command[1] - '0', divider, watch))
             return false;
     }
     return true;
@@ -242,7 +252,7 @@ Acquired acquireSar(Line& line, const AcquireSettings& a, const Watch& watch) {
         return out;
     }
     SarRunSession session(std::move(setup));
-    runSession(line, session, watch.endings,
+    runSession(line, session, watch,
                [&] { watch.progress.show(session.sampleCount(), session.samplesToFetch()); });
     line.port.close();
     watch.progress.clear();
@@ -256,7 +266,7 @@ Acquired acquireSar(Line& line, const AcquireSettings& a, const Watch& watch) {
 
 Acquired acquireSd(Line& line, const AcquireSettings& a, const Watch& watch, int& divider) {
     Acquired out;
-    if (!sendClockDividers(line, a, divider, watch.endings)) {
+    if (!sendClockDividers(line, a, divider, watch)) {
         out.lineFailed = true;
         return out;
     }
@@ -276,7 +286,7 @@ Acquired acquireSd(Line& line, const AcquireSettings& a, const Watch& watch, int
     record.sd = sdRunSettings(a, divider);
     record.samplesAsked = int(a.samples);
     // A signal during the clock-divider commands: no run is started.
-    if (watch.endings.first() != 0)
+    if (watch.stopWanted())
         return out;
     // The run's session sets the speed itself once the commands have left.
     if (!line.port.isOpen()) {
@@ -288,7 +298,7 @@ Acquired acquireSd(Line& line, const AcquireSettings& a, const Watch& watch, int
     }
     SdRunSession session(setup);
     long long passes = 0;
-    runSession(line, session, watch.endings, [&] {
+    runSession(line, session, watch, [&] {
         passes += (long long)session.takePasses().size();
         watch.progress.show(passes, a.samples);
     });
@@ -338,7 +348,6 @@ long long samplesCame(const RunRecord& record) {
 } // namespace
 
 int acquire(const AcquireOptions& options) {
-    const AcquireSettings& a = options.settings;
     if (options.json && options.output == QLatin1String("-")) {
         // Both on standard output, neither could be read back.
         say("--json and --output - both write to standard output; name a file");
@@ -346,8 +355,17 @@ int acquire(const AcquireOptions& options) {
     }
     // From here on Ctrl+C, SIGTERM and SIGHUP stop the run instead of ending the process.
     EndingSignals endings;
-    RunProgressLine progress(!options.quiet);
-    const Watch watch{endings, progress};
+    RunRecord made;
+    return acquireRun(
+        options, endings, [&endings] { return endings.first() != 0; }, made);
+}
+
+int acquireRun(const AcquireOptions& options, EndingSignals& endings,
+               const std::function<bool()>& stopWanted, RunRecord& made,
+               const QString& progressPrefix) {
+    const AcquireSettings& a = options.settings;
+    RunProgressLine progress(!options.quiet, progressPrefix);
+    const Watch watch{endings, stopWanted, progress};
     Line line;
     line.port.setDevice(options.port);
     int divider = options.boardDivider;
@@ -356,7 +374,10 @@ int acquire(const AcquireOptions& options) {
         line.port.close();
     // The board is left at divider 0, where its firmware starts and where the next run (of the
     // window or of moth-cli) expects it: at another divider it listens at another speed.
-    if (line.dividerCommands > 0 && divider != 0 && !sendClockDivider(line, 0, divider, endings))
+    // Sent whatever signals came: the board must be left where the next run finds it.
+    static const std::function<bool()> never = [] { return false; };
+    const Watch always{endings, never, progress};
+    if (line.dividerCommands > 0 && divider != 0 && !sendClockDivider(line, 0, divider, always))
         say("the board may still be at clock divider " + std::to_string(divider) +
             ": tell the next run with --board-divider " + std::to_string(divider));
     if (line.port.isOpen())
@@ -364,9 +385,11 @@ int acquire(const AcquireOptions& options) {
     if (!run.message.empty())
         say(run.message);
 
-    const int signal = endings.first();
+    // A signal that did not stop the run (a sweep's first one) leaves it whole.
+    const int signal = stopWanted() ? endings.first() : 0;
     if (signal != 0)
         run.record.interruptedBy = EndingSignals::name(signal).toStdString();
+    made = run.record;
     const long long asked = run.record.samplesAsked;
     const long long came = samplesCame(run.record);
     const std::string tally = std::to_string(came) + " of " + std::to_string(asked) + " samples";

@@ -2,7 +2,9 @@
 // rigs, without any window.
 
 #include "cli/Commands.h"
+#include "cli/LinearityCommand.h"
 #include "cli/Output.h"
+#include "cli/Sweep.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -30,12 +32,17 @@ const char* const kDownloadUsage = "moth-cli download -p DEV [--firmware FILE] [
 const char* const kAcquireUsage =
     "moth-cli acquire -p DEV -m MODEL -n N (-o FILE | --json) [-q]\n"
     "                        [--set NAME=VALUE ...] [--board-divider CD]\n";
-const char* const kAnalyseUsage = "moth-cli analyse [--json] FILE...\n";
+const char* const kSweepUsage =
+    "moth-cli sweep -p DEV -m MODEL -n N --vary NAME=V1,V2,... [--vary ...]\n"
+    "                      [--set NAME=VALUE ...] -o FOLDER [-q] [--board-divider CD]\n";
+const char* const kAnalyseUsage =
+    "moth-cli analyse [--json] FILE...\n"
+    "       moth-cli analyse --linearity --input ramp|sine [--json] FILE...\n";
 
 QString shortUsage() {
     QString text;
     for (const char* line : {kPortsUsage, kIdentifyUsage, kDownloadUsage, kAcquireUsage,
-                             kAnalyseUsage, "moth-cli SUBCOMMAND --help\n"})
+                             kSweepUsage, kAnalyseUsage, "moth-cli SUBCOMMAND --help\n"})
         text +=
             QString::fromLatin1(text.isEmpty() ? "usage: " : "       ") + QString::fromLatin1(line);
     return text;
@@ -64,6 +71,56 @@ QCommandLineOption quietOption(const char* description) {
 }
 
 const QCommandLineOption kJson(QStringLiteral("json"), QStringLiteral("Write JSON."));
+
+// The options of a run that acquire and sweep share.
+void addRunOptions(QCommandLineParser& p) {
+    p.addOption(portOption());
+    p.addOption({{QStringLiteral("m"), QStringLiteral("model")},
+                 QStringLiteral("The chip model: RKT70C2, or its code C2."),
+                 QStringLiteral("MODEL")});
+    p.addOption({{QStringLiteral("n"), QStringLiteral("samples")},
+                 QStringLiteral("The number of samples."),
+                 QStringLiteral("N")});
+    p.addOption({QStringLiteral("set"),
+                 QStringLiteral("Set a control of the evaluation window by its name, "
+                                "case aside (ADCChan=1, SF=0x45, CDBits=3, Vref=2.5, "
+                                "T0SFR=FF00 ...); repeatable."),
+                 QStringLiteral("NAME=VALUE")});
+    p.addOption({QStringLiteral("board-divider"),
+                 QStringLiteral("Sigma-delta: the clock divider (0 to 3) the board's firmware was "
+                                "left at, when not 0. A run leaves it at 0."),
+                 QStringLiteral("CD")});
+    p.addOption(quietOption("Show no progress."));
+}
+
+// --board-divider for the model of the settings: 0 when not given.
+bool readBoardDivider(const QCommandLineParser& p, const AcquireSettings& settings, int& divider,
+                      QString& error) {
+    if (!p.isSet(QStringLiteral("board-divider")))
+        return true;
+    const QString cd = p.value(QStringLiteral("board-divider"));
+    if (!settings.sigmaDelta) {
+        error = QStringLiteral("--board-divider is for the sigma-delta models; %1 has "
+                               "no clock divider")
+                    .arg(QString::fromStdString(settings.model));
+        return false;
+    }
+    if (cd.size() != 1 || cd.front() < QLatin1Char('0') || cd.front() > QLatin1Char('3')) {
+        error = QStringLiteral("--board-divider takes a clock divider from 0 to 3, "
+                               "not \"%1\"")
+                    .arg(cd);
+        return false;
+    }
+    divider = cd.front().digitValue();
+    return true;
+}
+
+std::vector<std::string> stdStrings(const QStringList& list) {
+    std::vector<std::string> out;
+    for (const QString& s : list)
+        out.push_back(s.toStdString());
+    return out;
+}
 
 // --port, given once and not empty.
 bool readPort(const QCommandLineParser& p, QString& port, QString& error) {
@@ -118,29 +175,12 @@ std::map<QString, Subcommand> subcommands() {
         "Run an acquisition with the evaluation window's start-up settings, changed by --set.",
         kAcquireUsage,
         [](QCommandLineParser& p) {
-            p.addOption(portOption());
-            p.addOption({{QStringLiteral("m"), QStringLiteral("model")},
-                         QStringLiteral("The chip model: RKT70C2, or its code C2."),
-                         QStringLiteral("MODEL")});
-            p.addOption({{QStringLiteral("n"), QStringLiteral("samples")},
-                         QStringLiteral("The number of samples."),
-                         QStringLiteral("N")});
-            p.addOption({QStringLiteral("set"),
-                         QStringLiteral("Set a control of the evaluation window by its name, "
-                                        "case aside (ADCChan=1, SF=0x45, CDBits=3, Vref=2.5, "
-                                        "T0SFR=FF00 ...); repeatable."),
-                         QStringLiteral("NAME=VALUE")});
+            addRunOptions(p);
             p.addOption({{QStringLiteral("o"), QStringLiteral("output")},
                          QStringLiteral("Write the run file there ('-': standard output)."),
                          QStringLiteral("FILE")});
             p.addOption({QStringLiteral("json"),
                          QStringLiteral("Write the run's report as JSON on standard output.")});
-            p.addOption(
-                {QStringLiteral("board-divider"),
-                 QStringLiteral("Sigma-delta: the clock divider (0 to 3) the board's firmware was "
-                                "left at, when not 0. A run leaves it at 0."),
-                 QStringLiteral("CD")});
-            p.addOption(quietOption("Show no progress."));
         },
         [](const QCommandLineParser& p, QString& error) {
             AcquireOptions o;
@@ -161,11 +201,9 @@ std::map<QString, Subcommand> subcommands() {
                                        "would be lost");
                 return int(Usage);
             }
-            std::vector<std::string> sets;
-            for (const QString& s : p.values(QStringLiteral("set")))
-                sets.push_back(s.toStdString());
             AcquireSettingsResult r =
-                acquireSettings(p.value(QStringLiteral("model")).toStdString(), sets,
+                acquireSettings(p.value(QStringLiteral("model")).toStdString(),
+                                stdStrings(p.values(QStringLiteral("set"))),
                                 p.value(QStringLiteral("samples")).toStdString());
             if (!r.settings) {
                 error = QString::fromStdString(r.error);
@@ -183,29 +221,66 @@ std::map<QString, Subcommand> subcommands() {
                 error = QStringLiteral("--output takes a file name, or - for standard output");
                 return int(Usage);
             }
-            if (p.isSet(QStringLiteral("board-divider"))) {
-                const QString cd = p.value(QStringLiteral("board-divider"));
-                if (!o.settings.sigmaDelta) {
-                    error = QStringLiteral("--board-divider is for the sigma-delta models; %1 has "
-                                           "no clock divider")
-                                .arg(QString::fromStdString(o.settings.model));
-                    return int(Usage);
-                }
-                if (cd.size() != 1 || cd.front() < QLatin1Char('0') ||
-                    cd.front() > QLatin1Char('3')) {
-                    error = QStringLiteral("--board-divider takes a clock divider from 0 to 3, "
-                                           "not \"%1\"")
-                                .arg(cd);
-                    return int(Usage);
-                }
-                o.boardDivider = cd.front().digitValue();
-            }
+            if (!readBoardDivider(p, o.settings, o.boardDivider, error))
+                return int(Usage);
             return runAcquire(o);
+        }};
+    table["sweep"] = {
+        "One run for every combination of the --vary values: the run files and noise-table.csv "
+        "and .html in the folder.",
+        kSweepUsage,
+        [](QCommandLineParser& p) {
+            addRunOptions(p);
+            p.addOption({QStringLiteral("vary"),
+                         QStringLiteral("A setting to vary, by the names --set takes, and its "
+                                        "values; repeatable (the first varies slowest)."),
+                         QStringLiteral("NAME=V1,V2,...")});
+            p.addOption({{QStringLiteral("o"), QStringLiteral("output")},
+                         QStringLiteral("The folder of the run files and the table (made when "
+                                        "missing)."),
+                         QStringLiteral("FOLDER")});
+        },
+        [](const QCommandLineParser& p, QString& error) {
+            SweepOptions o;
+            if (!readPort(p, o.port, error))
+                return int(Usage);
+            for (const char* name : {"model", "samples", "output", "board-divider"})
+                if (p.values(QString::fromLatin1(name)).size() > 1) {
+                    error = QStringLiteral("--%1 is given more than once").arg(name);
+                    return int(Usage);
+                }
+            if (!p.isSet(QStringLiteral("model")) || !p.isSet(QStringLiteral("samples")) ||
+                p.value(QStringLiteral("output")).isEmpty()) {
+                error = QStringLiteral("--model MODEL, --samples N and --output FOLDER are "
+                                       "required");
+                return int(Usage);
+            }
+            SweepPlanResult r = sweepPlan(p.value(QStringLiteral("model")).toStdString(),
+                                          stdStrings(p.values(QStringLiteral("set"))),
+                                          stdStrings(p.values(QStringLiteral("vary"))),
+                                          p.value(QStringLiteral("samples")).toStdString());
+            if (!r.plan) {
+                error = QString::fromStdString(r.error);
+                return int(Usage);
+            }
+            o.plan = std::move(*r.plan);
+            o.folder = p.value(QStringLiteral("output"));
+            o.quiet = p.isSet(QStringLiteral("quiet"));
+            if (!readBoardDivider(p, o.plan.runs.front().settings, o.boardDivider, error))
+                return int(Usage);
+            return sweep(o);
         }};
     table["analyse"] = {
         "Print the figures of saved run files, one line each.", kAnalyseUsage,
         [](QCommandLineParser& p) {
             p.addOption(kJson);
+            p.addOption({QStringLiteral("linearity"),
+                         QStringLiteral("The code-density DNL and INL of SAR runs taken together "
+                                        "(needs --input).")});
+            p.addOption({QStringLiteral("input"),
+                         QStringLiteral("With --linearity: what the converter saw, a ramp over "
+                                        "the codes or a sine (arcsine-corrected)."),
+                         QStringLiteral("ramp|sine")});
             p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Run files."),
                                     QStringLiteral("FILE..."));
         },
@@ -215,7 +290,27 @@ std::map<QString, Subcommand> subcommands() {
                 error = QStringLiteral("analyse needs at least one run file");
                 return int(Usage);
             }
-            return runAnalyse(o);
+            const QStringList inputs = p.values(QStringLiteral("input"));
+            if (!p.isSet(QStringLiteral("linearity"))) {
+                if (!inputs.isEmpty()) {
+                    error = QStringLiteral("--input is for --linearity");
+                    return int(Usage);
+                }
+                return runAnalyse(o);
+            }
+            if (inputs.size() != 1 || (inputs.front() != QLatin1String("ramp") &&
+                                       inputs.front() != QLatin1String("sine"))) {
+                error = inputs.isEmpty()
+                            ? QStringLiteral("--linearity needs --input ramp or --input sine")
+                            : QStringLiteral("--input takes one of ramp or sine, not \"%1\"")
+                                  .arg(inputs.join(QLatin1Char(' ')));
+                return int(Usage);
+            }
+            return runLinearity({.files = o.files,
+                                 .input = inputs.front() == QLatin1String("ramp")
+                                              ? LinearityInput::Ramp
+                                              : LinearityInput::Sine,
+                                 .json = o.json});
         }};
     return table;
 }

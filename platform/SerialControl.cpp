@@ -265,6 +265,10 @@ bool SerialControl::refuseLiveLock(const QString& chosen, const QString& path) {
     // runs under its PID, which is always so for the PID-alone form of most serial programs.
     // So a lock of a live process is judged here, before the facility sees it. One of this
     // process is the facility's to judge (another control of this program may hold it).
+    // A device that is not there is told as such: the facility's opening of a missing path
+    // takes its lock for a moment too, so a second program may find it.
+    if (!QFileInfo::exists(path))
+        return false;
     for (const QString& name : {path, chosen}) {
         const std::optional<DeviceLocks::Lock> lock = DeviceLocks::find(name);
         if (!lock || !DeviceLocks::isLive(*lock) ||

@@ -3,8 +3,10 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -52,6 +54,58 @@ bool readReplyRule(const std::string& text, bool withValue, long minimumValue, R
     if (rule.onwards)
         which.pop_back();
     return readCount(which, rule.first, 1);
+}
+
+// Fields split at ':'.
+std::vector<std::string> fields(const std::string& text) {
+    std::vector<std::string> out(1);
+    for (char c : text) {
+        if (c == ':')
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
+// ramp:LOW:HIGH:PERIOD or sine:CENTRE:AMPLITUDE:PERIOD, codes and conversions.
+std::string readWaveform(const std::string& v, Options& o) {
+    const std::vector<std::string> f = fields(v);
+    Options::Waveform w;
+    const bool ramp = f[0] == "ramp";
+    const bool sine = f[0] == "sine";
+    if ((!ramp && !sine) || f.size() != 4 || !readReal(f[1], w.a) || !readReal(f[2], w.b) ||
+        !readReal(f[3], w.period) || w.period < 2)
+        return "must be ramp:LOW:HIGH:PERIOD or sine:CENTRE:AMPLITUDE:PERIOD, in codes and a "
+               "period of 2 conversions or more";
+    w.kind = ramp ? Options::Waveform::Kind::Ramp : Options::Waveform::Kind::Sine;
+    o.sarInput = w;
+    return "";
+}
+
+// A file of lines "CODE WIDTH" (code 1..4094, width in LSB, 0 or more); '#' starts a comment.
+std::string readCodeWidths(const std::string& path, Options& o) {
+    std::ifstream in(path);
+    if (!in)
+        return "cannot be read";
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string codeText, widthText, extra;
+        if (!(words >> codeText))
+            continue;
+        long code = 0;
+        double width = 0;
+        if (!(words >> widthText) || (words >> extra) || !readInteger(codeText, code) || code < 1 ||
+            code > 4094 || !readReal(widthText, width) || width < 0 || width > 100)
+            return "line " + std::to_string(lineNumber) +
+                   " must be CODE WIDTH, code 1..4094 and width 0..100 LSB";
+        o.codeWidths[int(code)] = width;
+    }
+    return "";
 }
 
 // Reads the value of one option into o; returns an empty text or what is wrong.
@@ -133,10 +187,32 @@ const std::map<std::string, Setter>& valueOptions() {
          }},
         {"--sd-noise",
          [](const std::string& v, Options& o) -> std::string {
-             if (!readReal(v, o.sdNoise) || o.sdNoise < 0)
+             double sigma = 0;
+             if (!readReal(v, sigma) || sigma < 0)
+                 return "must be a number of codes, 0 or more";
+             o.sdNoise = sigma;
+             return "";
+         }},
+        {"--sd-white-noise",
+         [](const std::string& v, Options& o) -> std::string {
+             if (!readReal(v, o.sdWhiteNoise) || o.sdWhiteNoise < 0)
                  return "must be a number of codes, 0 or more";
              return "";
          }},
+        {"--sd-input-noise",
+         [](const std::string& v, Options& o) -> std::string {
+             if (!readReal(v, o.sdInputNoiseNv) || o.sdInputNoiseNv < 0)
+                 return "must be a number of nanovolts, 0 or more";
+             return "";
+         }},
+        {"--sd-vref",
+         [](const std::string& v, Options& o) -> std::string {
+             if (!readReal(v, o.sdVref) || o.sdVref <= 0 || o.sdVref > 10)
+                 return "must be a reference voltage above 0 and at most 10";
+             return "";
+         }},
+        {"--input", readWaveform},
+        {"--code-widths", readCodeWidths},
         {"--sd-silent-after",
          [](const std::string& v, Options& o) -> std::string {
              long k = 0;
@@ -431,7 +507,13 @@ stdout is the device path of the terminal to open.
   --noise SIGMA            Gaussian noise in codes (default 0.6)
   --sd-level CODE          sigma-delta primary level, 24-bit code (default 0x800480)
   --sd-aux-level CODE      sigma-delta auxiliary level, 24-bit code (default 0x80A080)
-  --sd-noise SIGMA         sigma-delta noise in 24-bit codes (default 3)
+  --sd-noise SIGMA         fixed sigma-delta noise in 24-bit codes (default: the model)
+  --sd-white-noise CODES   modulator noise at SF 69 in 24-bit codes (default 3)
+  --sd-input-noise NV      input noise at SF 69 in nV RMS (default 250)
+  --sd-vref V              external reference in volts (default 2.5)
+  --input ramp:LOW:HIGH:PERIOD | sine:CENTRE:AMPLITUDE:PERIOD
+                           SAR inputs: a waveform in codes instead of DC levels
+  --code-widths FILE       SAR code widths in LSB, lines "CODE WIDTH"
   --seed S                 noise generator seed (default 20240611)
   --no-pacing              no wire timing, conversions back to back (soak runs)
   --usb-latency MS         hand the board's bytes over as a USB serial adapter

@@ -44,7 +44,24 @@ struct Options {
     // sensibly when they share a packet byte.
     long sdLevel = 0x800480;
     long sdAuxLevel = 0x80A080;
-    double sdNoise = 3.0; // standard deviation in 24-bit codes
+    // Fixed noise in 24-bit codes whatever the settings; unset, the converter's
+    // noise model below decides it from SF, range, chop and buffer.
+    std::optional<double> sdNoise;
+    double sdWhiteNoise = 3.0;   // modulator noise in 24-bit codes at SF 69, chopped, buffered
+    double sdInputNoiseNv = 250; // input-referred noise in nV RMS at SF 69, chopped, buffered
+    double sdVref = 2.5;         // volts on REFIN, for a reference other than the internal one
+
+    // What the SAR converter's external inputs see instead of their DC levels.
+    struct Waveform {
+        enum class Kind { Level, Ramp, Sine };
+        Kind kind = Kind::Level;
+        // Ramp: from `a` to `b` in codes over `period` conversions, then again
+        // from `a`. Sine: centre `a`, amplitude `b` in codes, `period` conversions.
+        double a = 0, b = 0, period = 1;
+    };
+    Waveform sarInput;
+    // The SAR converter's code widths in LSB where they differ from 1 (0: a missing code).
+    std::map<int, double> codeWidths;
 
     // Answers identify as a chip does, without the simulator's mark: the
     // program must not write the simulator's images to it.

@@ -27,6 +27,17 @@ constexpr long kSlowBaud = 9600; // CD 3 slows the core clock, and with it the U
 
 constexpr int kFullScale24 = 0xFFFFFF;
 
+// The noise model. Both noise sources are white, so they fall with the square
+// root of the decimation; the figures given are those at SF 69 (0x45).
+constexpr double kNoiseSf = 69;
+constexpr double kInternalVref = 1.25; // volts
+// Without chopping a result is one filter output instead of the mean of
+// three chop phases: sqrt(3) more noise.
+const double kChopOffFactor = std::sqrt(3.0);
+// With the input buffer bypassed its own noise is gone.
+constexpr double kBufferBypassedFactor = 0.75;
+constexpr int kBufferBypassedCode = 2;
+
 // Stand-ins for a glitch on the line before a packet: neither CR nor hex digits.
 constexpr std::uint8_t kJunk[] = {'?', '~'};
 
@@ -204,15 +215,39 @@ void SigmaDeltaFirmware::wake(Nanos at, BoardIo& io) {
         io.event("packet " + std::to_string(packet));
 }
 
+double SigmaDeltaFirmware::noiseSigma(const Options& options, const Config& config, Layout layout,
+                                      bool primary) {
+    if (options.sdNoise)
+        return *options.sdNoise;
+    // Full-scale span in volts: the primary's ranges are 2^k x Vref / 125,
+    // doubled when bipolar; the auxiliary's is Vref, doubled when bipolar.
+    const int reference = primary ? config.primaryReference : config.auxReference;
+    const double vref = reference == 0 ? kInternalVref : options.sdVref;
+    const bool bipolar = (primary ? config.primaryMode : config.auxMode) == 0;
+    double span = primary ? std::ldexp(vref / 125.0, config.primaryRange) : vref;
+    if (bipolar)
+        span *= 2;
+    const double lsb24 = span / double(1 << 24);
+    const double inputCodes = options.sdInputNoiseNv * 1e-9 / lsb24;
+    const double sf = std::max(config.sf, kSmallestSf);
+    double sigma = std::hypot(options.sdWhiteNoise, inputCodes) * std::sqrt(kNoiseSf / sf);
+    if (layout == Layout::F && config.chopOff)
+        sigma *= kChopOffFactor;
+    if (layout == Layout::F && config.bufferCode == kBufferBypassedCode)
+        sigma *= kBufferBypassedFactor;
+    return sigma;
+}
+
 std::array<std::uint8_t, 6> SigmaDeltaFirmware::convert() {
     // Both converters run on every conversion, so the noise sequence does not
     // depend on which of them is switched on.
-    auto reading = [this](long level) {
-        const double value = double(level) + options_.sdNoise * gauss_(generator_);
+    auto reading = [this](long level, bool primary) {
+        const double sigma = noiseSigma(options_, config_, layout_, primary);
+        const double value = double(level) + sigma * gauss_(generator_);
         return std::clamp(int(std::lround(value)), 0, kFullScale24);
     };
-    const int primary = reading(options_.sdLevel);
-    const int aux = reading(options_.sdAuxLevel);
+    const int primary = reading(options_.sdLevel, true);
+    const int aux = reading(options_.sdAuxLevel, false);
 
     std::array<std::uint8_t, 6> b{};
     auto put24 = [&b](size_t first, int code) {

@@ -58,6 +58,11 @@ public:
 
     static Config decode(Layout layout, const std::array<std::uint8_t, kConfigSize>& message);
 
+    /// Standard deviation of a reading in 24-bit codes under the configuration:
+    /// `--sd-noise` when given, else the converter's noise model (sim/README.md).
+    static double noiseSigma(const Options& options, const Config& config, Layout layout,
+                             bool primary);
+
 private:
     void configure(Nanos at, BoardIo& io);
     Nanos conversionPeriod() const;

@@ -5,6 +5,7 @@
 #include <array>
 #include <random>
 #include <string>
+#include <vector>
 
 /// What the 12-bit converter sees on each channel, and the noise on top.
 ///
@@ -38,10 +39,19 @@ public:
     /// One conversion of the channel at list position `position`, 0..4095.
     int sample(int position, const DacOutputs& dacs);
 
-    /// The DC level of channel `position` before noise.
+    /// The level of channel `position` before noise: a DC level, or the
+    /// waveform of `--input` on the external inputs.
     double level(int position, const DacOutputs& dacs) const;
 
 private:
+    /// The code the converter gives for an input of `value` codes, with the
+    /// code widths of `--code-widths`.
+    int code(double value) const;
+
+    Options::Waveform input_;
+    // Where present: transitions_[k] is the input in codes at which code k
+    // begins (k 1..4095); empty for an ideal converter.
+    std::vector<double> transitions_;
     std::string model_;
     std::array<int, 8> inputLevels_{};
     double noise_;

@@ -1111,11 +1111,20 @@ std::string writeRunFile(const std::filesystem::path& path, const RunRecord& rec
     const std::string text = runFileText(record);
 
 #ifndef _WIN32
-    // A device or a pipe named as the output (/dev/null, /dev/stdout, a FIFO a script reads) is
-    // written into as it is: renaming a file over it would put a plain file where the device was.
-    if (struct stat st {}; ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-                           !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    // A device or a pipe named as the output, itself or through a link (/dev/null, a FIFO a
+    // script reads, /dev/stdout), is written into as it is: renaming a file over the name would
+    // put a plain file where the device or the link was. So is a file reached through the
+    // system's links to open files (/dev/stdout, /dev/fd/1, /proc/self/fd/1 when the output is
+    // redirected to a file): those links are no place to leave a file of its own.
+    struct stat st {};
+    struct stat own {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    const bool isLink = ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+    const std::string name = path.lexically_normal().string();
+    const bool systemLink = isLink && (name.starts_with("/dev/") || name.starts_with("/proc/"));
+    if (exists && !S_ISDIR(st.st_mode) && (!S_ISREG(st.st_mode) || systemLink)) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY |
+                                                (S_ISREG(st.st_mode) ? O_TRUNC : 0));
         if (fd < 0)
             return "cannot write " + path.string() + ": " + lastError();
         if (!writeAll(fd, text)) {

@@ -118,8 +118,8 @@ TEST_F(RunActionsTest, EvaluationFileMenusHoldTheRunCommandsBeforeExit) {
         QMainWindow& w = window(id);
         auto* file = w.findChild<QMenu*>("File");
         ASSERT_NE(file, nullptr);
-        EXPECT_EQ(texts(*file),
-                  (QStringList{"Open Run...", "Save Run As...", "Run Report...", "-", "&Exit"}));
+        EXPECT_EQ(texts(*file), (QStringList{"Open Run...", "Save Run As...", "Run Report...",
+                                             "Noise Table...", "-", "&Exit"}));
         EXPECT_EQ(action(w, "FileOpenRun")->shortcut(), QKeySequence("Ctrl+O"));
         EXPECT_EQ(action(w, "FileSaveRun")->shortcut(), QKeySequence("Ctrl+S"));
         EXPECT_EQ(action(w, "FileRunReport")->shortcut(), QKeySequence("Ctrl+R"));

@@ -591,6 +591,28 @@ TEST_F(RunFileFolder, APipeNamedAsTheFileIsWrittenIntoNotReplaced) {
     // Nothing was left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
+
+// A link to a pipe or a device names that pipe or device, as /dev/stdout (a link to
+// /proc/self/fd/1) does: the text goes into it, and the link is not replaced by a plain file
+// (as root, `-o /dev/stdout` would otherwise put a plain file in /dev in its place).
+TEST_F(RunFileFolder, ALinkToAPipeIsWrittenThroughNotReplaced) {
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path link = dir / "stdout";
+    fs::create_symlink(fifo, link);
+    const int in = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(in, 0);
+    const std::string text = runFileText(sarNoise());
+    ASSERT_LT(text.size(), 16384u);
+    const std::string fault = writeRunFile(link, sarNoise());
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)))
+        << "replaced; the save said \"" << fault << "\"";
+    std::string got(text.size() + 1, '\0');
+    const ssize_t n = ::read(in, got.data(), got.size());
+    ::close(in);
+    got.resize(n > 0 ? std::size_t(n) : 0);
+    EXPECT_TRUE(got == text) << got.size() << " of " << text.size() << " bytes came through";
+}
 #endif
 
 namespace {

@@ -168,6 +168,30 @@ INSTANTIATE_TEST_SUITE_P(
         LiveLockCase{"QtFormOfAnotherName", true, false, false, "minicom"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A device that is not there is no device, whatever lock its name has: a program that tried
+// the same missing path a moment before leaves its lock there while its opening fails.
+TEST(MissingDevice, IsToldAsMissingWhateverLockItsNameHas) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString missing = dir.filePath("ttyGone");
+    QProcess holder;
+    holder.start("sleep", {"60"});
+    ASSERT_TRUE(holder.waitForStarted());
+    const QString lock = lockOf(missing);
+    {
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QString("%1\n").arg(holder.processId(), 10).toLatin1());
+    }
+    SerialControl port;
+    port.setDevice(missing);
+    EXPECT_FALSE(port.setPortOpen(true).isEmpty());
+    EXPECT_EQ(port.lastOpenFailure(), SerialControl::OpenFailure::NoDevice);
+    holder.kill();
+    holder.waitForFinished();
+    QFile::remove(lock);
+}
+
 // How the line ended, as the system tells it, and on which device: never the error of
 // another call that happened to come last.
 TEST_F(LinkedBoard, ABoardThatGoesAwayIsToldAsGone) {

@@ -370,8 +370,10 @@ TEST_F(SarWindowTest, CaptionsTextsFontsAndColours) {
     struct MenuCase {
         const char* caption;
         QStringList items;
-    } menus[] = {{"&File", {"Open Run...", "Save Run As...", "Run Report...", "", "&Exit"}},
-                 {"&Help", {"&Help", "A&bout"}}};
+    } menus[] = {
+        {"&File",
+         {"Open Run...", "Save Run As...", "Run Report...", "Noise Table...", "", "&Exit"}},
+        {"&Help", {"&Help", "A&bout"}}};
     const QList<QAction*> bar = w.menuBar()->actions();
     ASSERT_EQ(bar.size(), 2);
     for (int i = 0; i < 2; ++i) {

@@ -381,13 +381,14 @@ TEST_F(SdWindowTest, CaptionsTextsAndDesignItems) {
     QMenu* file = w.menuBar()->findChild<QMenu*>("File");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->title(), "&File");
-    // The run commands, a separator, then Exit.
-    ASSERT_EQ(file->actions().size(), 5);
+    // The run commands, the noise table, a separator, then Exit.
+    ASSERT_EQ(file->actions().size(), 6);
     QStringList names;
     for (QAction* a : file->actions())
         names << a->objectName();
-    EXPECT_EQ(names, (QStringList{"FileOpenRun", "FileSaveRun", "FileRunReport", "", "FileExit"}));
-    EXPECT_EQ(file->actions()[4]->text(), "&Exit");
+    EXPECT_EQ(names, (QStringList{"FileOpenRun", "FileSaveRun", "FileRunReport", "FileNoiseTable",
+                                  "", "FileExit"}));
+    EXPECT_EQ(file->actions()[5]->text(), "&Exit");
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -116,6 +118,10 @@ INSTANTIATE_TEST_SUITE_P(Board, UsageErrors,
                                          UsageCase{"three_character_model", {"--model", "C21"}},
                                          UsageCase{"missing_value", {"--noise"}},
                                          UsageCase{"negative_noise", {"--noise", "-1"}},
+                                         UsageCase{"input_kind", {"--input", "square:1:2:3"}},
+                                         UsageCase{"input_period", {"--input", "ramp:0:10:1"}},
+                                         UsageCase{"widths_file",
+                                                   {"--code-widths", "/nonexistent"}},
                                          UsageCase{"level_of_no_input", {"--level", "8=100"}},
                                          UsageCase{"level_past_full_scale", {"--level", "1=4096"}},
                                          UsageCase{"mark_without_record", {"--missing-mark", "2"}},
@@ -468,6 +474,48 @@ TEST(SarFirmware, NoiseIsSeededAndZeroNoiseIsConstant) {
     const std::vector<int> noisy = codesOf(a);
     EXPECT_NE(*std::min_element(noisy.begin(), noisy.end()),
               *std::max_element(noisy.begin(), noisy.end()));
+}
+
+// A ramp over codes 2040..2060 with a missing code 2050 and a code 2051 two
+// LSB wide: no 2050 comes, 2051 comes about twice as often as its neighbours,
+// and the codes above sit where an ideal converter has them.
+TEST(SarFirmware, CodeWidthsShapeTheCodesOfARamp) {
+    QTemporaryDir dir;
+    const QString widths = dir.filePath(QStringLiteral("widths.txt"));
+    QFile file(widths);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# code width\n2050 0\n2051 2\n");
+    file.close();
+    BoardSim sim({"--start", "firmware", "--noise", "0", "--input", "ramp:2040:2060:200",
+                  "--code-widths", widths});
+    ASSERT_TRUE(sim.ok());
+    RawPort port(sim.devicePath(), B57600);
+    port.send(sarConfig(1));
+    std::map<int, int> hits;
+    for (int block = 0; block < 4; ++block) {
+        port.send("R");
+        for (int code : codesOf(port.read(500, 500)))
+            ++hits[code];
+    }
+    // 400 conversions, 20 codes: 20 hits a code of one LSB.
+    EXPECT_EQ(hits.count(2050), 0u);
+    EXPECT_NEAR(hits[2051], 40, 1);
+    for (int code : {2045, 2049, 2052, 2055})
+        EXPECT_NEAR(hits[code], 20, 1) << code;
+    EXPECT_EQ(hits.begin()->first, 2040);
+    EXPECT_EQ(hits.rbegin()->first, 2060);
+}
+
+TEST(SarFirmware, SineInputSpansItsAmplitude) {
+    BoardSim sim({"--start", "firmware", "--noise", "0", "--input", "sine:2048:1000:100"});
+    ASSERT_TRUE(sim.ok());
+    RawPort port(sim.devicePath(), B57600);
+    port.send(sarConfig(0) + "R");
+    const std::vector<int> codes = codesOf(port.read(500, 500));
+    ASSERT_EQ(codes.size(), 100u);
+    EXPECT_EQ(codes[0], 2048);
+    EXPECT_EQ(codes[25], 3048);
+    EXPECT_EQ(codes[75], 1048);
 }
 
 TEST(SarFirmware, StopIsLoggedAndALaterRequestIsAnswered) {

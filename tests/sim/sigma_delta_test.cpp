@@ -448,7 +448,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SigmaDeltaFirmware, NoiseIsGaussianAroundTheLevelAndSeeded) {
     auto run = [](const QStringList& args) {
-        BoardSim sim(QStringList{"--start", "firmware-fxx", "--model", "F2"} + args);
+        BoardSim sim(QStringList{"--start", "firmware-fxx", "--model", "F2", "--sd-noise", "3"} +
+                     args);
         EXPECT_TRUE(sim.ok());
         RawPort port(sim.devicePath(), B57600);
         port.send(fConfig(kPrimaryOn | kChopOff, 0x0D) + "R");
@@ -465,7 +466,7 @@ TEST(SigmaDeltaFirmware, NoiseIsGaussianAroundTheLevelAndSeeded) {
     }
     const double mean = sum / 300;
     const double sd = std::sqrt(squares / 300 - mean * mean);
-    // The default: a little above mid-scale, three codes of noise.
+    // The default level, a little above mid-scale, with the three codes asked for.
     EXPECT_NEAR(mean, 0x800480, 1.5);
     EXPECT_GT(sd, 2.2);
     EXPECT_LT(sd, 3.8);
@@ -479,6 +480,64 @@ TEST(SigmaDeltaFirmware, NoiseIsGaussianAroundTheLevelAndSeeded) {
     EXPECT_EQ(p24s(run({"--seed", "7"})), p24s(a));
     EXPECT_NE(p24s(run({"--seed", "8"})), p24s(a));
 }
+
+// The noise model: white noise falling with the square root of SF, an input
+// noise in volts that shows as more codes on a narrower range, chopping off
+// and the buffer bypassed as fixed factors. Unpaced, so 2000 conversions take
+// a second; 2000 samples estimate a standard deviation within about 1.6 %.
+struct NoiseCase {
+    const char* name;
+    int byte1; // buffer << 6 | unipolar << 5 | range
+    int switches;
+    int sf;
+    double sigma; // 24-bit codes, from the model in sim/README.md
+};
+
+void PrintTo(const NoiseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NoiseModel : public testing::TestWithParam<NoiseCase> {};
+
+TEST_P(NoiseModel, GivesTheStandardDeviationOfTheSettings) {
+    const NoiseCase& c = GetParam();
+    BoardSim sim({"--start", "firmware-fxx", "--model", "F2", "--no-pacing"});
+    ASSERT_TRUE(sim.ok());
+    RawPort port(sim.devicePath(), B57600);
+    Bytes config = fConfig(c.switches, c.sf);
+    config[1] = char(c.byte1);
+    port.send(config + "R");
+    std::vector<Packet> packets = packetsOf(readPackets(port, 2000, 20000));
+    ASSERT_GE(packets.size(), 2000u);
+    packets.resize(2000);
+    // Two passes: codes near 2^23 squared would swamp a variance of a few codes.
+    double mean = 0;
+    for (const Packet& p : packets)
+        mean += p.p24() / 2000.0;
+    double squares = 0;
+    for (const Packet& p : packets)
+        squares += (p.p24() - mean) * (p.p24() - mean);
+    EXPECT_NEAR(std::sqrt(squares / 2000), c.sigma, 0.07 * c.sigma);
+}
+
+// Range k spans 2^k x 2 x 2.5 V / 125 bipolar; 250 nV of input noise is
+// 250e-9 / (span / 2^24) codes beside the 3 codes of the modulator, at SF 69.
+INSTANTIATE_TEST_SUITE_P(
+    SigmaDeltaFirmware, NoiseModel,
+    testing::Values(
+        // 5.12 V: 0.819 codes of input noise; hypot(3, 0.819) = 3.110.
+        NoiseCase{"widest_range_sf69", 0x07, kPrimaryOn, 69, 3.110},
+        // SF 255: the square root of 69 / 255 of the noise.
+        NoiseCase{"widest_range_sf255", 0x07, kPrimaryOn, 0xFF, 3.110 * std::sqrt(69.0 / 255)},
+        // 40 mV: 104.9 codes of input noise; hypot(3, 104.86) = 104.90.
+        NoiseCase{"narrowest_range", 0x00, kPrimaryOn, 69, 104.90},
+        // Unipolar halves the span: twice the input noise in codes; hypot(3, 209.7) = 209.74.
+        NoiseCase{"narrowest_unipolar", 0x20, kPrimaryOn, 69, 209.74},
+        NoiseCase{"chopping_off", 0x07, kPrimaryOn | kChopOff, 69, 3.110 * std::sqrt(3.0)},
+        NoiseCase{"buffer_bypassed", 0x87, kPrimaryOn, 69, 3.110 * 0.75},
+        // SF below 13 counts as 13.
+        NoiseCase{"sf_below_13", 0x07, kPrimaryOn, 5, 3.110 * std::sqrt(69.0 / 13)}),
+    caseName);
 
 // ---- Starting from the bootloader -------------------------------------------------
 

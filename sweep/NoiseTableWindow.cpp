@@ -1,0 +1,350 @@
+#include "sweep/NoiseTableWindow.h"
+
+#include "platform/ComboBox.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/SessionDriver.h"
+#include "shell/AnalysisWindow.h"
+#include "shell/MainWindow.h"
+#include "shell/core/Global.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPollMs = 50;
+// A click on Run that starts nothing within this time (a message instead) ends the sweep.
+constexpr int kStartMs = 3000;
+
+const char* const kFigures[] = {"rms_uv", "pp_uv", "effective_bits", "noise_free_bits"};
+const char* const kFigureTexts[] = {"RMS noise (\u00B5V)", "Peak-to-peak noise (\u00B5V)",
+                                    "Effective resolution (bits)", "Noise-free resolution (bits)"};
+
+// The focus leaving a control the user typed into, where the control takes its focus (a list
+// box hands it to the toolkit's box inside): the window checks and corrects what was typed.
+void leave(QWidget* control) {
+    QWidget* holder = control;
+    while (holder->focusProxy())
+        holder = holder->focusProxy();
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(holder, &out);
+}
+
+QPushButton* runButton(QWidget& window) {
+    return window.findChild<QPushButton*>("RunButton");
+}
+
+void fill(QTableWidget& table, const std::vector<std::vector<std::string>>& rows) {
+    table.clear();
+    table.setRowCount(rows.empty() ? 0 : int(rows.size()) - 1);
+    table.setColumnCount(rows.empty() ? 0 : int(rows.front().size()));
+    if (rows.empty())
+        return;
+    QStringList heads;
+    for (const std::string& h : rows.front())
+        heads << QString::fromStdString(h);
+    table.setHorizontalHeaderLabels(heads);
+    for (std::size_t r = 1; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            table.setItem(int(r) - 1, int(c),
+                          new QTableWidgetItem(QString::fromStdString(rows[r][c])));
+    table.resizeColumnsToContents();
+}
+
+} // namespace
+
+NoiseTableWindow::NoiseTableWindow(QMainWindow& evaluation, Windows::Id analysisId)
+    : QWidget(&evaluation, Qt::Window), evaluation_(evaluation), analysisId_(analysisId) {
+    setObjectName("NoiseTableWindow");
+    setWindowTitle("MOTH - Noise Table");
+    const QString model = QString::fromStdString(global::ModelName);
+    QStringList names;
+    for (const std::string& n : settingNames(global::ModelName))
+        names << QString::fromStdString(n);
+
+    firstName_ = new QComboBox(this);
+    firstName_->setObjectName("NoiseTableFirstSetting");
+    firstName_->addItems(names);
+    firstValues_ = new QLineEdit(this);
+    firstValues_->setObjectName("NoiseTableFirstValues");
+    firstValues_->setPlaceholderText("values, e.g. 0D,1A,34");
+    secondName_ = new QComboBox(this);
+    secondName_->setObjectName("NoiseTableSecondSetting");
+    secondName_->addItem("(none)");
+    secondName_->addItems(names);
+    secondValues_ = new QLineEdit(this);
+    secondValues_->setObjectName("NoiseTableSecondValues");
+    figure_ = new QComboBox(this);
+    figure_->setObjectName("NoiseTableFigure");
+    for (const char* text : kFigureTexts)
+        figure_->addItem(QString::fromUtf8(text));
+    run_ = new QPushButton("Run Sweep", this);
+    run_->setObjectName("NoiseTableRun");
+    stop_ = new QPushButton("Stop After This Run", this);
+    stop_->setObjectName("NoiseTableStop");
+    stop_->setEnabled(false);
+    save_ = new QPushButton("Save Table...", this);
+    save_->setObjectName("NoiseTableSave");
+    status_ = new QLabel(this);
+    status_->setObjectName("NoiseTableStatus");
+    sheet_ = new QTableWidget(this);
+    sheet_->setObjectName("NoiseTableSheet");
+    sheet_->verticalHeader()->hide();
+    runs_ = new QTableWidget(this);
+    runs_->setObjectName("NoiseTableRuns");
+    runs_->verticalHeader()->hide();
+    poll_ = new QTimer(this);
+    poll_->setInterval(kPollMs);
+
+    auto* form = new QFormLayout;
+    auto* first = new QHBoxLayout;
+    first->addWidget(firstName_);
+    first->addWidget(firstValues_, 1);
+    auto* second = new QHBoxLayout;
+    second->addWidget(secondName_);
+    second->addWidget(secondValues_, 1);
+    form->addRow("Rows:", first);
+    form->addRow("Columns:", second);
+    form->addRow("Figure:", figure_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(run_);
+    buttons->addWidget(stop_);
+    buttons->addWidget(save_);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(model + ": the window's settings, with these varied; the number "
+                                         "of samples as the window has it.",
+                                 this));
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    layout->addWidget(status_);
+    layout->addWidget(sheet_, 1);
+    layout->addWidget(runs_, 1);
+    resize(720, 560);
+
+    connect(run_, &QPushButton::clicked, this, [this] { startSweep(); });
+    connect(stop_, &QPushButton::clicked, this, [this] { stopAfterRun(); });
+    connect(save_, &QPushButton::clicked, this, [this] { saveTable(); });
+    connect(figure_, &QComboBox::activated, this, [this] { showTable(); });
+    connect(poll_, &QTimer::timeout, this, [this] { step(); });
+}
+
+void NoiseTableWindow::installMenu(QMainWindow& evaluation, Windows::Id analysisId) {
+    QMenu* file = evaluation.findChild<QMenu*>("File");
+    QAction* exit = evaluation.findChild<QAction*>("FileExit");
+    if (!file)
+        return;
+    auto* action = new QAction("Noise Table...", &evaluation);
+    action->setObjectName("FileNoiseTable");
+    QMainWindow* window = &evaluation;
+    QObject::connect(action, &QAction::triggered, &evaluation, [window, analysisId] {
+        // One window per evaluation window, kept with it.
+        auto* table = window->findChild<NoiseTableWindow*>();
+        if (!table)
+            table = new NoiseTableWindow(*window, analysisId);
+        table->show();
+        table->raise();
+    });
+    // After the run commands, before the separator above Exit.
+    QAction* before = exit;
+    const QList<QAction*> actions = file->actions();
+    const qsizetype at = actions.indexOf(exit);
+    if (at > 0 && actions[at - 1]->isSeparator())
+        before = actions[at - 1];
+    file->insertAction(before, action);
+}
+
+void NoiseTableWindow::choose(const QString& first, const QString& firstValues,
+                              const QString& second, const QString& secondValues) {
+    firstName_->setCurrentIndex(firstName_->findText(first, Qt::MatchFixedString));
+    firstValues_->setText(firstValues);
+    secondName_->setCurrentIndex(
+        second.isEmpty() ? 0 : secondName_->findText(second, Qt::MatchFixedString));
+    secondValues_->setText(secondValues);
+}
+
+bool NoiseTableWindow::sweeping() const {
+    return poll_->isActive();
+}
+
+bool NoiseTableWindow::startSweep() {
+    if (sweeping())
+        return false;
+    std::vector<std::string> varies{firstName_->currentText().toStdString() + "=" +
+                                    firstValues_->text().trimmed().toStdString()};
+    if (secondName_->currentIndex() > 0)
+        varies.push_back(secondName_->currentText().toStdString() + "=" +
+                         secondValues_->text().trimmed().toStdString());
+    auto* samples = evaluation_.findChild<ComboBox*>("NumSamples");
+    SweepPlanResult r = sweepPlan(global::ModelName, {}, varies,
+                                  samples ? samples->Text().toStdString() : std::string());
+    if (!r.plan) {
+        MessageBox::show("The sweep cannot run: " + QString::fromStdString(r.error), "MOTH");
+        return false;
+    }
+    if (Windows::MOTH().Driver().busy() || !runButton(evaluation_)) {
+        MessageBox::show("A run is going on. Start the sweep once it has ended.", "MOTH");
+        return false;
+    }
+    plan_ = std::move(*r.plan);
+    table_ = NoiseTable{};
+    table_.settings = plan_.names;
+    next_ = 0;
+    stopAfter_ = false;
+    run_->setEnabled(false);
+    stop_->setEnabled(true);
+    showTable();
+    startRun();
+    return true;
+}
+
+void NoiseTableWindow::stopAfterRun() {
+    stopAfter_ = true;
+    stop_->setEnabled(false);
+}
+
+void NoiseTableWindow::startRun() {
+    const SweepRun& run = plan_.runs[next_];
+    for (std::size_t i = 0; i < run.values.size(); ++i) {
+        const QString problem = applySetting(evaluation_, QString::fromStdString(plan_.names[i]),
+                                             QString::fromStdString(run.values[i]));
+        if (!problem.isEmpty()) {
+            finishSweep(problem);
+            return;
+        }
+    }
+    status_->setText(QString("Run %1 of %2").arg(next_ + 1).arg(plan_.runs.size()));
+    runSeen_ = false;
+    waitedMs_ = 0;
+    runButton(evaluation_)->click();
+    poll_->start();
+}
+
+void NoiseTableWindow::step() {
+    QPushButton* button = runButton(evaluation_);
+    const bool going = Windows::MOTH().Driver().busy() || !button->isVisibleTo(&evaluation_);
+    if (!runSeen_) {
+        runSeen_ = going;
+        waitedMs_ += kPollMs;
+        if (!runSeen_ && waitedMs_ >= kStartMs)
+            finishSweep(QString("Run %1 did not start; the table holds the runs before it.")
+                            .arg(next_ + 1));
+        return;
+    }
+    if (going)
+        return;
+    poll_->stop();
+    const RunRecord* shown = Windows::analysis(analysisId_).shownRun();
+    if (shown && !shown->samples.empty())
+        table_.rows.push_back({plan_.runs[next_].values, std::string(), *shown});
+    showTable();
+    ++next_;
+    if (next_ >= plan_.runs.size())
+        finishSweep(QString("%1 runs done.").arg(table_.rows.size()));
+    else if (stopAfter_)
+        finishSweep(QString("Stopped after %1 of %2 runs.").arg(next_).arg(plan_.runs.size()));
+    else
+        startRun();
+}
+
+void NoiseTableWindow::finishSweep(const QString& status) {
+    poll_->stop();
+    status_->setText(status);
+    run_->setEnabled(true);
+    stop_->setEnabled(false);
+    showTable();
+}
+
+std::vector<std::vector<std::string>> NoiseTableWindow::shownSheet() const {
+    const std::vector<RunChannel> channels = table_.channels();
+    if (channels.empty())
+        return {};
+    return table_.datasheet(channels.front(), kFigures[std::max(0, figure_->currentIndex())]);
+}
+
+void NoiseTableWindow::showTable() {
+    fill(*sheet_, shownSheet());
+    std::vector<std::vector<std::string>> all{table_.header()};
+    for (auto& row : table_.cells())
+        all.push_back(std::move(row));
+    fill(*runs_, table_.rows.empty() ? std::vector<std::vector<std::string>>{} : all);
+}
+
+void NoiseTableWindow::saveTable() {
+    if (table_.rows.empty()) {
+        MessageBox::show("There is no run in the table yet.", "MOTH");
+        return;
+    }
+    const QString path = FileDialog::getFileName(
+        this, {FileDialog::Mode::Save, "Save Table", "Noise table (*.csv);;Web page (*.html)"});
+    if (path.isEmpty())
+        return;
+    const bool html =
+        path.endsWith(".html", Qt::CaseInsensitive) || path.endsWith(".htm", Qt::CaseInsensitive);
+    const std::string text = html ? table_.html("Noise table: " + global::ModelName) : table_.csv();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), qint64(text.size())) != qint64(text.size()))
+        MessageBox::show("The table could not be saved: " + file.errorString(), "MOTH");
+}
+
+QString NoiseTableWindow::applySetting(QWidget& window, const QString& name, const QString& value) {
+    QWidget* control = nullptr;
+    for (QWidget* w : window.findChildren<QWidget*>())
+        if (w->objectName().compare(name, Qt::CaseInsensitive) == 0 &&
+            (qobject_cast<ComboBox*>(w) || qobject_cast<QCheckBox*>(w) ||
+             qobject_cast<QLineEdit*>(w))) {
+            control = w;
+            break;
+        }
+    if (!control)
+        return name + " is no control this window can set.";
+    const QString v = value.trimmed();
+    if (auto* box = qobject_cast<ComboBox*>(control)) {
+        for (int i = 0; i < box->count(); ++i)
+            if (box->itemText(i).trimmed().compare(v, Qt::CaseInsensitive) == 0) {
+                box->setListIndex(i);
+                return {};
+            }
+        bool number = false;
+        const int index = v.toInt(&number);
+        if (number && index >= 0 && index < box->count() && !box->isEditable()) {
+            box->setListIndex(index);
+            return {};
+        }
+        if (!box->isEditable())
+            return name + " has no item " + value + ".";
+        // Typed, as a hexadecimal field takes it (without the 0x), and left.
+        box->setText(v.startsWith("0x", Qt::CaseInsensitive) ? v.mid(2) : v);
+        leave(box);
+        return {};
+    }
+    if (auto* check = qobject_cast<QCheckBox*>(control)) {
+        if (v != "0" && v != "1")
+            return name + " takes 0 or 1, not " + value + ".";
+        if (check->isChecked() != (v == "1"))
+            check->click();
+        return {};
+    }
+    auto* field = qobject_cast<QLineEdit*>(control);
+    field->setText(v);
+    leave(field);
+    return {};
+}
