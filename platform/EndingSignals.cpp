@@ -89,9 +89,13 @@ EndingSignals::EndingSignals(QObject* parent) : QObject(parent) {
     for (std::size_t i = 0; i < kSignals.size(); ++i)
         ::sigaction(kSignals[i], &action, &previous[i]);
 #elif defined(Q_OS_WIN)
-    arrivedEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    // Made once: a handler that the system called just before the last object went may still
+    // set or wait on them.
+    if (arrivedEvent == nullptr)
+        arrivedEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (endedEvent == nullptr)
         endedEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ::ResetEvent(arrivedEvent);
     ::ResetEvent(endedEvent);
     if (arrivedEvent == nullptr || endedEvent == nullptr)
         return;
@@ -120,10 +124,6 @@ EndingSignals::~EndingSignals() {
     ::SetEvent(endedEvent);
     ::SetConsoleCtrlHandler(onConsoleEvent, FALSE);
     winNotifier_.reset();
-    ::CloseHandle(arrivedEvent);
-    arrivedEvent = nullptr;
-    // A handler may still wait on it (the system calls it on its own thread), and the process
-    // ends soon: the ending event stays.
 #endif
 }
 
