@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds MOTH and runs every test: the suite, the
-# Debian package's check (scripts/check-deb.sh: lintian, then the package
-# installed and run in a fresh Debian 12; as root only), the suite again built
-# with AddressSanitizer and UndefinedBehaviorSanitizer, and every fuzz target
-# for a bounded time over its seed corpus (60 s each when CI=true, 20 s
-# otherwise; FUZZ_SECONDS overrides both). Any failure, crash, sanitizer
-# report or leak fails the command.
+# plain C++ part built for Windows and run under Wine (with the image check and
+# the syntax-only compile of every source), the Debian package's check
+# (scripts/check-deb.sh: lintian, then the package installed and run in a fresh
+# Debian 12; as root only), the suite again built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and every fuzz target for a bounded time over its
+# seed corpus (60 s each when CI=true, 20 s otherwise; FUZZ_SECONDS overrides
+# both). Any failure, crash, sanitizer report or leak fails the command.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -14,6 +15,7 @@ cmake --build build --parallel
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
 
+scripts/windows-core.sh
 if [[ $(id -u) -eq 0 ]]; then
     started=$SECONDS
     scripts/check-deb.sh

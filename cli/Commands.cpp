@@ -15,6 +15,7 @@
 #include "platform/Timer.h"
 #include "platform/core/AdapterLatency.h"
 #include "platform/core/ComPortPath.h"
+#include "platform/core/SerialPortNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -256,7 +257,12 @@ QString portDevice(const QString& text) {
 }
 
 int runPorts(const PortsOptions& options) {
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    // In the window's order: COM2 before COM10, ttyUSB2 before ttyUSB10.
+    std::sort(ports.begin(), ports.end(), [](const QSerialPortInfo& a, const QSerialPortInfo& b) {
+        return serialDeviceBefore(a.systemLocation().toStdString(),
+                                  b.systemLocation().toStdString());
+    });
     if (options.json) {
         QJsonArray list;
         for (const QSerialPortInfo& p : ports) {

@@ -288,7 +288,7 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
-        std::fprintf(stderr, "moth-mkimages: cannot create %s: %s\n", folder.c_str(),
+        std::fprintf(stderr, "moth-mkimages: cannot create %s: %s\n", folder.string().c_str(),
                      error.message().c_str());
         return 1;
     }
@@ -304,7 +304,7 @@ int main(int argc, char** argv) {
         out << text;
         out.close();
         if (!out) {
-            std::fprintf(stderr, "moth-mkimages: cannot write %s\n", path.c_str());
+            std::fprintf(stderr, "moth-mkimages: cannot write %s\n", path.string().c_str());
             return 1;
         }
     }

@@ -1,7 +1,6 @@
 #include "platform/EndingSignals.h"
 
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <array>
 #include <cerrno>
@@ -11,17 +10,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <QWinEventNotifier>
+
+#include <atomic>
+
+#include <windows.h>
+#endif
 
 namespace {
 
-constexpr std::array kSignals{SIGINT, SIGTERM
-#ifdef SIGHUP
-                              ,
-                              SIGHUP
-#endif
-};
-
 #ifdef Q_OS_UNIX
+constexpr std::array kSignals{SIGINT, SIGTERM, SIGHUP};
+
 // The handler may only do what is safe in a signal handler: one write() of the number.
 int signalPipe[2] = {-1, -1};
 struct sigaction previous[kSignals.size()];
@@ -32,14 +33,39 @@ extern "C" void onEndingSignal(int signal) {
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &number, 1);
     errno = saved;
 }
-#else
-// Without pipes that the event loop can watch, the handler sets a flag that a timer looks at.
-volatile std::sig_atomic_t pending = 0;
-void (*previous[kSignals.size()])(int) = {};
+#elif defined(Q_OS_WIN)
+// Windows has no SIGTERM or SIGHUP from outside: it tells a console program of Ctrl+C, Ctrl+Break,
+// its console window closing, the user logging off and a shutdown through a console control
+// handler, which the system calls on a thread of its own. The handler keeps the event as the
+// signal a POSIX program gets for it and sets an event object that the event loop watches.
+std::atomic<int> pending{0};
+HANDLE arrivedEvent = nullptr;
+HANDLE endedEvent = nullptr;
+// After a handler returns from a close, logoff or shutdown event, the system ends the process
+// at once (and after 5 s whatever the handler does): the handler waits, up to this long, for
+// the program to have stopped its run and let the stop command leave.
+constexpr DWORD kEndingWaitMs = 4500;
 
-extern "C" void onEndingSignal(int signal) {
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    int signal = 0;
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        signal = SIGINT;
+        break;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        signal = SIGTERM;
+        break;
+    default:
+        return FALSE;
+    }
     pending = signal;
-    std::signal(signal, onEndingSignal);
+    ::SetEvent(arrivedEvent);
+    if (signal == SIGTERM)
+        ::WaitForSingleObject(endedEvent, kEndingWaitMs);
+    return TRUE;
 }
 #endif
 
@@ -62,13 +88,21 @@ EndingSignals::EndingSignals(QObject* parent) : QObject(parent) {
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < kSignals.size(); ++i)
         ::sigaction(kSignals[i], &action, &previous[i]);
-#else
+#elif defined(Q_OS_WIN)
+    // Made once: a handler that the system called just before the last object went may still
+    // set or wait on them.
+    if (arrivedEvent == nullptr)
+        arrivedEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (endedEvent == nullptr)
+        endedEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ::ResetEvent(arrivedEvent);
+    ::ResetEvent(endedEvent);
+    if (arrivedEvent == nullptr || endedEvent == nullptr)
+        return;
     pending = 0;
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-        previous[i] = std::signal(kSignals[i], onEndingSignal);
-    poll_ = std::make_unique<QTimer>();
-    connect(poll_.get(), &QTimer::timeout, this, &EndingSignals::take);
-    poll_->start(50);
+    winNotifier_ = std::make_unique<QWinEventNotifier>(arrivedEvent);
+    connect(winNotifier_.get(), &QWinEventNotifier::activated, this, &EndingSignals::take);
+    ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 #endif
 }
 
@@ -83,9 +117,13 @@ EndingSignals::~EndingSignals() {
         ::close(fd);
         fd = -1;
     }
-#else
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-        std::signal(kSignals[i], previous[i]);
+#elif defined(Q_OS_WIN)
+    if (!winNotifier_)
+        return;
+    // A close event's handler waits for this: the program has done what it does before it ends.
+    ::SetEvent(endedEvent);
+    ::SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+    winNotifier_.reset();
 #endif
 }
 
@@ -99,11 +137,10 @@ void EndingSignals::take() {
                 first_ = numbers[i];
             emit arrived(numbers[i]);
         }
-#else
-    const int signal = pending;
+#elif defined(Q_OS_WIN)
+    const int signal = pending.exchange(0);
     if (signal == 0)
         return;
-    pending = 0;
     if (first_ == 0)
         first_ = signal;
     emit arrived(signal);

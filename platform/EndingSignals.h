@@ -6,7 +6,7 @@
 #include <memory>
 
 class QSocketNotifier;
-class QTimer;
+class QWinEventNotifier;
 
 /// The signals that end a program from outside: SIGINT (Ctrl+C), SIGTERM (a shutdown, `kill`)
 /// and SIGHUP (the terminal closed). While an object of this class lives, they no longer end the
@@ -14,6 +14,10 @@ class QTimer;
 /// loop reads it and emits `arrived`, so the program can send the board its stop command, let it
 /// leave, keep what came and then end with `exitCode`. One object at a time; the handlers that
 /// were there before come back when it goes.
+///
+/// On Windows a console control handler takes their place: Ctrl+C and Ctrl+Break come as SIGINT;
+/// the console window closing, logging off and a shutdown as SIGTERM (the system gives the
+/// program some 5 s for those before it ends it).
 class EndingSignals : public QObject {
     Q_OBJECT
 public:
@@ -40,5 +44,7 @@ private:
 
     int first_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;
-    std::unique_ptr<QTimer> poll_;
+#ifdef Q_OS_WIN
+    std::unique_ptr<QWinEventNotifier> winNotifier_;
+#endif
 };

@@ -3,6 +3,8 @@
 #include "platform/DeviceLocks.h"
 #include "platform/SerialDevices.h"
 #include "platform/core/ComPortPath.h"
+#include "platform/core/OutputDrain.h"
+#include "platform/core/SerialPortNames.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -24,7 +26,11 @@
 #include <unistd.h>
 #endif
 #ifdef Q_OS_WIN
+#include <QSerialPortInfo>
+
+#ifndef NOMINMAX
 #define NOMINMAX // std::min and std::max below, not the header's macros
+#endif
 #include <windows.h>
 #endif
 
@@ -41,6 +47,33 @@ using namespace std::chrono_literals;
 constexpr auto kDrainMargin = 50ms;
 // Longest single sleep while the device's queue empties.
 constexpr auto kQueuePollMax = 5ms;
+
+// Whether the device at a path is there now. A COM port is no file: whether one is there, the
+// system's port list says (it names COM10 "COM10" and knows it as "\\.\COM10").
+bool deviceIsThere(const QString& path) {
+#ifdef Q_OS_WIN
+    const auto wanted = windowsComPortName(path.toStdString());
+    if (!wanted)
+        return QFileInfo::exists(path);
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        if (windowsComPortName(info.portName().toStdString()) == wanted)
+            return true;
+    return false;
+#else
+    return QFileInfo::exists(path);
+#endif
+}
+
+#ifdef Q_OS_WIN
+// What the driver still holds to send, as ClearCommError reports it; -1 when it cannot tell.
+long long driverOutputQueue(HANDLE handle) {
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!::ClearCommError(handle, &errors, &status))
+        return -1;
+    return status.cbOutQue;
+}
+#endif
 
 } // namespace
 
@@ -197,7 +230,13 @@ QString SerialControl::setPortOpen(bool open) {
     knownDevices_.insert(path);
     wireFreeAt_ = {};
     applySettings();
+#ifdef Q_OS_WIN
+    // The low-latency request and the latency timer are Linux's; Windows keeps an adapter's
+    // latency in its driver's settings (docs/windows.md).
+    if (adapter_.opened(path, -1))
+#else
     if (adapter_.opened(path, int(port_.handle())))
+#endif
         emit slowAdapter();
     return {};
 }
@@ -277,7 +316,7 @@ void SerialControl::classifyOpenFailure(const QString& chosen, const QString& pa
                                         const QString& error) {
     const QSerialPort::SerialPortError code = port_.error();
     // A link whose device has gone is no device either.
-    if (code == QSerialPort::DeviceNotFoundError || !QFileInfo::exists(chosen)) {
+    if (code == QSerialPort::DeviceNotFoundError || !deviceIsThere(chosen)) {
         if (knownDevices_.contains(chosen)) {
             lastOpenFailure_ = OpenFailure::DeviceGone;
             lastOpenHint_ = QStringLiteral("The device %1 has gone: it was there before and is "
@@ -314,6 +353,18 @@ void SerialControl::classifyOpenFailure(const QString& chosen, const QString& pa
             return;
         }
     }
+#elif defined(Q_OS_WIN)
+    Q_UNUSED(path);
+    // Windows lets one program at a time open a COM port and refuses any other with "access
+    // denied", which the toolkit reports as a permission error; a user's rights do not come
+    // into it for a COM port.
+    if (code == QSerialPort::PermissionError) {
+        lastOpenFailure_ = OpenFailure::HeldByOther;
+        lastOpenHint_ =
+            QStringLiteral("%1 is in use by another program: Windows lets one program at a time "
+                           "open a COM port. Close the other program and try again.")
+                .arg(openedAs_);
+    }
 #else
     Q_UNUSED(path);
 #endif
@@ -344,6 +395,10 @@ bool SerialControl::drainOutput() {
     int systemQueued = 0;
     if (::ioctl(fd, TIOCOUTQ, &systemQueued) == 0)
         queued += systemQueued;
+#elif defined(Q_OS_WIN)
+    // The toolkit's write in flight may be counted in both, which only lengthens the bound.
+    const HANDLE handle = HANDLE(port_.handle());
+    queued += std::max(driverOutputQueue(handle), 0LL);
 #endif
     // Bounded by the time the queued bytes need at this speed: a device that
     // has gone, or one held back, cannot keep the program here.
@@ -383,8 +438,16 @@ bool SerialControl::drainOutput() {
     else
         ::tcflush(fd, TCOFLUSH); // would leave at the wrong speed, or hold the close up
 #elif defined(Q_OS_WIN)
-    if (empty)
-        ::FlushFileBuffers(HANDLE(port_.handle()));
+    // FlushFileBuffers has no time-out of its own either: sleep while the driver's output
+    // queue empties, then throw away what is left at the bound, as Linux flushes it.
+    if (empty) {
+        const OutputDrain::Queue driver{[handle] { return driverOutputQueue(handle); },
+                                        [] { return Clock::now(); },
+                                        [](Clock::duration d) { std::this_thread::sleep_for(d); }};
+        empty = OutputDrain::waitForEmpty(driver, deadline, perChar, kQueuePollMax);
+    }
+    if (!empty)
+        ::PurgeComm(handle, PURGE_TXABORT | PURGE_TXCLEAR);
 #endif
     if (empty)
         std::this_thread::sleep_until(std::min(deadline, wireFreeAt_ + kDrainMargin));
@@ -399,6 +462,8 @@ int SerialControl::msUntilSent() const {
     int systemQueued = 0;
     if (::ioctl(int(port_.handle()), TIOCOUTQ, &systemQueued) == 0)
         queued += systemQueued;
+#elif defined(Q_OS_WIN)
+    queued += std::max(driverOutputQueue(HANDLE(port_.handle())), 0LL);
 #endif
     const Clock::time_point now = Clock::now();
     if (queued == 0 && now >= wireFreeAt_ + kDrainMargin)
@@ -421,7 +486,7 @@ bool SerialControl::lineStillThere() const {
     if (::poll(&p, 1, 0) < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
         return false;
 #endif
-    return QFileInfo::exists(closingPath_);
+    return deviceIsThere(closingPath_);
 }
 
 void SerialControl::closeWhenSent() {

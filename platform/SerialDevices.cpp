@@ -1,5 +1,7 @@
 #include "platform/SerialDevices.h"
 
+#include "platform/core/SerialPortNames.h"
+
 #include <QFile>
 #include <QSerialPortInfo>
 
@@ -11,10 +13,17 @@
 
 QList<SerialDevice> systemSerialDevices() {
     QList<SerialDevice> devices;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+#ifdef Q_OS_WIN
+        // "COM10", which the toolkit opens as \\.\COM10, rather than the device path itself.
+        devices.append({info.portName(), info.description(), info.portName()});
+#else
         devices.append({info.systemLocation(), info.description(), info.portName()});
-    std::sort(devices.begin(), devices.end(),
-              [](const SerialDevice& a, const SerialDevice& b) { return a.path < b.path; });
+#endif
+    }
+    std::sort(devices.begin(), devices.end(), [](const SerialDevice& a, const SerialDevice& b) {
+        return serialDeviceBefore(a.path.toStdString(), b.path.toStdString());
+    });
     return devices;
 }
 

@@ -17,7 +17,8 @@ struct SerialDevice {
 /// Where a list of the system's serial devices comes from; tests put a fake list in its place.
 using SerialDeviceSource = std::function<QList<SerialDevice>()>;
 
-/// The serial devices the system has now, ordered by path.
+/// The serial devices the system has now, ordered by path, numbers by their value (COM2 before
+/// COM10).
 QList<SerialDevice> systemSerialDevices();
 
 /// The list text of a device: "path - description", or the path alone.

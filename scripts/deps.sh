@@ -19,6 +19,7 @@ PACKAGES=(
     # The firmware-file tests compile 8051 programs and rewrite and read their
     # HEX files with the tools users build firmware with.
     sdcc srecord binutils
+    g++-mingw-w64-x86-64-posix wine64 # the Windows core build, scripts/windows-core.sh
 )
 for what in "$@"; do
     case "$what" in

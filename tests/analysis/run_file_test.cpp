@@ -492,6 +492,12 @@ TEST_F(RunFileFolder, SymlinksAtTheTemporaryNamesLeaveTheirTargetsAlone) {
     { std::ofstream(victim) << "someone else's file\n"; }
     const fs::path path = dir / "run.csv";
     const std::vector<fs::path> names = temporaryNames(dir);
+    // Windows makes symbolic links only with a privilege, and MinGW's library not at all.
+    std::error_code noLinks;
+    fs::create_symlink(victim, dir / "probe", noLinks);
+    if (noLinks)
+        GTEST_SKIP() << "no symbolic links on this system: " << noLinks.message();
+    fs::remove(dir / "probe");
     const RunRecord run = sarNoise();
 
     // All taken: the save fails with a message, and writes nothing anywhere.
@@ -535,10 +541,15 @@ TEST_F(RunFileFolder, SymlinksAtTheTemporaryNamesLeaveTheirTargetsAlone) {
 TEST_F(RunFileFolder, ReplacedFilesKeepTheirPermissionsAndLeftoversAreNoRuns) {
     const fs::path path = dir / "run.csv";
     ASSERT_EQ(writeRunFile(path, sarNoise()), "");
+#ifndef _WIN32
+    // Windows has no permission bits beyond read-only.
     const auto shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     fs::permissions(path, shared);
+#endif
     ASSERT_EQ(writeRunFile(path, f1BothConverters()), "");
+#ifndef _WIN32
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, shared);
+#endif
     EXPECT_EQ(slurp(path), runFileText(f1BothConverters()));
 
     // What a save killed before its rename leaves: the whole text under a temporary name.

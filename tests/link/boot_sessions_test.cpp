@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -186,6 +187,18 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// A path under a folder as the messages name it: with the system's separator
+// (\ on Windows, / elsewhere).
+std::string shownPath(const std::string& folder, const std::string& rest) {
+#ifdef _WIN32
+    std::string p = folder + "/" + rest;
+    std::replace(p.begin(), p.end(), '/', '\\');
+    return p;
+#else
+    return folder + "/" + rest;
+#endif
+}
 
 std::string hex2(int v) {
     static const char* digits = "0123456789ABCDEF";
@@ -370,14 +383,14 @@ TEST(DownloadSessionResult, TheSimulatorsImageGoesOnlyToTheSimulator) {
     const LineLog chip = run(toChip, goodBoard("C2"), false);
     EXPECT_EQ(toChip.result().end, DownloadEnd::SimulatorImage);
     EXPECT_EQ(chip.writes, std::vector<std::string>{std::string("\x21\x5A\x00\xA6", 4)});
-    const std::string path = folder.path() + "/ASM/SAR_MOTH.hex";
+    const std::string path = shownPath(folder.path(), "ASM/SAR_MOTH.hex");
     EXPECT_EQ(BootSessions::failureMessages(toChip.result()),
               std::vector<std::string>{
                   "Error: " + path +
                   " is the board simulator's image (\"MOTH SAR FIRMWARE\"), not the chip's "
                   "firmware. Nothing was erased.\r\nPut the chip maker's evaluation firmware "
                   "SAR_MOTH.hex in its place; Download takes the first it finds in " +
-                  folder.path() + "/ASM."});
+                  shownPath(folder.path(), "ASM") + "."});
 
     DownloadSession toSimulator(folder.path(), 8192);
     const LineLog simulator = run(toSimulator, goodBoard("C2", true), false);
@@ -411,11 +424,12 @@ TEST(DownloadSessionResult, TheImageComesFromTheFirstFolderThatHasIt) {
     run(missing, goodBoard(), false);
     EXPECT_EQ(missing.result().end, DownloadEnd::FileUnreadable);
     EXPECT_EQ(BootSessions::failureMessages(missing.result()),
-              std::vector<std::string>{"Error: Cannot read the firmware file " + beside.path() +
-                                       "-none/ASM/SAR_MOTH.hex. Nothing was erased.\r\nLooked "
-                                       "for SAR_MOTH.hex in " +
-                                       beside.path() + "-none/ASM, " + beside.path() + "/ASM and " +
-                                       user.path() + "/ASM."});
+              std::vector<std::string>{"Error: Cannot read the firmware file " +
+                                       shownPath(beside.path() + "-none", "ASM/SAR_MOTH.hex") +
+                                       ". Nothing was erased.\r\nLooked for SAR_MOTH.hex in " +
+                                       shownPath(beside.path() + "-none", "ASM") + ", " +
+                                       shownPath(beside.path(), "ASM") + " and " +
+                                       shownPath(user.path(), "ASM") + "."});
 }
 
 // A record of 255 bytes goes as two packets at their own addresses, 251 and 4
