@@ -206,10 +206,7 @@ void DownloadSession::advance(Millis now) {
         if (!result_.entry)
             return end(DownloadEnd::UnknownModel);
         image_ = firmware_(*result_.entry);
-        result_.firmwarePath = image_.path;
-        result_.firmwareFolders = image_.folders;
-        result_.firmwareName = image_.name;
-        result_.fileMissing = image_.missing;
+        result_.firmware = image_.where;
         if (!image_.readable())
             return end(DownloadEnd::FileUnreadable);
         result_.hexFault = image_.fault;
@@ -285,27 +282,27 @@ std::vector<std::string> failureMessages(const DownloadResult& r) {
         return {r.chip.unknownModelText};
     case DownloadEnd::FileUnreadable: {
         std::string text = "Error: Cannot read the firmware file " +
-                           Catalogue::openablePath(r.firmwarePath) + ". Nothing was erased.";
-        if (r.fileMissing)
+                           Catalogue::openablePath(r.firmware.path) + ". Nothing was erased.";
+        if (r.firmware.missing)
             text +=
-                "\r\nLooked for " + r.firmwareName + " in " + folderList(r.firmwareFolders) + ".";
+                "\r\nLooked for " + r.firmware.name + " in " + folderList(r.firmware.folders) + ".";
         return {text};
     }
     case DownloadEnd::FileInvalid: {
         if (!r.hexFault)
             return {"Error Invalid Hex File."};
         return {r.hexFault->text + "\r\n" + r.hexFault->cause,
-                "Error Invalid Hex File.\r\n" + Catalogue::openablePath(r.firmwarePath) +
+                "Error Invalid Hex File.\r\n" + Catalogue::openablePath(r.firmware.path) +
                     " was not written; nothing was erased."};
     }
     case DownloadEnd::SimulatorImage: {
-        const std::string where = r.firmwareFolders.empty()
+        const std::string where = r.firmware.folders.empty()
                                       ? "Give the chip maker's evaluation firmware in its place."
                                       : "Put the chip maker's evaluation firmware " +
-                                            r.firmwareName +
+                                            r.firmware.name +
                                             " in its place; Download takes the first it finds in " +
-                                            folderList(r.firmwareFolders) + ".";
-        return {"Error: " + Catalogue::openablePath(r.firmwarePath) +
+                                            folderList(r.firmware.folders) + ".";
+        return {"Error: " + Catalogue::openablePath(r.firmware.path) +
                 " is the board simulator's image (\"" + r.simulatorTag +
                 "\"), not the chip's firmware. Nothing was erased.\r\n" + where};
     }

@@ -157,16 +157,8 @@ struct DownloadResult {
     const Catalogue::ModelEntry* entry = nullptr;
     /// The reply's fields, its catalogue entry and the texts the window shows.
     ChipIdentity chip;
-    /// The firmware file's path as looked for (empty before the lookup).
-    std::string firmwarePath;
-    /// The folders the model's image is looked for in, in order (the ASM
-    /// folders, as the platform opens them); empty for a file given in
-    /// place of the image.
-    std::vector<std::string> firmwareFolders;
-    /// The image's file name in those folders, e.g. "SAR_MOTH.hex".
-    std::string firmwareName;
-    /// Whether the file was found in none of the folders searched.
-    bool fileMissing = false;
+    /// Where the firmware was looked for (empty before the lookup).
+    FirmwareImage::Location firmware;
     std::optional<HexFile::HexFault> hexFault;
     /// The simulator's tag found in the file's code, for SimulatorImage.
     std::string simulatorTag;

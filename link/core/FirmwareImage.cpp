@@ -26,10 +26,11 @@ HexFile::HexCheck checkFile(const HexLines::FileText& file, std::int16_t sizeLim
 namespace {
 // Where the file is: the one given, or the first folder that has the
 // model's image; when none has it, the messages name the first.
-void lookUp(const Source& source, const Catalogue::ModelEntry& entry, Image& image) {
+Location lookUp(const Source& source, const Catalogue::ModelEntry& entry) {
+    Location image;
     if (!source.file.empty()) {
         image.path = source.file;
-        return;
+        return image;
     }
     const std::string& file = entry.firmwareFile;
     image.name = file.substr(file.find_last_of("\\/") + 1);
@@ -40,20 +41,21 @@ void lookUp(const Source& source, const Catalogue::ModelEntry& entry, Image& ima
         std::error_code error;
         if (std::filesystem::exists(Catalogue::openablePath(path), error)) {
             image.path = path;
-            return;
+            return image;
         }
     }
     image.missing = true;
     image.path = source.programFolders.empty()
                      ? file
                      : Catalogue::firmwarePath(source.programFolders.front(), entry);
+    return image;
 }
 } // namespace
 
 Image load(const Source& source, const Catalogue::ModelEntry& entry, std::int16_t sizeLimit) {
     Image image;
-    lookUp(source, entry, image);
-    const HexLines::FileText file = HexLines::readFile(Catalogue::openablePath(image.path));
+    image.where = lookUp(source, entry);
+    const HexLines::FileText file = HexLines::readFile(Catalogue::openablePath(image.where.path));
     image.status = file.status;
     if (!image.readable())
         return image;

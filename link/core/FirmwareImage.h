@@ -28,8 +28,8 @@ struct Source {
     std::string file;
 };
 
-/// What was found, read and checked.
-struct Image {
+/// Where the firmware was looked for and found.
+struct Location {
     /// The file's path as looked for.
     std::string path;
     /// The folders the model's image is looked for in, in order (the ASM
@@ -40,6 +40,11 @@ struct Image {
     std::string name;
     /// Whether the file was found in none of the folders.
     bool missing = false;
+};
+
+/// What was found, read and checked.
+struct Image {
+    Location where;
     /// Read, or why not.
     HexLines::ReadStatus status = HexLines::ReadStatus::Unreadable;
     /// The check's first fault (also for a file too big to read).

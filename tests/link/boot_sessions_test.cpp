@@ -404,7 +404,7 @@ TEST(DownloadSessionResult, TheImageComesFromTheFirstFolderThatHasIt) {
     DownloadSession found(FirmwareImage::loaderFor({folders, {}}, 8192));
     const LineLog log = run(found, goodBoard(), false);
     EXPECT_TRUE(found.result().ok());
-    EXPECT_EQ(found.result().firmwarePath, user.path() + "\\ASM\\SAR_MOTH.hex");
+    EXPECT_EQ(found.result().firmware.path, user.path() + "\\ASM\\SAR_MOTH.hex");
     EXPECT_EQ(log.writes.size(), 6u);
 
     std::filesystem::remove(std::filesystem::path(user.path()) / "ASM" / "SAR_MOTH.hex");
@@ -463,7 +463,6 @@ TEST(DownloadSessionResult, TakesTheImageFromItsLoaderBetweenIdentifyAndErase) {
     const auto loader = [&](const Catalogue::ModelEntry& entry) {
         asked.push_back({entry.name, writesSoFar});
         FirmwareImage::Image image;
-        image.path = "in memory";
         image.status = HexLines::ReadStatus::Read;
         image.code.assign(8192, 0xFF);
         image.records = HexFile::downloadRecords(std::vector<std::string>{":03000000020060"
