@@ -175,8 +175,8 @@ struct DownloadResult {
 class DownloadSession : public session::Session {
 public:
     /// `firmware` is asked for the image once, right after the identification
-    /// named a model the catalogue has; the exchange waits for nothing else
-    /// in between, so the line sees identify and then erase as before.
+    /// named a model the catalogue has; nothing else is waited for in
+    /// between, so on the line the erase follows the identify reply at once.
     explicit DownloadSession(FirmwareImage::Loader firmware);
     void start(Millis now) override;
     void feed(std::string_view bytes, Millis now) override;
