@@ -221,7 +221,7 @@ std::vector<std::string> failureMessages(const DownloadResult& result);
 } // namespace BootSessions
 
 /// The exchanges under the names of the modules they belong to: identify in
-/// the reset module, erase and the write pass in the
+/// the reset module, erase, the file check and the write pass in the
 /// download module, the start of the firmware in the run module.
 namespace Reset_Module {
 using BootSessions::ResetDevice;
@@ -230,6 +230,7 @@ using BootSessions::ResetDevice;
 namespace Download_Module {
 using BootSessions::DownloadCode;
 using BootSessions::EraseCode;
+using HexFile::CheckHexFile;
 } // namespace Download_Module
 
 namespace Run_Module {
