@@ -7,7 +7,9 @@
 
 #include "analysis/core/RunFile.h"
 #include "analysis/core/RunReport.h"
+#include "link/core/BootPackets.h"
 #include "link/core/BootSessions.h"
+#include "link/core/FirmwareImage.h"
 #include "platform/EndingSignals.h"
 #include "platform/ProgramFiles.h"
 #include "platform/SerialControl.h"
@@ -141,11 +143,6 @@ QJsonObject reportJson(const QString& file, const RunReport& report) {
 
 namespace {
 
-// The bootloader's line: 9600 baud, no parity, 8 data bits, 1 stop bit.
-const QString kBootSettings = QStringLiteral("9600,N,8,1");
-// The window's size limit for a firmware image, in bytes of code.
-constexpr std::int16_t kHexSizeLimit = 8192;
-
 // The port, its timer and the driver for one exchange with the board, with Ctrl+C, SIGTERM and
 // SIGHUP caught while it runs: the exchange then ends where it is and the port is closed all the
 // same (closing drains what was sent and takes the port's lock away).
@@ -153,7 +150,7 @@ class BoardLine {
 public:
     explicit BoardLine(const QString& device) {
         port_.setDevice(device);
-        port_.setSettings(kBootSettings);
+        port_.setSettings(QString::fromLatin1(BootPackets::kLineSettings));
         QObject::connect(&timer_, &Timer::fired, [this] { timerExpired_ = true; });
     }
     ~BoardLine() {
@@ -321,9 +318,10 @@ int runDownload(const DownloadOptions& options) {
     std::vector<std::string> folders;
     for (const QString& folder : ProgramFiles::firmwareFolders())
         folders.push_back(QDir::toNativeSeparators(folder).toStdString());
-    BootSessions::DownloadSession download(std::move(folders), kHexSizeLimit);
+    FirmwareImage::Source source{std::move(folders), {}};
     if (!options.firmware.isEmpty())
-        download.setFirmwareFile(pathOf(options.firmware).string());
+        source.file = pathOf(options.firmware).string();
+    BootSessions::DownloadSession download(FirmwareImage::loaderFor(std::move(source)));
 
     BoardLine line(options.port);
     if (const QString failure = line.open(); !failure.isEmpty()) {

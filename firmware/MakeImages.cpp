@@ -8,6 +8,7 @@
 // simulator never executes. It tells the images apart by the ASCII tag each
 // one carries at address 0x0040.
 
+#include "link/core/FirmwareImage.h"
 #include "link/core/HexFile.h"
 #include "link/core/HexLines.h"
 #include "link/core/SimulatorMarks.h"
@@ -37,7 +38,6 @@ constexpr ImageSpec kImages[] = {
     {"FXX_SDmoth.hex", SimulatorMarks::kImageTags[2], 6144, 0xF84D3103u},
 };
 
-constexpr std::int16_t kCodeSpace = 8192;
 constexpr std::size_t kRecordBytes = 16;
 constexpr std::uint16_t kTagAddress = 0x0040;
 constexpr std::uint16_t kMainAddress = 0x0060;
@@ -254,7 +254,7 @@ std::string toIntelHex(const std::vector<std::uint8_t>& code) {
 // it gives back exactly the image, otherwise what is wrong.
 std::string selfCheck(const std::string& text, const std::vector<std::uint8_t>& code) {
     const auto lines = HexLines::splitLines(text);
-    const HexFile::HexCheck check = HexFile::checkHexFile(lines, kCodeSpace);
+    const HexFile::HexCheck check = HexFile::checkHexFile(lines, FirmwareImage::kCodeSpaceBytes);
     if (check.fault)
         return "refused by the HEX check: " + check.fault->text + ": " + check.fault->cause;
     if (!std::equal(code.begin(), code.end(), check.code.begin()))

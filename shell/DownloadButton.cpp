@@ -2,6 +2,7 @@
 
 #include "link/core/BootSessions.h"
 #include "link/core/BootSteps.h"
+#include "link/core/FirmwareImage.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramFiles.h"
 #include "platform/SerialControl.h"
@@ -25,8 +26,6 @@
 namespace DownloadProcedure {
 
 namespace {
-constexpr std::int16_t kHexSizeLimit = 8192;
-
 using BootSessions::DownloadEnd;
 
 class DownloadRun;
@@ -46,7 +45,8 @@ void warn(const QString& text) {
 class DownloadRun : public QObject {
 public:
     DownloadRun(MainWindow& moth, std::vector<std::string> folders)
-        : QObject(&moth), moth_(moth), session_(std::move(folders), global::HexSizeLimit) {
+        : QObject(&moth), moth_(moth),
+          session_(FirmwareImage::loaderFor({std::move(folders), {}}, global::HexSizeLimit)) {
         SessionDriver& driver = moth.Driver();
         connect(&driver, &SessionDriver::progressed, this, [this] { follow(); });
         connect(&driver, &SessionDriver::finished, this, [this] { end(); });
@@ -180,7 +180,7 @@ void DownloadButton_Click() {
         moth.EnableButtons();
         return;
     }
-    global::HexSizeLimit = kHexSizeLimit;
+    global::HexSizeLimit = FirmwareImage::kCodeSpaceBytes;
     std::vector<std::string> folders;
     for (const QString& folder : programFolders())
         folders.push_back(folder.toStdString());

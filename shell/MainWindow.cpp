@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "link/core/BootPackets.h"
 #include "platform/ComboBox.h"
 #include "platform/Design.h"
 #include "platform/MessageBox.h"
@@ -339,7 +340,7 @@ void MainWindow::EnableButtons() {
 }
 
 bool MainWindow::OpenCommPort() {
-    MSComm1_->setSettings("9600,N,8,1");
+    MSComm1_->setSettings(BootPackets::kLineSettings);
     return MSComm1_->setPortOpen(true).isEmpty();
 }
 

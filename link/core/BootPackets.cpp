@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace BootPackets {
 
@@ -60,7 +61,8 @@ std::vector<std::uint8_t> runPacket() {
 std::vector<std::uint8_t> writePacket(std::uint16_t address,
                                       const std::vector<std::uint8_t>& data) {
     if (data.size() > kMaxWriteBytes)
-        throw std::length_error("write packet of more than 251 data bytes");
+        throw std::length_error("write packet of more than " + std::to_string(kMaxWriteBytes) +
+                                " data bytes");
     // The address field is three bytes; code addresses are 16 bits, so the first is 0.
     std::vector<std::uint8_t> payload;
     payload.reserve(data.size() + 3);

@@ -14,6 +14,10 @@
 /// and checksum sum to 0 modulo 256 (the two start bytes are outside the sum).
 namespace BootPackets {
 
+/// The bootloader's line: 9600 baud, no parity, 8 data bits, 1 stop bit, as
+/// the serial control's settings text.
+inline constexpr const char* kLineSettings = "9600,N,8,1";
+
 /// The reply to identify is exactly this many bytes.
 inline constexpr int kIdentifyReplyLength = 25;
 /// Characters of the identification reply kept as the device identification.

@@ -3,8 +3,6 @@
 #include "link/core/BootPackets.h"
 #include "link/core/SimulatorMarks.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 namespace BootSessions {
@@ -96,8 +94,7 @@ EraseCode::EraseCode() : AcknowledgedCommand(Step::Erase, BootPackets::erasePack
 
 RunCode::RunCode() : AcknowledgedCommand(Step::Run, BootPackets::runPacket()) {}
 
-DownloadCode::DownloadCode(std::string_view HexText)
-    : records_(HexFile::downloadRecords(HexText)) {}
+DownloadCode::DownloadCode(HexFile::HexDownload records) : records_(std::move(records)) {}
 
 void DownloadCode::start(Millis now) {
     next(now);
@@ -130,57 +127,7 @@ void DownloadCode::next(Millis now) {
     finish();
 }
 
-HexFile::HexCheck checkFile(const HexLines::FileText& File, std::int16_t HexSizeLimit) {
-    switch (File.status) {
-    case HexLines::ReadStatus::Read:
-        return HexFile::checkHexFile(File.text, HexSizeLimit);
-    case HexLines::ReadStatus::TooBig:
-        return {HexFile::HexFault{"Hex File too big", "Warning Hex File",
-                                  "The file is larger than " +
-                                      std::to_string(HexLines::kMaxFileBytes >> 20) +
-                                      " MB; 8 KB of code take some 23 KB of HEX text."},
-                {}};
-    case HexLines::ReadStatus::Unreadable:
-        break;
-    }
-    return {HexFile::HexFault{"Invalid Hex File", "Warning", "The file cannot be read."}, {}};
-}
-
-std::optional<HexFile::HexFault> CheckHexFile(const HexLines::FileText& File,
-                                              std::int16_t HexSizeLimit) {
-    return checkFile(File, HexSizeLimit).fault;
-}
-
-DownloadSession::DownloadSession(std::vector<std::string> programFolders, std::int16_t HexSizeLimit)
-    : programFolders_(std::move(programFolders)), hexSizeLimit_(HexSizeLimit) {}
-
-DownloadSession::DownloadSession(std::string programFolder, std::int16_t HexSizeLimit)
-    : DownloadSession(std::vector<std::string>{std::move(programFolder)}, HexSizeLimit) {}
-
-void DownloadSession::lookUpFirmware() {
-    if (!firmwareFile_.empty()) {
-        result_.firmwarePath = firmwareFile_;
-        return;
-    }
-    const std::string& file = result_.entry->firmwareFile;
-    result_.firmwareName = file.substr(file.find_last_of("\\/") + 1);
-    // The first folder that has the file; when none has it, the messages name
-    // the first.
-    for (const std::string& folder : programFolders_)
-        result_.firmwareFolders.push_back(Catalogue::openablePath(folder + "\\ASM"));
-    for (const std::string& folder : programFolders_) {
-        const std::string path = Catalogue::firmwarePath(folder, *result_.entry);
-        std::error_code error;
-        if (std::filesystem::exists(Catalogue::openablePath(path), error)) {
-            result_.firmwarePath = path;
-            return;
-        }
-    }
-    result_.fileMissing = true;
-    result_.firmwarePath = programFolders_.empty()
-                               ? file
-                               : Catalogue::firmwarePath(programFolders_.front(), *result_.entry);
-}
+DownloadSession::DownloadSession(FirmwareImage::Loader firmware) : firmware_(std::move(firmware)) {}
 
 void DownloadSession::start(Millis now) {
     reset_.emplace();
@@ -258,17 +205,16 @@ void DownloadSession::advance(Millis now) {
         // check, stops here.
         if (!result_.entry)
             return end(DownloadEnd::UnknownModel);
-        lookUpFirmware();
-        file_ = HexLines::readFile(Catalogue::openablePath(result_.firmwarePath));
-        if (file_.status == HexLines::ReadStatus::Unreadable)
+        image_ = firmware_(*result_.entry);
+        result_.firmware = image_.where;
+        if (!image_.readable())
             return end(DownloadEnd::FileUnreadable);
-        const HexFile::HexCheck check = checkFile(file_, hexSizeLimit_);
-        result_.hexFault = check.fault;
+        result_.hexFault = image_.fault;
         if (result_.hexFault)
             return end(DownloadEnd::FileInvalid);
         // The simulator's image is filler: in a chip it would leave no
         // firmware. Only a board that marks itself as the simulator gets it.
-        result_.simulatorTag = std::string(SimulatorMarks::tagIn(check.code));
+        result_.simulatorTag = std::string(SimulatorMarks::tagIn(image_.code));
         if (!result_.simulatorTag.empty() && !result_.chip.reply.simulator)
             return end(DownloadEnd::SimulatorImage);
         erase_.emplace();
@@ -278,7 +224,7 @@ void DownloadSession::advance(Millis now) {
         result_.step = erase_->result();
         if (!erase_->result())
             return end(DownloadEnd::EraseFailed);
-        write_.emplace(file_.text);
+        write_.emplace(std::move(image_.records));
         return begin(*write_, now);
     }
     if (!run_) {
@@ -336,27 +282,27 @@ std::vector<std::string> failureMessages(const DownloadResult& r) {
         return {r.chip.unknownModelText};
     case DownloadEnd::FileUnreadable: {
         std::string text = "Error: Cannot read the firmware file " +
-                           Catalogue::openablePath(r.firmwarePath) + ". Nothing was erased.";
-        if (r.fileMissing)
+                           Catalogue::openablePath(r.firmware.path) + ". Nothing was erased.";
+        if (r.firmware.missing)
             text +=
-                "\r\nLooked for " + r.firmwareName + " in " + folderList(r.firmwareFolders) + ".";
+                "\r\nLooked for " + r.firmware.name + " in " + folderList(r.firmware.folders) + ".";
         return {text};
     }
     case DownloadEnd::FileInvalid: {
         if (!r.hexFault)
             return {"Error Invalid Hex File."};
         return {r.hexFault->text + "\r\n" + r.hexFault->cause,
-                "Error Invalid Hex File.\r\n" + Catalogue::openablePath(r.firmwarePath) +
+                "Error Invalid Hex File.\r\n" + Catalogue::openablePath(r.firmware.path) +
                     " was not written; nothing was erased."};
     }
     case DownloadEnd::SimulatorImage: {
-        const std::string where = r.firmwareFolders.empty()
+        const std::string where = r.firmware.folders.empty()
                                       ? "Give the chip maker's evaluation firmware in its place."
                                       : "Put the chip maker's evaluation firmware " +
-                                            r.firmwareName +
+                                            r.firmware.name +
                                             " in its place; Download takes the first it finds in " +
-                                            folderList(r.firmwareFolders) + ".";
-        return {"Error: " + Catalogue::openablePath(r.firmwarePath) +
+                                            folderList(r.firmware.folders) + ".";
+        return {"Error: " + Catalogue::openablePath(r.firmware.path) +
                 " is the board simulator's image (\"" + r.simulatorTag +
                 "\"), not the chip's firmware. Nothing was erased.\r\n" + where};
     }

@@ -2,8 +2,8 @@
 
 #include "link/core/BootSteps.h"
 #include "link/core/ChipIdentity.h"
+#include "link/core/FirmwareImage.h"
 #include "link/core/HexFile.h"
-#include "link/core/HexLines.h"
 #include "platform/core/Session.h"
 #include "shell/core/Catalogue.h"
 
@@ -101,15 +101,14 @@ public:
     RunCode();
 };
 
-/// Writes the data records of a checked file text, one write packet each
+/// Writes the data records of a checked file, one write packet each
 /// (a record of more than 251 bytes as consecutive packets), each
 /// acknowledged before the next. After a failed record the rest of the file
 /// is still read (each line a progress step) but nothing more is sent. A line
 /// that cannot be sent (the check refuses it) counts as refused.
 class DownloadCode : public BootSession {
 public:
-    /// The text must outlive the session.
-    explicit DownloadCode(std::string_view HexText);
+    explicit DownloadCode(HexFile::HexDownload records);
     void start(Millis now) override;
     const BootSteps::StepResult& result() const { return result_; }
     /// Lines of the file (the progress bar runs from 0 to lineCount() - 1).
@@ -133,14 +132,6 @@ private:
     std::size_t part_ = 0;
     BootSteps::StepResult result_{BootSteps::Step::Write, BootSteps::Cause::None, {}, 0};
 };
-
-/// Checks the file as read against the size limit: the first fault as its
-/// message text, title and cause, or the code the file holds; a file too big
-/// to read counts as "Hex File too big", an unreadable one as "Invalid Hex
-/// File".
-HexFile::HexCheck checkFile(const HexLines::FileText& File, std::int16_t HexSizeLimit);
-std::optional<HexFile::HexFault> CheckHexFile(const HexLines::FileText& File,
-                                              std::int16_t HexSizeLimit);
 
 /// How a whole download ended.
 enum class DownloadEnd {
@@ -166,16 +157,8 @@ struct DownloadResult {
     const Catalogue::ModelEntry* entry = nullptr;
     /// The reply's fields, its catalogue entry and the texts the window shows.
     ChipIdentity chip;
-    /// The firmware file's path as looked for (empty before the lookup).
-    std::string firmwarePath;
-    /// The folders the model's image is looked for in, in order (the ASM
-    /// folders, as the platform opens them); empty for a file given in
-    /// place of the image.
-    std::vector<std::string> firmwareFolders;
-    /// The image's file name in those folders, e.g. "SAR_MOTH.hex".
-    std::string firmwareName;
-    /// Whether the file was found in none of the folders searched.
-    bool fileMissing = false;
+    /// Where the firmware was looked for (empty before the lookup).
+    FirmwareImage::Location firmware;
     std::optional<HexFile::HexFault> hexFault;
     /// The simulator's tag found in the file's code, for SimulatorImage.
     std::string simulatorTag;
@@ -183,20 +166,18 @@ struct DownloadResult {
 };
 
 /// The Download button's exchange on an open port at 9600 baud: identify,
-/// look the model up in the catalogue, find its firmware file, read and check
-/// it (read once; check and write share the text), and only then erase, write
-/// and run. A chip with no firmware, a file that cannot be read or fails its
-/// check, and the simulator's image on a board that is no simulator, are never
-/// erased. The port is closed at the end whatever happened.
+/// look the model up in the catalogue, take its firmware image from the
+/// loader (found, read and checked there: this session opens no file), and
+/// only then erase, write and run. A chip with no firmware, a file that
+/// cannot be read or fails its check, and the simulator's image on a board
+/// that is no simulator, are never erased. The port is closed at the end
+/// whatever happened.
 class DownloadSession : public session::Session {
 public:
-    /// The model's image is looked for in each folder's ASM folder in turn;
-    /// the first that has the file is taken.
-    DownloadSession(std::vector<std::string> programFolders, std::int16_t HexSizeLimit);
-    DownloadSession(std::string programFolder, std::int16_t HexSizeLimit);
-    /// Checks and writes this file in place of the model's image from the
-    /// program folder (set before start; the empty path goes back to the image).
-    void setFirmwareFile(std::string path) { firmwareFile_ = std::move(path); }
+    /// `firmware` is asked for the image once, right after the identification
+    /// named a model the catalogue has; nothing else is waited for in
+    /// between, so on the line the erase follows the identify reply at once.
+    explicit DownloadSession(FirmwareImage::Loader firmware);
     void start(Millis now) override;
     void feed(std::string_view bytes, Millis now) override;
     void tick(Millis now) override;
@@ -217,15 +198,10 @@ private:
     void advance(Millis now);
     void end(DownloadEnd how);
 
-    /// Finds the model's image in the folders, or takes the file given.
-    void lookUpFirmware();
-
-    std::vector<std::string> programFolders_;
-    std::string firmwareFile_;
-    std::int16_t hexSizeLimit_;
+    FirmwareImage::Loader firmware_;
     DownloadResult result_;
     bool identified_ = false;
-    HexLines::FileText file_;
+    FirmwareImage::Image image_;
     std::optional<ResetDevice> reset_;
     std::optional<EraseCode> erase_;
     std::optional<DownloadCode> write_;
@@ -252,9 +228,9 @@ using BootSessions::ResetDevice;
 } // namespace Reset_Module
 
 namespace Download_Module {
-using BootSessions::CheckHexFile;
 using BootSessions::DownloadCode;
 using BootSessions::EraseCode;
+using HexFile::CheckHexFile;
 } // namespace Download_Module
 
 namespace Run_Module {

@@ -309,7 +309,8 @@ std::optional<HexWrites> writesOf(std::string_view line, std::uint64_t& base) {
     HexWrites writes;
     std::size_t done = 0;
     do {
-        const std::size_t n = std::min<std::size_t>(record.count - done, kMaxWriteBytes);
+        const std::size_t n =
+            std::min<std::size_t>(record.count - done, BootPackets::kMaxWriteBytes);
         writes.push_back({static_cast<std::uint16_t>(start + done),
                           std::vector<std::uint8_t>(record.data.begin() + long(done),
                                                     record.data.begin() + long(done + n))});

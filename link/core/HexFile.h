@@ -74,10 +74,6 @@ HexCheck checkHexFile(const std::vector<std::string>& lines, std::int16_t sizeLi
 std::optional<HexFault> CheckHexFile(std::string_view text, std::int16_t sizeLimit);
 std::optional<HexFault> CheckHexFile(const std::vector<std::string>& lines, std::int16_t sizeLimit);
 
-/// The most data bytes one bootloader write packet carries: its length byte
-/// counts the command, three address bytes and the data, and is one byte.
-inline constexpr std::size_t kMaxWriteBytes = BootPackets::kMaxWriteBytes;
-
 /// One write packet's address and data.
 struct HexRecord {
     std::uint16_t address = 0;
@@ -86,9 +82,9 @@ struct HexRecord {
 };
 
 /// The writes of one line: none for the end record, an address record or a
-/// start address record; one for a data record of up to 251 bytes, and for a
-/// longer one (up to 255) consecutive writes of at most 251 bytes at their
-/// addresses.
+/// start address record; one for a data record of up to
+/// BootPackets::kMaxWriteBytes (251) bytes, and for a longer one (up to 255)
+/// consecutive writes of at most that many bytes at their addresses.
 using HexWrites = std::vector<HexRecord>;
 
 /// What the download pass reads from a file.

@@ -14,6 +14,7 @@
 
 #include "link/core/BootPackets.h"
 #include "link/core/BootSessions.h"
+#include "link/core/FirmwareImage.h"
 #include "link/core/HexFile.h"
 #include "link/core/HexLines.h"
 
@@ -64,7 +65,8 @@ std::vector<std::string> downloadWith(std::string_view file, std::int16_t limit,
                         std::ios::binary | std::ios::trunc);
         f.write(file.data(), static_cast<std::streamsize>(file.size()));
     }
-    BootSessions::DownloadSession s(programFolder().string(), limit);
+    BootSessions::DownloadSession s(
+        FirmwareImage::loaderFor({{programFolder().string()}, {}}, limit));
     std::vector<std::string> writes;
     std::string answer;
     session::Millis now = 0;

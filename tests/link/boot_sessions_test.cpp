@@ -4,6 +4,7 @@
 // by one at the line's pace. Both ways must come to the same result.
 #include "link/core/BootPackets.h"
 #include "link/core/BootSessions.h"
+#include "link/core/FirmwareImage.h"
 #include "sigmadelta/core/SdClockDivider.h"
 
 #include <gtest/gtest.h>
@@ -246,8 +247,8 @@ TEST_P(DownloadSessionCase, EndsTheSameFedInBulkAndByteByByte) {
     ProgramFolder folder;
     if (!c.image.empty())
         folder.writeSarImage(c.image);
-    DownloadSession bulk(folder.path(), 8192);
-    DownloadSession bytewise(folder.path(), 8192);
+    DownloadSession bulk(FirmwareImage::loaderFor({{folder.path()}, {}}, 8192));
+    DownloadSession bytewise(FirmwareImage::loaderFor({{folder.path()}, {}}, 8192));
     const LineLog a = run(bulk, c.board, false);
     const LineLog b = run(bytewise, c.board, true);
     for (const auto* s : {&bulk, &bytewise}) {
@@ -309,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DownloadSessionResult, CarriesTheIdentificationAndTheCatalogueEntry) {
     ProgramFolder folder;
     folder.writeSarImage(kThreeRecords);
-    DownloadSession s(folder.path(), 8192);
+    DownloadSession s(FirmwareImage::loaderFor({{folder.path()}, {}}, 8192));
     run(s, goodBoard("C2"), true);
     ASSERT_TRUE(s.result().ok());
     EXPECT_TRUE(s.identified());
@@ -329,7 +330,7 @@ TEST(DownloadSessionResult, ARefusedRecordStillReadsTheFileToItsEnd) {
     ProgramFolder folder;
     folder.writeSarImage({record(0x0000, 1), record(0x0010, 2), ":00000001FF", record(0x0020, 3),
                           record(0x0030, 4), ":00000001FF"});
-    DownloadSession s(folder.path(), 8192);
+    DownloadSession s(FirmwareImage::loaderFor({{folder.path()}, {}}, 8192));
     const LineLog log = run(s, except(3, {"\x07"}), false);
     EXPECT_EQ(s.result().end, DownloadEnd::WriteFailed);
     ASSERT_NE(s.writing(), nullptr);
@@ -342,7 +343,7 @@ TEST(DownloadSessionResult, ARefusedRecordStillReadsTheFileToItsEnd) {
 // out, and the time the session took is the wire's, with no waiting of its own.
 TEST(DownloadSessionResult, AFullImageAtTheLinesPace) {
     const std::string folder = MOTH_BIN_DIR;
-    DownloadSession s(folder, 8192);
+    DownloadSession s(FirmwareImage::loaderFor({{folder}, {}}, 8192));
     const LineLog log = run(s, goodBoard("F1", true), true);
     ASSERT_TRUE(s.result().ok()) << BootSteps::causeText(s.result().step);
     std::size_t sent = 0;
@@ -379,7 +380,7 @@ TEST(DownloadSessionResult, TheSimulatorsImageGoesOnlyToTheSimulator) {
     ProgramFolder folder;
     folder.writeSarImage(image);
 
-    DownloadSession toChip(folder.path(), 8192);
+    DownloadSession toChip(FirmwareImage::loaderFor({{folder.path()}, {}}, 8192));
     const LineLog chip = run(toChip, goodBoard("C2"), false);
     EXPECT_EQ(toChip.result().end, DownloadEnd::SimulatorImage);
     EXPECT_EQ(chip.writes, std::vector<std::string>{std::string("\x21\x5A\x00\xA6", 4)});
@@ -392,13 +393,13 @@ TEST(DownloadSessionResult, TheSimulatorsImageGoesOnlyToTheSimulator) {
                   "SAR_MOTH.hex in its place; Download takes the first it finds in " +
                   shownPath(folder.path(), "ASM") + "."});
 
-    DownloadSession toSimulator(folder.path(), 8192);
+    DownloadSession toSimulator(FirmwareImage::loaderFor({{folder.path()}, {}}, 8192));
     const LineLog simulator = run(toSimulator, goodBoard("C2", true), false);
     EXPECT_TRUE(toSimulator.result().ok());
     EXPECT_EQ(simulator.writes.size(), 2u + 3u + 1u); // identify, erase, three records, run
 
     folder.writeSarImage(kThreeRecords);
-    DownloadSession untagged(folder.path(), 8192);
+    DownloadSession untagged(FirmwareImage::loaderFor({{folder.path()}, {}}, 8192));
     run(untagged, goodBoard("C2"), false);
     EXPECT_TRUE(untagged.result().ok());
 }
@@ -413,14 +414,14 @@ TEST(DownloadSessionResult, TheImageComesFromTheFirstFolderThatHasIt) {
     user.writeSarImage(kThreeRecords);
     // A folder that is not there at all is passed over too.
     const std::vector<std::string> folders = {beside.path() + "-none", beside.path(), user.path()};
-    DownloadSession found(folders, 8192);
+    DownloadSession found(FirmwareImage::loaderFor({folders, {}}, 8192));
     const LineLog log = run(found, goodBoard(), false);
     EXPECT_TRUE(found.result().ok());
-    EXPECT_EQ(found.result().firmwarePath, user.path() + "\\ASM\\SAR_MOTH.hex");
+    EXPECT_EQ(found.result().firmware.path, user.path() + "\\ASM\\SAR_MOTH.hex");
     EXPECT_EQ(log.writes.size(), 6u);
 
     std::filesystem::remove(std::filesystem::path(user.path()) / "ASM" / "SAR_MOTH.hex");
-    DownloadSession missing(folders, 8192);
+    DownloadSession missing(FirmwareImage::loaderFor({folders, {}}, 8192));
     run(missing, goodBoard(), false);
     EXPECT_EQ(missing.result().end, DownloadEnd::FileUnreadable);
     EXPECT_EQ(BootSessions::failureMessages(missing.result()),
@@ -444,7 +445,7 @@ TEST(DownloadSessionResult, ARecordLongerThanAPacketGoesInTwo) {
     line += hex2((256 - sum % 256) % 256);
     ProgramFolder folder;
     folder.writeSarImage({line, ":00000001FF"});
-    DownloadSession s(folder.path(), 8192);
+    DownloadSession s(FirmwareImage::loaderFor({{folder.path()}, {}}, 8192));
     const LineLog log = run(s, goodBoard(), true);
     ASSERT_TRUE(s.result().ok()) << BootSteps::causeText(s.result().step);
     ASSERT_EQ(log.writes.size(), 5u);
@@ -460,6 +461,55 @@ TEST(DownloadSessionResult, ARecordLongerThanAPacketGoesInTwo) {
     EXPECT_EQ(log.writes[3], bytes(BootPackets::writePacket(0x01FB, second)));
     EXPECT_EQ(s.writing()->linesDone(), 1);
     EXPECT_EQ(s.writing()->lineCount(), 2);
+}
+
+// The session is handed its image, it reads no file: the loader is asked
+// once, after the identification named a model and before anything goes to
+// the chip, and never for a chip that failed to identify or that the
+// catalogue lacks. What it hands over is what is written.
+TEST(DownloadSessionResult, TakesTheImageFromItsLoaderBetweenIdentifyAndErase) {
+    struct Asked {
+        std::string model;
+        std::size_t writesBefore;
+    };
+    std::vector<Asked> asked;
+    std::size_t writesSoFar = 0;
+    const auto loader = [&](const Catalogue::ModelEntry& entry) {
+        asked.push_back({entry.name, writesSoFar});
+        FirmwareImage::Image image;
+        image.status = HexLines::ReadStatus::Read;
+        image.code.assign(8192, 0xFF);
+        image.records = HexFile::downloadRecords(std::vector<std::string>{":03000000020060"
+                                                                          "9B",
+                                                                          ":00000001FF"});
+        return image;
+    };
+    const auto counting = [&](Board board) {
+        return [&writesSoFar, board](const std::string& request, int index) {
+            writesSoFar = std::size_t(index) + 1;
+            return board(request, index);
+        };
+    };
+
+    DownloadSession s(loader);
+    const LineLog log = run(s, counting(goodBoard("C2")), false);
+    EXPECT_TRUE(s.result().ok());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].model, "RKT70C2");
+    EXPECT_EQ(asked[0].writesBefore, 1u); // identify only
+    ASSERT_EQ(log.writes.size(), 4u);
+    // 07 0E, N = 7, 'W', 00, address 0000, 02 00 60, checksum 40.
+    EXPECT_EQ(log.writes[2], std::string("\x07\x0E\x07\x57\x00\x00\x00\x02\x00\x60\x40", 11));
+
+    for (const Board& board :
+         {Board([](const std::string&, int) { return Answer{}; }), goodBoard("Z9")}) {
+        asked.clear();
+        DownloadSession refused(loader);
+        const LineLog none = run(refused, counting(board), false);
+        EXPECT_TRUE(asked.empty());
+        EXPECT_EQ(none.writes.size(), 1u);
+        EXPECT_FALSE(refused.result().ok());
+    }
 }
 
 struct ReplyCase {

@@ -609,7 +609,7 @@ TEST_F(Download, ALineThatIsNoRecordIsRefusedAndNotSent) {
     attach(board);
     ASSERT_TRUE(moth().OpenCommPort());
     const std::string text = (lines.join("\r\n") + "\r\n").toStdString();
-    Download_Module::DownloadCode write(text);
+    Download_Module::DownloadCode write(HexFile::downloadRecords(text));
     bool ended = false;
     QObject::connect(&moth().Driver(), &SessionDriver::finished, [&] { ended = true; });
     ASSERT_TRUE(moth().Driver().start(write));
