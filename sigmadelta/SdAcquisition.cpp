@@ -150,6 +150,8 @@ struct ActiveRun {
 };
 
 std::unique_ptr<ActiveRun> active;
+// The run has ended and its analysis is still to be shown, from the event loop.
+bool analysisPending = false;
 
 // The passes since the last progress: the live charts and the run progress.
 void showPasses(ActiveRun& a) {
@@ -239,26 +241,37 @@ void finish() {
             {std::int32_t(s.index), s.primary, s.primary24, s.aux, s.primaryOff, s.auxOff});
     addLiveCharts(record, w);
 
-    Windows::show(Windows::Id::SD_MOTH_Analysis);
-    Windows::analysis(Windows::Id::SD_MOTH_Analysis).AnalyseData(record);
-    // Closed once the stop command has left, without holding the window.
-    port.closeWhenSent();
-
     // One message at most: a device that has gone says so, with the samples
     // that came before; otherwise what was lost or refused, if anything.
     const QString lost = MiscFunctions_Module::lostConnectionText();
-    const QString end =
+    QString end =
         lost.isEmpty()
             ? QString::fromStdString(sdRunEndText(result.tally, record.baud))
             : MiscFunctions_Module::acquisitionStoppedMessage(lost, int(result.tally.received));
-    if (!end.isEmpty())
-        MessageBox::show(end, "Warning");
+
+    // The end of the run in two steps from the event loop, so that the window thread returns to
+    // its events between them: the run's values and the analysis window, then its analysis
+    // (two histograms and replays of up to 2000 samples). The run counts as under way until
+    // the analysis is there.
+    Windows::show(Windows::Id::SD_MOTH_Analysis);
+    analysisPending = true;
+    QMetaObject::invokeMethod(
+        &Windows::MOTH().Driver(),
+        [record = std::move(record), end = std::move(end)] {
+            analysisPending = false;
+            Windows::analysis(Windows::Id::SD_MOTH_Analysis).AnalyseData(record);
+            // Closed once the stop command has left, without holding the window.
+            Windows::MOTH().MSComm1().closeWhenSent();
+            if (!end.isEmpty())
+                MessageBox::show(end, "Warning");
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
 
 bool running() {
-    return active != nullptr;
+    return active != nullptr || analysisPending;
 }
 
 SdRunSettings runSettingsOf(SdWindow& w) {
@@ -309,7 +322,7 @@ RunRecord runRecordOfResults(SdWindow& w) {
 void run(SdWindow& w) {
     using namespace MiscFunctions_Module;
     SessionDriver& driver = Windows::MOTH().Driver();
-    if (!active && driver.busy()) {
+    if (!active && !analysisPending && driver.busy()) {
         // A clock-divider command still waits for the bytes before it to
         // leave: the run follows once it is done.
         QObject::connect(
@@ -317,7 +330,7 @@ void run(SdWindow& w) {
             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
         return;
     }
-    if (active) {
+    if (active || analysisPending) {
         w.setRunning(false);
         return;
     }
