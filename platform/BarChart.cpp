@@ -117,6 +117,11 @@ void BarChart::rebuild() {
     // not, so making new sets at every change of the column count (every analysis whose spread
     // differs) grew the program without end. Missing sets go in as one list: appended one by
     // one, each costs the chart a new layout, some 2 ms apiece.
+    //
+    // The series leaves the chart while its sets change and comes back once: in the chart, every
+    // set taken or put in lays the chart out anew (some 16 ms for 50 columns, which held the
+    // window's events at the end of every run); out of it, one layout when it returns.
+    chart_->removeSeries(series_);
     for (int c = int(series_->count()) - 1; c >= columnCount_; --c)
         series_->take(sets_[std::size_t(c)]);
     QList<QBarSet*> missing;
@@ -126,6 +131,9 @@ void BarChart::rebuild() {
     }
     if (!missing.isEmpty())
         series_->append(missing);
+    chart_->addSeries(series_);
+    series_->attachAxis(categories_);
+    series_->attachAxis(valueAxis_);
     categories_->setCategories({rowLabel_});
     updateAxis();
 }
