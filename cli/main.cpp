@@ -121,6 +121,17 @@ void addRunOptions(QCommandLineParser& p) {
     p.addOption(quietOption("Show no progress."));
 }
 
+// The options of a run that take one value each (acquire and sweep): given twice is a usage
+// error, not a silent choice of one of them.
+bool givenOnce(const QCommandLineParser& p, QString& error) {
+    for (const char* name : {"model", "samples", "output", "board-divider"})
+        if (p.values(QString::fromLatin1(name)).size() > 1) {
+            error = QStringLiteral("--%1 is given more than once").arg(name);
+            return false;
+        }
+    return true;
+}
+
 // --board-divider for the model of the settings: 0 when not given.
 bool readBoardDivider(const QCommandLineParser& p, const AcquireSettings& settings, int& divider,
                       QString& error) {
@@ -214,11 +225,8 @@ std::map<QString, Subcommand> subcommands() {
             AcquireOptions o;
             if (!readPort(p, o.port, error))
                 return int(Usage);
-            for (const char* name : {"model", "samples", "output", "board-divider"})
-                if (p.values(QString::fromLatin1(name)).size() > 1) {
-                    error = QStringLiteral("--%1 is given more than once").arg(name);
-                    return int(Usage);
-                }
+            if (!givenOnce(p, error))
+                return int(Usage);
             if (!p.isSet(QStringLiteral("model")) || !p.isSet(QStringLiteral("samples"))) {
                 error = QStringLiteral("--model MODEL and --samples N are required");
                 return int(Usage);
@@ -272,11 +280,8 @@ std::map<QString, Subcommand> subcommands() {
             SweepOptions o;
             if (!readPort(p, o.port, error))
                 return int(Usage);
-            for (const char* name : {"model", "samples", "output", "board-divider"})
-                if (p.values(QString::fromLatin1(name)).size() > 1) {
-                    error = QStringLiteral("--%1 is given more than once").arg(name);
-                    return int(Usage);
-                }
+            if (!givenOnce(p, error))
+                return int(Usage);
             if (!p.isSet(QStringLiteral("model")) || !p.isSet(QStringLiteral("samples")) ||
                 p.value(QStringLiteral("output")).isEmpty()) {
                 error = QStringLiteral("--model MODEL, --samples N and --output FOLDER are "
