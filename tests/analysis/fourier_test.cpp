@@ -2,6 +2,7 @@
 // textbook sum for every length, powers of two and others alike.
 
 #include "analysis/core/Fourier.h"
+#include "support/core/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,8 @@ TEST_P(FourierLength, GivesTheBinsOfTheDirectSum) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, FourierLength,
-                         ::testing::Values(1, 2, 3, 5, 6, 8, 97, 100, 1000, 1024, 1999, 2000));
+                         ::testing::Values(1, 2, 3, 5, 6, 8, 97, 100, 1000, 1024, 1999, 2000),
+                         PrintedCaseName());
 
 // A cosine of exactly k periods in a run of 2000: half its amplitude times n
 // in bins k and n - k, and nothing elsewhere, on the chirp path of a length

@@ -3,6 +3,7 @@
 #include "analysis/core/RunSamples.h"
 #include "platform/BarChart.h"
 #include "platform/StripChart.h"
+#include "support/core/CaseName.h"
 
 #include <QBarCategoryAxis>
 #include <QChart>
@@ -89,7 +90,8 @@ TEST_P(SigmaDeltaChannel, FiftyCodesOneColumnEachInTheChannelColour) {
 INSTANTIATE_TEST_SUITE_P(Uses, SigmaDeltaChannel,
                          testing::Values(UseCase{"Primary", HistogramUse::SigmaDeltaPrimary, kRed},
                                          UseCase{"Auxiliary", HistogramUse::SigmaDeltaAuxiliary,
-                                                 kBlue}));
+                                                 kBlue}),
+                         PrintedCaseName());
 
 // A chart keeps its column count between analyses: a binned run after a run of five codes must
 // bring back all 50 columns, every one of them coloured, and a run without samples shows none.

@@ -1,4 +1,5 @@
 #include "analysis/core/SdNoiseFigures.h"
+#include "support/core/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -446,7 +447,8 @@ struct PeripheralCase {
 };
 
 void PrintTo(const PeripheralCase& c, std::ostream* os) {
-    *os << (c.on ? "on" : "off") << " pin index " << c.pinIndex;
+    *os << (c.on ? "on" : "off") << "_pin_"
+        << (c.pinIndex < 0 ? std::string("unchosen") : std::to_string(c.pinIndex));
 }
 
 class PeripheralTexts : public testing::TestWithParam<PeripheralCase> {};
@@ -476,7 +478,8 @@ INSTANTIATE_TEST_SUITE_P(
         // configuration message then chooses, and the sources at their second pin.
         PeripheralCase{true, -1, "Code 800 at pin12", "200uA at pin 4", "200uA at pin 3"},
         PeripheralCase{false, 0, "Disabled", "Disabled", "Disabled"},
-        PeripheralCase{false, 1, "Disabled", "Disabled", "Disabled"}));
+        PeripheralCase{false, 1, "Disabled", "Disabled", "Disabled"}),
+    PrintedCaseName());
 
 // ---------------------------------------------------------------------------------------------
 // Switched-off channels, runs without samples, spans without a finite figure
@@ -562,7 +565,9 @@ struct SpanCase {
 };
 
 void PrintTo(const SpanCase& c, std::ostream* os) {
-    *os << '"' << c.vrefText << '"';
+    *os << "vref_";
+    for (const char* t = c.vrefText; *t; ++t)
+        *os << (*t == '-' ? std::string("minus") : std::string(1, *t));
 }
 
 class SpanWithoutFiniteFigure : public testing::TestWithParam<SpanCase> {};
@@ -593,7 +598,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // A reference beyond any double: infinite volts, so the fields stay empty.
                     SpanCase{"1e400", "", "", ""},
                     // A negative reference gives negative volts, as the range list shows.
-                    SpanCase{"-2.5V", "-9.766", "-0.916", "-762.9"}));
+                    SpanCase{"-2.5V", "-9.766", "-0.916", "-762.9"}),
+    PrintedCaseName());
 
 TEST(DecimalSeparator, AppliesToEveryFractionalField) {
     SdRun run("RKT70D2");

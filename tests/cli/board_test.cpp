@@ -142,6 +142,10 @@ struct DownloadCase {
     const char* image;
 };
 
+void PrintTo(const DownloadCase& c, std::ostream* os) {
+    *os << c.model;
+}
+
 class MothCliDownload : public ::testing::TestWithParam<DownloadCase> {};
 
 TEST_P(MothCliDownload, SendsTheWindowsBytesForTheModelsImage) {

@@ -23,6 +23,10 @@ struct WriteCase {
     Bytes packet;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WritePacket : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(WritePacket, IsStartLengthWAddressDataChecksum) {
@@ -85,6 +89,10 @@ struct ReplyCase {
     std::string version;
     std::string catalogueName;
 };
+
+void PrintTo(const ReplyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class IdentifyReply : public testing::TestWithParam<ReplyCase> {};
 

@@ -521,6 +521,10 @@ struct ReplyCase {
     bool judgedAtOnce = false; // a reply of the right length that is no identification
 };
 
+void PrintTo(const ReplyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ResetDeviceReply : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(ResetDeviceReply, TakesExactlyTwentyFiveBytes) {

@@ -124,6 +124,10 @@ struct PrintableCase {
     std::string text;
 };
 
+void PrintTo(const PrintableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PrintableText : public testing::TestWithParam<PrintableCase> {};
 
 TEST_P(PrintableText, WritesEveryByteThatIsNoPrintableAsciiAsItsCode) {

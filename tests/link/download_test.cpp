@@ -169,6 +169,10 @@ struct ModelCase {
     QByteArray windowLoad;
 };
 
+void PrintTo(const ModelCase& c, std::ostream* os) {
+    *os << c.code;
+}
+
 class DownloadModel : public Download, public ::testing::WithParamInterface<ModelCase> {};
 
 TEST_P(DownloadModel, WritesTheImageOfTheChipAndOpensItsWindow) {
@@ -360,6 +364,10 @@ struct FailureCase {
     int packetsReceived;    // identify, erase, writes, run: how many went out
     int bytesReceived = -1; // fewer when the board hangs up in the middle of one
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DownloadFailure : public Download, public ::testing::WithParamInterface<FailureCase> {};
 

@@ -17,6 +17,10 @@ struct ImageCase {
     std::string tag;
 };
 
+void PrintTo(const ImageCase& c, std::ostream* os) {
+    *os << c.file;
+}
+
 const ImageCase kImages[] = {
     {"SAR_MOTH.hex", "MOTH SAR FIRMWARE"},
     {"SD_MOTH.hex", "MOTH SD FIRMWARE"},

@@ -70,6 +70,10 @@ struct SplitCase {
     Lines lines;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SplitLines : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitLines, GivesTheLinesALineReaderSees) {
@@ -595,6 +599,10 @@ struct CountCase {
     Lines lines;
     int lineCount;
 };
+
+void PrintTo(const CountCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DownloadLineCount : public testing::TestWithParam<CountCase> {};
 

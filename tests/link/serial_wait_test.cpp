@@ -69,6 +69,10 @@ struct ReplyCase {
     bool expected;
 };
 
+void PrintTo(const ReplyCase& c, std::ostream* os) {
+    *os << "a reply of " << c.replyLength << " bytes";
+}
+
 class IdentifyReplyLength : public SerialWait, public ::testing::WithParamInterface<ReplyCase> {};
 
 TEST_P(IdentifyReplyLength, OnlyExactlyTheAwaitedCountSucceeds) {

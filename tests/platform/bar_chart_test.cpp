@@ -1,5 +1,6 @@
 #include "platform/BarChart.h"
 #include "platform/CountAxis.h"
+#include "support/core/CaseName.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -39,6 +40,11 @@ struct ColumnCase {
     int requested;
     int shown;
 };
+
+void PrintTo(const ColumnCase& c, std::ostream* os) {
+    *os << (c.requested < 0 ? "minus" : "") << std::abs(c.requested) << "_asked_" << c.shown
+        << "_shown";
+}
 
 class BarChartColumns : public testing::TestWithParam<ColumnCase> {};
 
@@ -87,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, BarChartColumns,
                          testing::Values(ColumnCase{50, 50}, ColumnCase{5, 5}, ColumnCase{1, 1},
                                          ColumnCase{49, 49},
                                          // An empty run gives a count of 0 or below.
-                                         ColumnCase{0, 0}, ColumnCase{-3, 0}, ColumnCase{51, 50}));
+                                         ColumnCase{0, 0}, ColumnCase{-3, 0}, ColumnCase{51, 50}),
+                         PrintedCaseName());
 
 TEST(BarChart, StartsWithFiftyColumnsAndNoLegend) {
     BarChart chart;
@@ -177,7 +184,8 @@ TEST_P(BarChartTicks, FallOnWholeCounts) {
     EXPECT_GE(axis->max(), double(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, BarChartTicks, testing::Values(0, 1, 2, 3, 7, 500, 10000));
+INSTANTIATE_TEST_SUITE_P(Counts, BarChartTicks, testing::Values(0, 1, 2, 3, 7, 500, 10000),
+                         PrintedCaseName());
 
 bool isRoundStep(double step) {
     // 1, 2 or 5 times a power of ten, 1 at least.
@@ -193,6 +201,10 @@ struct PeakCase {
     double top;
     int ticks;
 };
+
+void PrintTo(const PeakCase& c, std::ostream* os) {
+    *os << "peak_" << c.peak;
+}
 
 class BarChartCountAxis : public testing::TestWithParam<PeakCase> {};
 
@@ -222,7 +234,8 @@ TEST_P(BarChartCountAxis, EndsOneRoundStepAboveThePeak) {
 
 INSTANTIATE_TEST_SUITE_P(Peaks, BarChartCountAxis,
                          testing::Values(PeakCase{1, 2, 3}, PeakCase{7, 8, 9}, PeakCase{50, 60, 7},
-                                         PeakCase{2332, 2500, 6}, PeakCase{10000, 12000, 7}));
+                                         PeakCase{2332, 2500, 6}, PeakCase{10000, 12000, 7}),
+                         PrintedCaseName());
 
 // Every peak a histogram can hold: round steps, the top within one step above the peak, four
 // to ten ticks once the peak is 2 or more (a peak of 1 has 0, 1 and 2).

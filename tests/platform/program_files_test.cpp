@@ -18,6 +18,10 @@ struct Layout {
     const char* expected;  // "bin", "share/moth" or "" (found nowhere)
 };
 
+void PrintTo(const Layout& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ProgramFilesLayout : public ::testing::TestWithParam<Layout> {};
 
 TEST_P(ProgramFilesLayout, TheExecutablesFolderComesFirstThenTheDataFolder) {

@@ -102,6 +102,10 @@ struct DriverCase {
     session::ReplyWait::State expected;
 };
 
+void PrintTo(const DriverCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SessionDriverTest : public ::testing::TestWithParam<DriverCase> {};
 
 TEST_P(SessionDriverTest, FeedsTheReplyAndLeavesTheTimerAtRest) {
@@ -243,6 +247,10 @@ struct HeldCase {
     std::vector<QByteArray> pieces; // sent 5 ms apart
     std::vector<std::string> feeds;
 };
+
+void PrintTo(const HeldCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HeldArrivals : public ::testing::TestWithParam<HeldCase> {};
 

@@ -1,5 +1,6 @@
 #include "platform/StripChart.h"
 #include "platform/StripEnvelope.h"
+#include "support/core/CaseName.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -50,6 +51,10 @@ struct EnvelopeCase {
     int points, span, width;
 };
 
+void PrintTo(const EnvelopeCase& c, std::ostream* os) {
+    *os << c.points << "_points_span_" << c.span << "_width_" << c.width;
+}
+
 class EnvelopeAgainstBruteForce : public testing::TestWithParam<EnvelopeCase> {};
 
 TEST_P(EnvelopeAgainstBruteForce, SameColumns) {
@@ -84,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EnvelopeCase{37, 100, 700},      // sparse and short of the span
                     EnvelopeCase{500, 200, 700},     // more points than the span
                     EnvelopeCase{2000, 2000, 3},     // very narrow chart
-                    EnvelopeCase{1, 1, 700}));       // a single point
+                    EnvelopeCase{1, 1, 700}),        // a single point
+    PrintedCaseName());
 
 TEST(StripEnvelope, KnownColumns) {
     // Ten points over five columns: two a column, in time order.
@@ -361,6 +367,10 @@ struct ProgressCase {
     bool boxOnTheRight;
 };
 
+void PrintTo(const ProgressCase& c, std::ostream* os) {
+    *os << c.points << "_of_" << c.perScreen << "_per_screen";
+}
+
 class StripChartProgress : public testing::TestWithParam<ProgressCase> {};
 
 // A run along the top edge, where the text stands: the text goes to the corner away from the
@@ -408,7 +418,8 @@ INSTANTIATE_TEST_SUITE_P(Fill, StripChartProgress,
                                          ProgressCase{2000, 2000, false},
                                          ProgressCase{100, 40, true},  // scrolling, not yet full
                                          ProgressCase{100, 300, false} // scrolling
-                                         ));
+                                         ),
+                         PrintedCaseName());
 
 TEST(StripChart, ClearTakesTheProgressTextAway) {
     StripChart chart;

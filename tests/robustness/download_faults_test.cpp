@@ -78,6 +78,10 @@ struct BoardCase {
     QString cause = {}; // the failed step's second line; any when empty
 };
 
+void PrintTo(const BoardCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // Replies of the three-record download: 1 identify, 2 erase, 3 to 5 the
 // writes, 6 the run. The program sends 4 + 5 + 3 x 24 + 8 bytes (identify
 // ends at byte 4, erase at 9, the writes at 33, 57 and 81, the run at 89);

@@ -410,6 +410,10 @@ struct ModelCase {
     bool pwm, ports0And2, dac; // groups the model has
 };
 
+void PrintTo(const ModelCase& c, std::ostream* os) {
+    *os << c.model;
+}
+
 const ModelCase kModels[] = {
     {"RKT70A1",
      kA1Channels,

@@ -21,6 +21,10 @@ struct EntryCase {
     bool fFamily;
 };
 
+void PrintTo(const EntryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CatalogueEntry : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(CatalogueEntry, HasKindFirmwareWindowAndFamily) {

@@ -41,6 +41,10 @@ struct WindowCase {
     const char* model; // nullptr: the main window
 };
 
+void PrintTo(const WindowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HelpMenu : public ProgramFixture, public ::testing::WithParamInterface<WindowCase> {
 protected:
     QMainWindow& window() {
@@ -337,6 +341,7 @@ TEST_P(SettingTips, EveryControlOfTheWindowHasATipAndItsLabelShowsTheSame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, SettingTips,
-                         ::testing::Values("RKT70A2", "RKT70C3", "RKT70E1", "RKT70F1"));
+                         ::testing::Values("RKT70A2", "RKT70C3", "RKT70E1", "RKT70F1"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace

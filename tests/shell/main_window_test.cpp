@@ -197,6 +197,10 @@ struct NextCase {
     bool fxx;
 };
 
+void PrintTo(const NextCase& c, std::ostream* os) {
+    *os << c.model << (c.typed ? " typed" : " chosen");
+}
+
 class NextTarget : public MainWindowTest, public ::testing::WithParamInterface<NextCase> {};
 
 TEST_P(NextTarget, OpensTheEvaluationWindowOfTheModel) {

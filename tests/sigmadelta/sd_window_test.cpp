@@ -410,6 +410,10 @@ struct LoadCase {
     bool samplingOptions, auxAndDac, pwm;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.model;
+}
+
 class SdWindowLoadTest : public SdWindowTest, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(SdWindowLoadTest, StartsUpForTheModel) {

@@ -39,6 +39,10 @@ struct HelpCase {
     QStringList args;
 };
 
+void PrintTo(const HelpCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HelpOption : public ::testing::TestWithParam<HelpCase> {};
 
 TEST_P(HelpOption, PrintsTheUsageAndTakesNothingForAFolderName) {
