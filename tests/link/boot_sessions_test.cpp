@@ -1,11 +1,12 @@
-// The bootloader's exchanges as sessions, on a fake line with a fake clock: a
-// board that answers each request as the simulator does (06, the identify
-// reply, 07, silence, garbage), the bytes of a reply fed in one piece or one
-// by one at the line's pace. Both ways must come to the same result.
+// The bootloader's exchanges as sessions, on the session bench: a board that
+// answers each request as the simulator does (06, the identify reply, 07,
+// silence, garbage), the bytes of a reply fed in one piece or one by one at the
+// line's pace. Both ways must come to the same result.
 #include "link/core/BootPackets.h"
 #include "link/core/BootSessions.h"
 #include "link/core/FirmwareImage.h"
 #include "sigmadelta/core/SdClockDivider.h"
+#include "support/core/SessionBench.h"
 
 #include <gtest/gtest.h>
 
@@ -75,94 +76,41 @@ struct LineLog {
     int discards = 0;
 };
 
-// Runs a session to its end on the fake line. Time passes as on the wire:
+// Runs a session to its end on the session bench. Time passes as on the wire:
 // each write takes its bytes' time, then the board's delay, then its reply's
-// bytes one character time each.
+// bytes one character time each. The board answers only its latest request: a
+// discard or the next write calls off what it had still to send.
 LineLog run(session::Session& s, const Board& board, bool byteByByte) {
     LineLog log;
-    std::int64_t nowUs = 0;
-    auto ms = [&] { return Millis(nowUs / 1000); };
-    struct Pending {
-        std::string bytes;
-        std::int64_t firstAtUs;
-        bool hangUp;
-        bool burst;
-    };
-    std::optional<Pending> pending;
-    bool open = true;
-    s.start(0);
-    for (int guard = 0; guard < 100000 && !s.finished(); ++guard) {
-        for (const Request& r : s.takeRequests()) {
-            log.requests.push_back(r);
-            switch (r.kind) {
-            case Request::Kind::DiscardInput:
-                ++log.discards;
-                pending.reset();
-                break;
-            case Request::Kind::Write: {
-                log.writes.push_back(r.bytes);
-                nowUs += std::int64_t(r.bytes.size()) * kCharUs;
-                const Answer a = board(r.bytes, int(log.writes.size()) - 1);
-                if (a.refuseWrite) {
-                    pending.reset();
-                    s.writeRefused("", ms());
-                    break;
-                }
-                pending = Pending{a.bytes, nowUs + a.delayMs * 1000, a.hangUp, a.burst};
-                break;
-            }
-            case Request::Kind::Settings:
-                break;
-            case Request::Kind::Close:
-                open = false;
-                break;
-            }
-        }
-        if (s.finished())
-            break;
-        const std::optional<Millis> wake = s.wakeAt();
-        if (pending && open) {
-            const std::int64_t lastUs =
-                pending->firstAtUs + std::int64_t(pending->bytes.size()) * kCharUs;
-            const bool oneByOne = byteByByte && !pending->burst;
-            if (wake && *wake * 1000 <= (oneByOne ? pending->firstAtUs + kCharUs : lastUs)) {
-                nowUs = std::max(nowUs, *wake * 1000);
-                s.tick(ms());
-                continue;
-            }
-            if (pending->hangUp) {
-                nowUs = std::max(nowUs, pending->firstAtUs);
-                pending.reset();
-                open = false;
-                s.lost("Input/output error", ms());
-                continue;
-            }
-            if (pending->bytes.empty()) {
-                pending.reset();
-                continue;
-            }
-            if (byteByByte && !pending->burst) {
-                nowUs = std::max(nowUs, pending->firstAtUs + kCharUs);
-                const std::string one = pending->bytes.substr(0, 1);
-                pending->bytes.erase(0, 1);
-                pending->firstAtUs += kCharUs;
-                s.feed(one, ms());
-            } else {
-                nowUs = std::max(nowUs, lastUs);
-                const std::string all = std::move(pending->bytes);
-                pending.reset();
-                s.feed(all, ms());
-            }
-            continue;
-        }
-        if (!wake)
-            break; // waits for nothing: it would wait for ever
-        nowUs = std::max(nowUs, *wake * 1000);
-        s.tick(ms());
-    }
-    for (const Request& r : s.takeRequests())
+    SessionBench bench(s);
+    bench.onRequest = [&](const Request& r) {
         log.requests.push_back(r);
-    log.endedAt = ms();
+        if (r.kind == Request::Kind::DiscardInput) {
+            ++log.discards;
+            bench.dropScheduled();
+        }
+        if (r.kind != Request::Kind::Write)
+            return;
+        log.writes.push_back(r.bytes);
+        bench.pass(std::int64_t(r.bytes.size()) * kCharUs);
+        const Answer a = board(r.bytes, int(log.writes.size()) - 1);
+        bench.dropScheduled();
+        if (a.refuseWrite) {
+            s.writeRefused("", bench.now());
+            return;
+        }
+        const SessionBench::Micros firstUs = bench.nowUs() + a.delayMs * 1000;
+        if (a.hangUp) {
+            bench.loseAt(firstUs, "Input/output error");
+        } else if (byteByByte && !a.burst) {
+            for (std::size_t k = 0; k < a.bytes.size(); ++k)
+                bench.arrive(firstUs + std::int64_t(k + 1) * kCharUs, a.bytes.substr(k, 1));
+        } else if (!a.bytes.empty()) {
+            bench.arrive(firstUs + std::int64_t(a.bytes.size()) * kCharUs, a.bytes);
+        }
+    };
+    bench.play(100000);
+    log.endedAt = bench.now();
     return log;
 }
 

@@ -1,12 +1,12 @@
 // The SAR run as a session, fed by a firmware of the test on a clock of the test: every run is
 // played with the board's answers handed over whole and byte by byte, and must end the same.
 #include "sar/run/SarRunSession.h"
+#include "support/core/SessionBench.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,11 +47,11 @@ struct Answer {
 
 enum class Delivery { Whole, ByteByByte };
 
-// A firmware and a line: block requests are answered from the script (a good block when it has
-// no entry). The firmware has one UART: an answer leaves once the one before it is out. Its
-// bytes arrive whole (each piece between pauses at once), or one per 0.2 ms as at 57600 baud
-// (five bytes each millisecond). A discard drops what has arrived by then; what is still on the
-// line comes later.
+// A firmware on the session bench: block requests are answered from the script (a good block
+// when it has no entry). The firmware has one UART: an answer leaves once the one before it is
+// out. Its bytes arrive whole (each piece between pauses at once), or one per 0.2 ms as at
+// 57600 baud (five bytes each millisecond). A discard drops what has arrived by then; what is
+// still on the line comes later.
 class Bench {
 public:
     Bench(long long samplesAsked, Delivery delivery) : delivery_(delivery) {
@@ -73,40 +73,30 @@ public:
 
     const SarRunOutcome& play() {
         SarRunSession& s = *session_;
-        s.start(now_);
-        carryOut();
-        if (!staleInPause.empty())
-            send(Answer{staleInPause, 30}, now_);
-        for (int steps = 0; !s.finished(); ++steps) {
-            if (steps > 400000) {
-                ADD_FAILURE() << "the session never ended";
-                break;
-            }
-            std::optional<Millis> next = s.wakeAt();
-            if (!arrivals_.empty() && (!next || arrivals_.front().at <= *next))
-                next = arrivals_.front().at;
-            if (stopAt && (!next || *stopAt <= *next))
-                next = *stopAt;
-            if (!next) {
-                ADD_FAILURE() << "the session waits for nothing";
-                break;
-            }
-            now_ = std::max(now_, *next);
-            if (stopAt && *stopAt <= now_) {
-                stopAt.reset();
-                s.requestStop();
-            } else if (!arrivals_.empty() && arrivals_.front().at <= now_) {
-                const Arrival a = arrivals_.front();
-                arrivals_.pop_front();
-                if (a.lost)
-                    s.lost("device error", now_);
-                else
-                    s.feed(a.bytes, now_);
+        SessionBench bench(s, 1000);
+        line_ = &bench;
+        bench.afterStep = [&] {
+            for (const SarRunPoint& p : s.takePoints())
+                pointIndices.push_back(p.index);
+        };
+        bench.onRequest = [&](const Request& r) {
+            if (r.kind == Request::Kind::DiscardInput) {
+                line += '|';
+            } else if (r.kind == Request::Kind::Write) {
+                line += r.bytes.size() == kSarConfigLength ? std::string("C") : r.bytes;
+                if (r.bytes == "R")
+                    answer(++blocks_);
             } else {
-                s.tick(now_);
+                ADD_FAILURE() << "the run asked for a port change";
             }
-            carryOut();
-        }
+        };
+        if (stopAt)
+            bench.stopAt(SessionBench::usOf(*stopAt));
+        if (!staleInPause.empty())
+            send(Answer{staleInPause, 30}, bench.now());
+        if (!bench.play(400000))
+            ADD_FAILURE() << "the session never ended";
+        line_ = nullptr;
         return s.outcome();
     }
 
@@ -116,34 +106,11 @@ public:
     std::vector<int> pointIndices;
 
 private:
-    struct Arrival {
-        Millis at;
-        std::string bytes;
-        bool lost = false;
-    };
-
-    void carryOut() {
-        for (const SarRunPoint& p : session_->takePoints())
-            pointIndices.push_back(p.index);
-        for (const Request& r : session_->takeRequests()) {
-            if (r.kind == Request::Kind::DiscardInput) {
-                line += '|';
-                std::erase_if(arrivals_, [&](const Arrival& a) { return !a.lost && a.at <= now_; });
-            } else if (r.kind == Request::Kind::Write) {
-                line += r.bytes.size() == kSarConfigLength ? std::string("C") : r.bytes;
-                if (r.bytes == "R")
-                    answer(++blocks_);
-            } else {
-                ADD_FAILURE() << "the run asked for a port change";
-            }
-        }
-    }
-
     void answer(int block) {
-        requestTimes.push_back(now_);
+        requestTimes.push_back(line_->now());
         if (onRequest)
             onRequest(block, *session_);
-        send(script(block), now_);
+        send(script(block), line_->now());
     }
 
     void send(const Answer& a, Millis from) {
@@ -157,28 +124,24 @@ private:
             const std::string piece = a.bytes.substr(i, pieceEnd - i);
             if (delivery_ == Delivery::Whole) {
                 if (!piece.empty())
-                    arrivals_.push_back({t, piece});
-                t += Millis(piece.size() / 5);
+                    line_->arrive(SessionBench::usOf(t), piece);
             } else {
                 for (std::size_t k = 0; k < piece.size(); ++k)
-                    arrivals_.push_back({t + Millis(k / 5), piece.substr(k, 1)});
-                t += Millis(piece.size() / 5);
+                    line_->arrive(SessionBench::usOf(t + Millis(k / 5)), piece.substr(k, 1));
             }
+            t += Millis(piece.size() / 5);
             i = pieceEnd;
             if (pause < a.pauses.size() && i == a.pauses[pause].first)
                 t += a.pauses[pause++].second;
         }
         busyUntil_ = t;
         if (a.loseDeviceAfter)
-            arrivals_.push_back({t + 1, {}, true});
-        std::stable_sort(arrivals_.begin(), arrivals_.end(),
-                         [](const Arrival& x, const Arrival& y) { return x.at < y.at; });
+            line_->loseAt(SessionBench::usOf(t + 1), "device error");
     }
 
     Delivery delivery_;
     std::optional<SarRunSession> session_;
-    std::deque<Arrival> arrivals_;
-    Millis now_ = 1000;
+    SessionBench* line_ = nullptr;
     Millis busyUntil_ = 0;
     int blocks_ = 0;
 };
@@ -201,6 +164,10 @@ struct Case {
     std::string line; // C config, R block request, S stop, | discard
     std::string message;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 Played play(const Case& c, Delivery d) {
     Bench b(c.samplesAsked, d);

@@ -2,6 +2,7 @@
 // every script is played with its bytes in the pieces given and once more one
 // byte at a time, and both must end with the same run.
 #include "sigmadelta/core/SdRunSession.h"
+#include "support/core/SessionBench.h"
 
 #include <gtest/gtest.h>
 
@@ -63,50 +64,40 @@ SdRunSetup setup(long long samples, const char* model = "RKT70E1", bool primary 
     return s;
 }
 
+// Plays the events on the session bench, each piece of bytes whole or one byte at a time at
+// its moment.
 Played play(const SdRunSetup& su, const std::vector<Event>& events, bool byteByByte) {
     SdRunSession s(su);
     Played out;
-    auto collect = [&](Millis now) {
-        for (Request& r : s.takeRequests()) {
-            if (r.kind == Kind::Write && r.bytes == "R")
-                out.runCommandAt = now;
-            out.requests.push_back(std::move(r));
-        }
+    SessionBench bench(s);
+    bench.onRequest = [&](const Request& r) {
+        if (r.kind == Kind::Write && r.bytes == "R")
+            out.runCommandAt = bench.now();
+        out.requests.push_back(r);
+    };
+    bench.afterStep = [&] {
         for (const SdRunPass& p : s.takePasses())
             out.outcomes.push_back(p.outcome);
     };
-    s.start(0);
-    collect(0);
-    auto runTimeUntil = [&](Millis t) {
-        while (!s.finished() && s.wakeAt() && *s.wakeAt() <= t) {
-            const Millis now = *s.wakeAt();
-            s.tick(now);
-            collect(now);
-        }
-    };
     for (const Event& e : events) {
-        runTimeUntil(e.at);
-        if (s.finished())
-            break;
+        const SessionBench::Micros at = SessionBench::usOf(e.at);
         switch (e.what) {
         case Event::What::Bytes:
             if (byteByByte)
                 for (char c : e.bytes)
-                    s.feed(std::string_view(&c, 1), e.at);
+                    bench.arrive(at, std::string(1, c));
             else
-                s.feed(e.bytes, e.at);
+                bench.arrive(at, e.bytes);
             break;
         case Event::What::Stop:
-            s.requestStop();
+            bench.stopAt(at);
             break;
         case Event::What::Lost:
-            s.lost(e.bytes, e.at);
+            bench.loseAt(at, e.bytes);
             break;
         }
-        collect(e.at);
     }
-    runTimeUntil(1'000'000);
-    EXPECT_TRUE(s.finished());
+    EXPECT_TRUE(bench.play());
     EXPECT_FALSE(s.wakeAt());
     out.result = s.result();
     return out;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -73,7 +74,7 @@ public:
                 session_.tick(now());
             } else if (!events_.empty()) {
                 const Event e = std::move(events_.front());
-                events_.erase(events_.begin());
+                events_.pop_front();
                 nowUs_ = std::max(nowUs_, e.atUs);
                 arrivedToUs_ = nowUs_;
                 switch (e.what) {
@@ -141,6 +142,6 @@ private:
     Micros nowUs_;
     // Bytes due up to this moment have reached the program.
     Micros arrivedToUs_ = -1;
-    std::vector<Event> events_;
+    std::deque<Event> events_;
     bool closed_ = false;
 };
