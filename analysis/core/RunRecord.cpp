@@ -1,9 +1,9 @@
 #include "analysis/core/RunRecord.h"
 
 #include "analysis/core/SdNoiseFigures.h"
-#include "shell/core/Catalogue.h"
+#include "base/core/Catalogue.h"
+#include "base/core/NumberText.h"
 #include "sigmadelta/core/SdModels.h"
-#include "shell/core/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "cli/core/AcquireSettings.h"
 
-#include "sar/core/RegisterValidators.h"
+#include "base/core/Catalogue.h"
+#include "base/core/NumberText.h"
+#include "evaluation/core/RegisterValidators.h"
 #include "sar/core/SarDesignItems.h"
 #include "sar/core/SarModels.h"
-#include "shell/core/Catalogue.h"
-#include "shell/core/NumberText.h"
 #include "sigmadelta/core/SdClockDivider.h"
 #include "sigmadelta/core/SdDesignItems.h"
 #include "sigmadelta/core/SdFilter.h"
