@@ -10,8 +10,7 @@
 /// gtest name may not hold (anything but letters, digits and '_') becomes '_'.
 /// Pass it as the fourth argument of INSTANTIATE_TEST_SUITE_P.
 struct PrintedCaseName {
-    template <class Param>
-    std::string operator()(const testing::TestParamInfo<Param>& info) const {
+    template <class Param> std::string operator()(const testing::TestParamInfo<Param>& info) const {
         std::string name = testing::PrintToString(info.param);
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c)))

@@ -31,8 +31,8 @@ public:
     /// Called with each request the session asks, in order, once the bench has
     /// carried it out: a discard has dropped the bytes that had arrived by then
     /// and were not fed (after a tick at T, bytes due at T have not arrived yet;
-    /// after a feed at T they have), a close has ended every arrival. The board answers a
-    /// write from here with arrive(), loseAt() and pass().
+    /// after a feed at T they have), a close has ended every arrival. The board
+    /// answers a write from here with arrive(), loseAt() and pass().
     std::function<void(const session::Request&)> onRequest;
     /// Called after the start and after every feed, tick, loss and Stop, before
     /// the requests are carried out (to take a session's passes or points).
@@ -46,7 +46,9 @@ public:
     /// `bytes` reach the program at `atUs`, fed in one piece.
     void arrive(Micros atUs, std::string bytes) { schedule({atUs, What::Bytes, std::move(bytes)}); }
     /// The device goes away at `atUs` (`reason` in the system's words).
-    void loseAt(Micros atUs, std::string reason) { schedule({atUs, What::Lost, std::move(reason)}); }
+    void loseAt(Micros atUs, std::string reason) {
+        schedule({atUs, What::Lost, std::move(reason)});
+    }
     /// The user clicks Stop at `atUs`.
     void stopAt(Micros atUs) { schedule({atUs, What::Stop, {}}); }
     /// Forgets every byte and loss still to come (the board's answer is called
@@ -73,7 +75,7 @@ public:
                 arrivedToUs_ = nowUs_ - 1;
                 session_.tick(now());
             } else if (!events_.empty()) {
-                const Event e = std::move(events_.front());
+                Event e = std::move(events_.front());
                 events_.pop_front();
                 nowUs_ = std::max(nowUs_, e.atUs);
                 arrivedToUs_ = nowUs_;
