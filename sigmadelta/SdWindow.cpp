@@ -152,7 +152,7 @@ const Control kControls[] = {
 
     // Filter word and sample count beside the sampling group.
     {Kind::Label, "SFLabel", "", "SF (Hex)", 5190, 2400, 1350, 285, None, "SF"},
-    {Kind::EditList, "SF", "", "", 6600, 2385, 1200, 315, None, nullptr, {"0D", "45", "FF"}},
+    {Kind::EditList, "SF", "", "", 6600, 2385, 1200, 315, None, nullptr, designItems(kSfItems)},
     {Kind::Label, "NumSamplesLabel", "", "Num of Samples", 5190, 2820, 1350, 285, None,
      "NumSamples"},
     {Kind::EditList, "NumSamples", "", "", 6600, 2805, 1200, 315, None, nullptr,
@@ -169,7 +169,7 @@ const Control kControls[] = {
     {Kind::Frame, "Frame3", "DigitalFrame", "UART Config", 120, 420, 2430, 2700},
     {Kind::Label, "CDBitsLabel", "Frame3", "CD = ", 120, 300, 1050, 285, None, "CDBits"},
     {Kind::List, "CDBits", "Frame3", "", 1200, 300, 900, 315, None, nullptr,
-     {kCdBitsItems[0], kCdBitsItems[1], kCdBitsItems[2], kCdBitsItems[3]}},
+     designItems(kCdBitsItems)},
     {Kind::Label, "PLLCONSFRLabel", "Frame3", "PLLCON", 120, 690, 1050, 285, None, "PLLCONSFR"},
     {Kind::RegShow, "PLLCONSFR", "Frame3", "", 1200, 690, 900, 315},
     {Kind::Label, "SCONSFRLabel", "Frame3", "SCON", 120, 1080, 1050, 285, None, "SCONSFR"},
@@ -330,14 +330,6 @@ QStringList qsList(const std::vector<std::string>& items) {
     return out;
 }
 
-// The list index of a clock divider in CDBits.
-int cdBitsIndexOf(int clockDivider) {
-    for (int i = 0; i < int(kCdBitsItems.size()); ++i)
-        if (clockDividerOfItem(i) == clockDivider)
-            return i;
-    return 0;
-}
-
 } // namespace
 
 SdWindow::SdWindow() {
@@ -492,8 +484,8 @@ void SdWindow::Form_Load() {
         if (replaced.empty())
             box.setListIndex(index);
     };
-    // The speed of the evaluation firmware; the port opens at each exchange.
-    Windows::MOTH().MSComm1().setSettings("57600,N,8,1");
+    // The speed of the evaluation firmware, which starts at CD 0; the port opens at each exchange.
+    Windows::MOTH().MSComm1().setSettings(QString::fromLatin1(serialSettingsOf(0).c_str()));
     global::PrimaryRangeIndex = int16_t(start.primaryRange);
     enableAll(samplingOptions_, false);
     global::SDWindowLoading = true;
@@ -566,7 +558,9 @@ void SdWindow::Form_Load() {
         enableAll(pwmGroup_, false);
     if (model.startClockDivider != 0) {
         field("PLLCONSFR").setText(qs(pllconText(model.startClockDivider)));
-        CDBits_->setListIndex(cdBitsIndexOf(model.startClockDivider));
+        // The model table holds only dividers of the list; one it lacked would leave CD 0.
+        if (const std::optional<int> item = cdBitsIndexOf(model.startClockDivider))
+            CDBits_->setListIndex(*item);
         global::ClockDivider = int16_t(clockDividerOfItem(CDBits_->ListIndex()).value_or(0));
     }
 
@@ -714,7 +708,8 @@ void SdWindow::CDBits_Click() {
     if (!dividerCommand_ && !MiscFunctions_Module::OpenPort()) {
         // Nothing reached the board, so it keeps its divider and its speed:
         // the list, PLLCON and the settings stay with the old divider.
-        CDBits_->showItem(cdBitsIndexOf(old));
+        // ClockDivider only ever holds a divider of the list: none shows no item.
+        CDBits_->showItem(cdBitsIndexOf(old).value_or(-1));
         field("PLLCONSFR").setText(qs(pllconText(old)));
         global::SDSerialSettings = serialSettingsOf(old);
         // The start-up may try twice (CD 0, then CD 3); one warning is enough.
