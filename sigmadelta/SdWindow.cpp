@@ -13,6 +13,7 @@
 #include "platform/SessionDriver.h"
 #include "platform/StripChart.h"
 #include "platform/Twips.h"
+#include "sar/DigitalRegisterTexts.h"
 #include "sar/RegisterField.h"
 #include "sar/RegisterTips.h"
 #include "sar/WindowDesign.h"
@@ -473,6 +474,12 @@ void SdWindow::Form_Load() {
     loading_ = true;
     warnedWhileLoading_ = false;
     setWindowTitle(qs("MOTH - " + global::ModelName));
+    // The model's controls as described, each with its widget, for the reactions below.
+    description_ = sdSettingDescriptions(global::ModelName);
+    describedControls_.clear();
+    for (const auto& d : description_)
+        describedControls_.push_back(findChild<QWidget*>(qs(d.name)));
+    sfEntry_ = 1;
     // What this model has and starts with; the settings are those a Run
     // right after the start-up sends.
     const SdModel& model = sdModel(global::ModelName);
@@ -564,6 +571,8 @@ void SdWindow::Form_Load() {
         global::ClockDivider = int16_t(clockDividerOfItem(CDBits_->ListIndex()).value_or(0));
     }
 
+    enableFromDescription();
+
     layOutCharts(false);
     bufCfgCBox_->setListIndex(start.bufferConfig);
     DigitalFrame_->setHeight(screenPixels(kDigitalCollapsed));
@@ -589,14 +598,15 @@ void SdWindow::layOutCharts(bool auxOn) {
 }
 
 void SdWindow::PrimaryADCButton_Click() {
-    const bool on = PrimaryADCButton_->isChecked();
-    for (QWidget* w : {PrimaryMode_, PrimaryReference_, PrimaryInputChannel_, PrimaryInputRange_})
-        w->setEnabled(on);
+    // The primary ADC's four settings follow its switch.
+    enableFromDescription();
 }
 
 void SdWindow::AuxillaryADCButton_Click() {
     const bool on = AuxillaryADCButton_->isChecked();
-    enableAll(auxSettings_, on);
+    // The range shown goes with the auxiliary ADC's settings.
+    AuxInputRange_->setEnabled(on);
+    enableFromDescription();
     layOutCharts(on);
 }
 
@@ -634,18 +644,54 @@ void SdWindow::VrefTextbox_Change() {
 }
 
 void SdWindow::IEXC1Button_Click() {
-    IEXC1Pin_->setEnabled(IEXC1Button_->isChecked());
+    // A current source's pin, and the DAC's pin, range and data, follow their switches.
+    enableFromDescription();
 }
 
 void SdWindow::IEXC2Button_Click() {
-    IEXC2Pin_->setEnabled(IEXC2Button_->isChecked());
+    enableFromDescription();
 }
 
 void SdWindow::DACButton_Click() {
-    const bool on = DACButton_->isChecked();
-    DACPin_->setEnabled(on);
-    DACRange_->setEnabled(on);
-    DACData_->setEnabled(on);
+    enableFromDescription();
+}
+
+SdWindowSettings SdWindow::settings() {
+    SdWindowSettings w;
+    SdSettings& s = w.sd;
+    s.primaryOn = PrimaryADCButton_->isChecked();
+    s.primaryMode = std::max(0, PrimaryMode_->ListIndex());
+    s.primaryReference = std::max(0, PrimaryReference_->ListIndex());
+    s.primaryChannel = std::max(0, PrimaryInputChannel_->ListIndex());
+    s.primaryRange = std::max(0, PrimaryInputRange_->ListIndex());
+    s.auxOn = AuxillaryADCButton_->isChecked();
+    s.auxMode = std::max(0, AuxMode_->ListIndex());
+    s.auxReference = std::max(0, AuxReference_->ListIndex());
+    s.auxChannel = std::max(0, AuxInputChannel_->ListIndex());
+    s.chopDisabled = chopEnChkBox_->isChecked();
+    s.notchEnabled = notchEnChkBox_->isChecked();
+    s.bufferConfig = std::max(0, bufCfgCBox_->ListIndex());
+    s.sf = SF_->Text().toStdString();
+    s.iexc1On = IEXC1Button_->isChecked();
+    s.iexc2On = IEXC2Button_->isChecked();
+    s.iexc1Pin = std::max(0, IEXC1Pin_->ListIndex());
+    s.iexc2Pin = std::max(0, IEXC2Pin_->ListIndex());
+    s.dacOn = DACButton_->isChecked();
+    s.dacRange = std::max(0, DACRange_->ListIndex());
+    s.dacPin = std::max(0, DACPin_->ListIndex());
+    s.dacData = DACData_->text().toStdString();
+    readDigitalRegisterTexts(s.digital, *this);
+    w.vref = VrefTextbox_->text().toStdString();
+    w.clockDivider = clockDividerOfItem(CDBits_->ListIndex());
+    w.sfEntry = sfEntry_;
+    return w;
+}
+
+void SdWindow::enableFromDescription() {
+    const SdWindowSettings s = settings();
+    for (std::size_t i = 0; i < description_.size(); ++i)
+        if (description_[i].disabled && describedControls_[i])
+            describedControls_[i]->setEnabled(description_[i].enabledFor(s));
 }
 
 void SdWindow::UpdatePrimaryRange() {
@@ -682,12 +728,16 @@ void SdWindow::showUpdateRate() {
 
 void SdWindow::SF_Click() {
     showUpdateRate();
-    notchEnChkBox_->setEnabled(notchEnabledForFilterEntry(SF_->ListIndex()));
+    // The notch box follows the entry picked (a word typed leaves it as it is).
+    sfEntry_ = SF_->ListIndex();
+    enableFromDescription();
 }
 
 void SdWindow::SF_LostFocus() {
     const QString text = SF_->Text();
-    const QString corrected = qs(correctedFilterWord(text.toStdString()));
+    const SettingDescription<SdWindowSettings>* sf = findSetting(description_, "SF");
+    const QString corrected =
+        sf ? qs(sf->correct(text.toStdString())) : qs(correctedFilterWord(text.toStdString()));
     if (corrected != text)
         SF_->setText(corrected);
     showUpdateRate();

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "sigmadelta/core/SdClockDivider.h"
+#include "sigmadelta/core/SdSettingsDescription.h"
 
 #include <deque>
 #include <memory>
@@ -101,6 +102,9 @@ public:
     QLabel& AuxGraphMidLabel() { return *AuxGraphMidLabel_; }
     QLabel& AuxGraphMinLabel() { return *AuxGraphMinLabel_; }
 
+    /// The settings as the controls hold them.
+    SdWindowSettings settings();
+
     /// Writes the three labels beside Graph, or beside AuxGraph.
     void setScaleLabels(const ScaleLabelTexts& texts);
     void setAuxScaleLabels(const ScaleLabelTexts& texts);
@@ -153,6 +157,9 @@ private:
 
     void buildControls();
     void connectHandlers();
+    /// Enables each settable control as the model's settings description says for the
+    /// settings the controls hold.
+    void enableFromDescription();
     static void enableAll(const std::vector<QWidget*>& controls, bool enabled);
     void showUpdateRate();
     void replaceItems(ComboBox& box, const QStringList& items, int index);
@@ -201,6 +208,11 @@ private:
     QLabel* AuxGraphMinLabel_ = nullptr;
 
     QHash<QString, RegisterField*> fields_;
+    // The settable controls of the current model, described, with the control of each.
+    std::vector<SettingDescription<SdWindowSettings>> description_;
+    std::vector<QWidget*> describedControls_;
+    // The SF entry last picked: the notch box follows it, not a typed word.
+    int sfEntry_ = 1;
     // Controls switched on and off together (their labels with them).
     std::vector<QWidget*> samplingOptions_; // chop, notch, buffer and their labels
     std::vector<QWidget*> auxSettings_;     // the auxiliary ADC's four settings
