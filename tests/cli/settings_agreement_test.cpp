@@ -12,13 +12,19 @@
 #include "sigmadelta/core/SdSettingsDescription.h"
 #include "support/ProgramFixture.h"
 #include "support/UserPick.h"
+#include "support/WaitUntil.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -29,13 +35,22 @@ struct Described {
     SettingKind kind;
     bool ruled;
     std::vector<std::string> enabledBy;
+    std::size_t maxDigits;
+    std::function<std::string(std::string_view)> correct;
 };
 
-template <class State> std::vector<Described> described(const std::vector<SettingDescription<State>>& list) {
+template <class State>
+std::vector<Described> described(const std::vector<SettingDescription<State>>& list) {
     std::vector<Described> out;
     for (const auto& d : list)
-        out.push_back({d.name, d.kind, bool(d.disabled), d.enabledBy});
+        out.push_back({d.name, d.kind, bool(d.disabled), d.enabledBy, d.maxDigits, d.correct});
     return out;
+}
+
+std::vector<Described> describedFor(const std::string& model) {
+    return Catalogue::lookup(model)->kind == Catalogue::ConverterKind::SAR
+               ? described(sarSettingDescriptions(model))
+               : described(sdSettingDescriptions(model));
 }
 
 // A value every control of its kind takes, so that a refusal is the enable rule's.
@@ -129,8 +144,7 @@ TEST_P(SettingsAgreement, WindowEnablesWhatMothCliAccepts) {
     const bool sar = Catalogue::lookup(model)->kind == Catalogue::ConverterKind::SAR;
     Catalogue::setCurrentModel(model);
     QWidget& window = Windows::get(sar ? Windows::Id::SAR_MOTH : Windows::Id::SD_MOTH);
-    const std::vector<Described> controls =
-        sar ? described(sarSettingDescriptions(model)) : described(sdSettingDescriptions(model));
+    const std::vector<Described> controls = describedFor(model);
 
     int rulesWalked = 0;
     for (const Described& c : controls) {
@@ -155,6 +169,50 @@ TEST_P(SettingsAgreement, WindowEnablesWhatMothCliAccepts) {
     }
     // Every model has controls its settings switch on and off (the DACs' or the ADCs' parts).
     EXPECT_GT(rulesWalked, 0);
+}
+
+// What the window's register fields and SF box make of typed text is the description's
+// correction, the text moth-cli sends for the same value.
+TEST_P(SettingsAgreement, WindowCorrectsTypedTextAsDescribed) {
+    const std::string model = GetParam();
+    Catalogue::setCurrentModel(model);
+    QWidget& window = Windows::get(Catalogue::lookup(model)->kind == Catalogue::ConverterKind::SAR
+                                       ? Windows::Id::SAR_MOTH
+                                       : Windows::Id::SD_MOTH);
+    // Typing and leaving a box needs the focus, which an active window has.
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // Too large for 8 bits, for 16 bits, a pin's 1 exceeded, leading zeros, lower case, a blank.
+    const char* const typed[] = {"1ff", "1FFFF", "2", "0012", "ab", "1 F", "", "8"};
+    for (const Described& c : describedFor(model)) {
+        if (c.kind != SettingKind::Register && c.kind != SettingKind::FilterWord)
+            continue;
+        for (const char* text : typed) {
+            std::string shown;
+            if (c.kind == SettingKind::Register) {
+                auto* field = window.findChild<QLineEdit*>(QString::fromStdString(c.name));
+                ASSERT_NE(field, nullptr) << c.name;
+                field->setText(QString::fromLatin1(text));
+                shown = field->text().toStdString();
+            } else {
+                // SF corrects its word when the box loses the focus.
+                auto* box = window.findChild<ComboBox*>(QString::fromStdString(c.name));
+                ASSERT_NE(box, nullptr) << c.name;
+                box->setFocus();
+                ASSERT_TRUE(waitUntil([&] { return box->hasFocus(); }));
+                typingField(*box)->selectAll();
+                QTest::keyClick(typingField(*box), Qt::Key_Delete);
+                QTest::keyClicks(typingField(*box), QString::fromLatin1(text));
+                window.findChild<QWidget*>("RunButton")->setFocus();
+                ASSERT_TRUE(waitUntil([&] { return !box->hasFocus(); }));
+                shown = box->Text().toStdString();
+            }
+            // A field takes no more characters than its digits.
+            const std::string kept = std::string(text).substr(0, c.maxDigits);
+            EXPECT_EQ(shown, c.correct(kept)) << model << " " << c.name << " typed \"" << text << "\"";
+        }
+    }
 }
 
 std::vector<std::string> allModels() {
