@@ -242,7 +242,7 @@ Acquired acquireSar(Line& line, const AcquireSettings& a, const Watch& watch) {
     setup.model = a.model;
     setup.baud = 57600;
     setup.samplesAsked = a.samples;
-    line.port.setSettings(QStringLiteral("57600,N,8,1"));
+    line.port.setSettings(QString::fromLatin1(kSarLineSettings));
     if (!openPort(line)) {
         out.lineFailed = true;
         return out;
