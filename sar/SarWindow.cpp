@@ -396,10 +396,7 @@ RegisterField& SarWindow::field(const char* name) {
 void SarWindow::Form_Load() {
     setWindowTitle(QString::fromStdString("MOTH - " + global::ModelName));
     // The model's controls as described, each with its widget, for the reactions below.
-    description_ = sarSettingDescriptions(global::ModelName);
-    describedControls_.clear();
-    for (const auto& d : description_)
-        describedControls_.push_back(findChild<QWidget*>(QString::fromStdString(d.name)));
+    described_.describe(*this, sarSettingDescriptions(global::ModelName));
     // The speed of the evaluation firmware; the port opens at each run.
     Windows::MOTH().MSComm1().setSettings(QString::fromLatin1(kSarLineSettings));
 
@@ -460,18 +457,11 @@ SarWindowSettings SarWindow::settings() {
     return w;
 }
 
-void SarWindow::enableFromDescription() {
-    const SarWindowSettings s = settings();
-    for (std::size_t i = 0; i < description_.size(); ++i)
-        if (description_[i].disabled && describedControls_[i])
-            describedControls_[i]->setEnabled(description_[i].enabledFor(s));
-}
-
 void SarWindow::ADCChan_Click() {
     // On RKT70A2 channels 6 and 7 are the pins of DAC0 and DAC1: choosing one
     // switches that DAC off and locks its switch. Other models have no such
     // channel.
-    if (const SettingDescription<SarWindowSettings>* chan = findSetting(description_, "ADCChan")) {
+    if (const SettingDescription<SarWindowSettings>* chan = described_.find("ADCChan")) {
         SarWindowSettings s = settings();
         chan->select(s, ADCChan_->ListIndex());
         DAC0Button_->setChecked(s.sar.dac0On);

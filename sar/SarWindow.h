@@ -2,6 +2,8 @@
 
 #include "sar/core/SarSettingsDescription.h"
 
+#include "sar/DescribedControls.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QString>
@@ -95,7 +97,7 @@ private:
     void connectHandlers();
     /// Enables each settable control as the model's settings description says for the
     /// settings the controls hold.
-    void enableFromDescription();
+    void enableFromDescription() { described_.enable(settings()); }
 
     QCheckBox* ADCButton_ = nullptr;
     ComboBox* ADCChan_ = nullptr;
@@ -124,9 +126,8 @@ private:
 
     // Every register field by its name.
     QHash<QString, RegisterField*> fields_;
-    // The settable controls of the current model, described, with the control of each.
-    std::vector<SettingDescription<SarWindowSettings>> description_;
-    std::vector<QWidget*> describedControls_;
+    // The settable controls of the current model, described.
+    DescribedControls<SarWindowSettings> described_;
     // Controls a model may have no hardware for (switched off at start-up).
     std::vector<QWidget*> pwmGroup_;
     std::vector<QWidget*> ports0And2_;

@@ -475,10 +475,7 @@ void SdWindow::Form_Load() {
     warnedWhileLoading_ = false;
     setWindowTitle(qs("MOTH - " + global::ModelName));
     // The model's controls as described, each with its widget, for the reactions below.
-    description_ = sdSettingDescriptions(global::ModelName);
-    describedControls_.clear();
-    for (const auto& d : description_)
-        describedControls_.push_back(findChild<QWidget*>(qs(d.name)));
+    described_.describe(*this, sdSettingDescriptions(global::ModelName));
     sfEntry_ = 1;
     // What this model has and starts with; the settings are those a Run
     // right after the start-up sends.
@@ -687,13 +684,6 @@ SdWindowSettings SdWindow::settings() {
     return w;
 }
 
-void SdWindow::enableFromDescription() {
-    const SdWindowSettings s = settings();
-    for (std::size_t i = 0; i < description_.size(); ++i)
-        if (description_[i].disabled && describedControls_[i])
-            describedControls_[i]->setEnabled(description_[i].enabledFor(s));
-}
-
 void SdWindow::UpdatePrimaryRange() {
     const PrimaryRangeTexts texts =
         primaryRangeTexts(PrimaryReference_->ListIndex(), VrefTextbox_->text().toStdString(),
@@ -735,7 +725,7 @@ void SdWindow::SF_Click() {
 
 void SdWindow::SF_LostFocus() {
     const QString text = SF_->Text();
-    const SettingDescription<SdWindowSettings>* sf = findSetting(description_, "SF");
+    const SettingDescription<SdWindowSettings>* sf = described_.find("SF");
     const QString corrected =
         sf ? qs(sf->correct(text.toStdString())) : qs(correctedFilterWord(text.toStdString()));
     if (corrected != text)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "shell/core/RunProgress.h"
+#include "sar/DescribedControls.h"
+
 #include <QHash>
 
 #include <QElapsedTimer>
@@ -159,7 +161,7 @@ private:
     void connectHandlers();
     /// Enables each settable control as the model's settings description says for the
     /// settings the controls hold.
-    void enableFromDescription();
+    void enableFromDescription() { described_.enable(settings()); }
     static void enableAll(const std::vector<QWidget*>& controls, bool enabled);
     void showUpdateRate();
     void replaceItems(ComboBox& box, const QStringList& items, int index);
@@ -208,9 +210,8 @@ private:
     QLabel* AuxGraphMinLabel_ = nullptr;
 
     QHash<QString, RegisterField*> fields_;
-    // The settable controls of the current model, described, with the control of each.
-    std::vector<SettingDescription<SdWindowSettings>> description_;
-    std::vector<QWidget*> describedControls_;
+    // The settable controls of the current model, described.
+    DescribedControls<SdWindowSettings> described_;
     // The SF entry last picked: the notch box follows it, not a typed word.
     int sfEntry_ = 1;
     // Controls switched on and off together (their labels with them).

@@ -372,19 +372,21 @@ AcquireSettingsResult acquireSettings(std::string_view modelName,
     }
     s.samples = std::stoll(count);
 
+    // The window's start-up settings with the sets applied, against the family's description.
+    const auto parse = [&](auto window, const auto& table, const auto& shown) {
+        result.error = applySets(table, std::vector<ShownOnly>(std::begin(shown), std::end(shown)),
+                                 model, window, sets);
+        return window;
+    };
     if (s.sigmaDelta) {
-        SdWindowSettings w = sdWindowStartup(model);
-        result.error = applySets(sdSettingDescriptions(model),
-                                 std::vector<ShownOnly>(std::begin(kSdShownOnly), std::end(kSdShownOnly)),
-                                 model, w, sets);
+        const SdWindowSettings w =
+            parse(sdWindowStartup(model), sdSettingDescriptions(model), kSdShownOnly);
         s.sd = w.sd;
         s.vref = w.vref;
         s.clockDivider = w.clockDivider;
     } else {
-        SarWindowSettings w = sarWindowStartup(model);
-        result.error = applySets(sarSettingDescriptions(model),
-                                 std::vector<ShownOnly>(std::begin(kSarShownOnly), std::end(kSarShownOnly)),
-                                 model, w, sets);
+        const SarWindowSettings w =
+            parse(sarWindowStartup(model), sarSettingDescriptions(model), kSarShownOnly);
         s.sar = w.sar;
         s.vref = w.vref;
     }

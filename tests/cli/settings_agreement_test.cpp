@@ -4,12 +4,11 @@
 // disables is refused.
 #include "cli/core/AcquireSettings.h"
 #include "platform/ComboBox.h"
-#include "platform/SerialControl.h"
 #include "sar/core/SarSettingsDescription.h"
-#include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Catalogue.h"
 #include "sigmadelta/core/SdSettingsDescription.h"
+#include "support/ComOneNowhere.h"
 #include "support/ProgramFixture.h"
 #include "support/UserPick.h"
 #include "support/WaitUntil.h"
@@ -23,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,13 +106,11 @@ class SettingsAgreement : public ProgramFixture, public testing::WithParamInterf
 protected:
     void SetUp() override {
         ProgramFixture::SetUp();
-        // The sigma-delta window's start-up sends the divider: COM1 leads nowhere here.
-        qputenv("MOTH_COM1", "/nonexistent/moth-com1");
-        Windows::MOTH().MSComm1().setCommPort(1);
+        noBoard_.emplace();
     }
     void TearDown() override {
         ProgramFixture::TearDown();
-        qunsetenv("MOTH_COM1");
+        noBoard_.reset();
     }
 
     // Whether moth-cli takes the sets, and why not.
@@ -120,6 +118,8 @@ protected:
         const AcquireSettingsResult r = acquireSettings(GetParam(), sets, "100");
         return r.settings ? std::string() : r.error;
     }
+
+    std::optional<ComOneNowhere> noBoard_;
 
     // The window's enabled state of `name` against moth-cli's answer to NAME=VALUE after
     // `before`.
