@@ -725,6 +725,7 @@ void SdWindow::SF_Click() {
 
 void SdWindow::SF_LostFocus() {
     const QString text = SF_->Text();
+    // The described correction; the filter word's own before the start-up describes the controls.
     const SettingDescription<SdWindowSettings>* sf = described_.find("SF");
     const QString corrected =
         sf ? qs(sf->correct(text.toStdString())) : qs(correctedFilterWord(text.toStdString()));
