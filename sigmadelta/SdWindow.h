@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/core/RunProgress.h"
 #include "sar/DescribedControls.h"
+#include "shell/core/RunProgress.h"
 
 #include <QHash>
 

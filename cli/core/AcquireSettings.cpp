@@ -180,7 +180,6 @@ const ShownOnly kSarShownOnly[] = {
     {"NumSamples", "the sample count is given with --samples"},
 };
 
-
 const ShownOnly kSdShownOnly[] = {
     {"ConversionRate", "it shows the update rate of SF and chopEnChkBox"},
     {"AuxInputRange", "it shows the auxiliary range of AuxReference and AuxMode"},
@@ -299,9 +298,8 @@ std::string applySets(const std::vector<SettingDescription<State>>& table,
         if (sameLetters(name, "Vref"))
             name = "VrefTextbox";
         // Names are matched whatever their case: adcchan is ADCChan.
-        const auto it = std::find_if(table.begin(), table.end(), [&](const auto& t) {
-            return sameLetters(t.name, name);
-        });
+        const auto it = std::find_if(table.begin(), table.end(),
+                                     [&](const auto& t) { return sameLetters(t.name, name); });
         if (it == table.end()) {
             for (const ShownOnly& o : shown)
                 if (sameLetters(name, o.name))

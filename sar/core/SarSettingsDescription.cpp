@@ -97,7 +97,8 @@ std::vector<SettingDescription<S>> sarSettingDescriptions(std::string_view model
                            if (i == m.dac1LockChannel)
                                s.sar.dac1On = false;
                        }),
-        listSetting<S>("ADCRef", fixedItems<S>(kAdcRefItems), [](S& s, int i) { s.sar.adcRef = i; }),
+        listSetting<S>("ADCRef", fixedItems<S>(kAdcRefItems),
+                       [](S& s, int i) { s.sar.adcRef = i; }),
         listSetting<S>("ConvTime", fixedItems<S>(m.convTimeItems),
                        [](S& s, int i) { s.sar.convTime = i; }),
         listSetting<S>("AcqTime", fixedItems<S>(kAcqTimeItems),

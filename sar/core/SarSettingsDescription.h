@@ -22,4 +22,5 @@ struct SarWindowSettings {
 SarWindowSettings sarWindowStartup(std::string_view modelName);
 
 /// The model's settable controls in the window's order.
-std::vector<SettingDescription<SarWindowSettings>> sarSettingDescriptions(std::string_view modelName);
+std::vector<SettingDescription<SarWindowSettings>>
+sarSettingDescriptions(std::string_view modelName);

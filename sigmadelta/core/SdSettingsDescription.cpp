@@ -33,8 +33,7 @@ std::vector<SettingDescription<S>> sdSettingDescriptions(std::string_view modelN
             return on(s) ? std::string() : std::string("it is enabled only with ") + what + "=1";
         };
     };
-    const Rule primary =
-        needs("PrimaryADCButton", [](const S& s) { return s.sd.primaryOn; });
+    const Rule primary = needs("PrimaryADCButton", [](const S& s) { return s.sd.primaryOn; });
     const Rule aux = [model, &m](const S& s) -> std::string {
         if (!m.hasAuxAdc)
             return model + " has no auxiliary ADC";
@@ -59,9 +58,8 @@ std::vector<SettingDescription<S>> sdSettingDescriptions(std::string_view modelN
     };
     using D = DigitalRegisterTexts;
 
-    const Items primaryChannels = m.primaryChannelItems.empty()
-                                      ? itemsOf(kPrimaryInputChannelItems)
-                                      : m.primaryChannelItems;
+    const Items primaryChannels =
+        m.primaryChannelItems.empty() ? itemsOf(kPrimaryInputChannelItems) : m.primaryChannelItems;
     const Items auxChannels =
         m.auxChannelItems.empty() ? itemsOf(kAuxInputChannelItems) : m.auxChannelItems;
     const Items dacPins = m.dacPinItems.empty() ? itemsOf(kDacPinItems) : m.dacPinItems;
@@ -104,15 +102,13 @@ std::vector<SettingDescription<S>> sdSettingDescriptions(std::string_view modelN
 
     return {
         checkSetting<S>("PrimaryADCButton", [](S& s, int v) { s.sd.primaryOn = v != 0; }),
-        listSetting<S>(
-            "PrimaryMode", fixedItems<S>(kPrimaryModeItems),
-            [](S& s, int i) { s.sd.primaryMode = i; }, primary, {"PrimaryADCButton"}),
-        listSetting<S>(
-            "PrimaryReference", fixedItems<S>(kPrimaryReferenceItems),
-            [](S& s, int i) { s.sd.primaryReference = i; }, primary, {"PrimaryADCButton"}),
-        listSetting<S>(
-            "PrimaryInputChannel", fixedItems<S>(primaryChannels),
-            [](S& s, int i) { s.sd.primaryChannel = i; }, primary, {"PrimaryADCButton"}),
+        listSetting<S>("PrimaryMode", fixedItems<S>(kPrimaryModeItems),
+                       [](S& s, int i) { s.sd.primaryMode = i; }, primary, {"PrimaryADCButton"}),
+        listSetting<S>("PrimaryReference", fixedItems<S>(kPrimaryReferenceItems),
+                       [](S& s, int i) { s.sd.primaryReference = i; }, primary,
+                       {"PrimaryADCButton"}),
+        listSetting<S>("PrimaryInputChannel", fixedItems<S>(primaryChannels),
+                       [](S& s, int i) { s.sd.primaryChannel = i; }, primary, {"PrimaryADCButton"}),
         // The range texts follow the reference, Vref and mode as they stand.
         listSetting<S>(
             "PrimaryInputRange",
@@ -134,8 +130,8 @@ std::vector<SettingDescription<S>> sdSettingDescriptions(std::string_view modelN
             "AuxReference", fixedItems<S>(kAuxReferenceItems),
             [](S& s, int i) { s.sd.auxReference = i; }, aux, auxBy),
         listSetting<S>(
-            "AuxInputChannel", fixedItems<S>(auxChannels),
-            [](S& s, int i) { s.sd.auxChannel = i; }, aux, auxBy),
+            "AuxInputChannel", fixedItems<S>(auxChannels), [](S& s, int i) { s.sd.auxChannel = i; },
+            aux, auxBy),
         vref,
         checkSetting<S>("IEXC1Button", [](S& s, int v) { s.sd.iexc1On = v != 0; }),
         listSetting<S>(
@@ -149,8 +145,8 @@ std::vector<SettingDescription<S>> sdSettingDescriptions(std::string_view modelN
             "DACButton", [](S& s, int v) { s.sd.dacOn = v != 0; },
             [model, &m](const S&) { return m.hasDac ? std::string() : model + " has no DAC"; }),
         listSetting<S>(
-            "DACRange", fixedItems<S>(kDacRangeItems), [](S& s, int i) { s.sd.dacRange = i; },
-            dac, dacBy),
+            "DACRange", fixedItems<S>(kDacRangeItems), [](S& s, int i) { s.sd.dacRange = i; }, dac,
+            dacBy),
         listSetting<S>(
             "DACPin", fixedItems<S>(dacPins), [](S& s, int i) { s.sd.dacPin = i; }, dac, dacBy),
         dacData,
@@ -158,8 +154,8 @@ std::vector<SettingDescription<S>> sdSettingDescriptions(std::string_view modelN
             "chopEnChkBox", [](S& s, int v) { s.sd.chopDisabled = v != 0; }, fOnly),
         notch,
         listSetting<S>(
-            "bufCfgCBox", fixedItems<S>(kBufCfgItems),
-            [](S& s, int i) { s.sd.bufferConfig = i; }, fOnly),
+            "bufCfgCBox", fixedItems<S>(kBufCfgItems), [](S& s, int i) { s.sd.bufferConfig = i; },
+            fOnly),
         sf,
         listSetting<S>("CDBits", fixedItems<S>(kCdBitsItems),
                        [](S& s, int i) { s.clockDivider = clockDividerOfItem(i); }),

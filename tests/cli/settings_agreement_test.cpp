@@ -80,8 +80,8 @@ std::vector<Value> valuesOf(QWidget& control) {
     if (auto* box = qobject_cast<ComboBox*>(&control)) {
         // An editable list of words is given the picked item's word, any other list a position.
         for (int i = 0; i < box->count(); ++i)
-            out.push_back({i, box->isEditable() ? box->itemText(i).toStdString()
-                                                : std::to_string(i)});
+            out.push_back(
+                {i, box->isEditable() ? box->itemText(i).toStdString() : std::to_string(i)});
     } else if (qobject_cast<QCheckBox*>(&control)) {
         out = {{0, "0"}, {1, "1"}};
     }
@@ -123,16 +123,17 @@ protected:
 
     // The window's enabled state of `name` against moth-cli's answer to NAME=VALUE after
     // `before`.
-    void expectAgreement(QWidget& window, const Described& c, const std::vector<std::string>& before,
-                         const std::string& what) {
+    void expectAgreement(QWidget& window, const Described& c,
+                         const std::vector<std::string>& before, const std::string& what) {
         QWidget* control = window.findChild<QWidget*>(QString::fromStdString(c.name));
         ASSERT_NE(control, nullptr) << c.name;
         std::vector<std::string> sets = before;
         sets.push_back(c.name + "=" + validValue(c.kind));
         const std::string why = refusal(sets);
         EXPECT_EQ(control->isEnabled(), why.empty())
-            << GetParam() << " " << what << ": the window " << (control->isEnabled() ? "enables " : "disables ")
-            << c.name << ", moth-cli " << (why.empty() ? "accepts it" : "refuses it: " + why);
+            << GetParam() << " " << what << ": the window "
+            << (control->isEnabled() ? "enables " : "disables ") << c.name << ", moth-cli "
+            << (why.empty() ? "accepts it" : "refuses it: " + why);
         // A refusal is the rule's for this control, not a value moth-cli misread.
         if (!why.empty())
             EXPECT_NE(why.find("--set " + c.name + "="), std::string::npos) << why;
@@ -210,7 +211,8 @@ TEST_P(SettingsAgreement, WindowCorrectsTypedTextAsDescribed) {
             }
             // A field takes no more characters than its digits.
             const std::string kept = std::string(text).substr(0, c.maxDigits);
-            EXPECT_EQ(shown, c.correct(kept)) << model << " " << c.name << " typed \"" << text << "\"";
+            EXPECT_EQ(shown, c.correct(kept))
+                << model << " " << c.name << " typed \"" << text << "\"";
         }
     }
 }
@@ -223,6 +225,8 @@ std::vector<std::string> allModels() {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModels, SettingsAgreement, testing::ValuesIn(allModels()),
-                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             return info.param;
+                         });
 
 } // namespace
