@@ -6,7 +6,7 @@
 #include "platform/Frame.h"
 #include "platform/Program.h"
 #include "platform/ScaleLabel.h"
-#include "platform/SerialControl.h"
+#include "platform/SerialLine.h"
 #include "platform/StripChart.h"
 #include "platform/Twips.h"
 #include "sar/RegisterField.h"
@@ -20,8 +20,6 @@
 #include "sar/core/SarTiming.h"
 #include "sar/core/ScaleLabels.h"
 #include "shell/Help.h"
-#include "shell/MainWindow.h"
-#include "shell/Windows.h"
 #include "shell/core/Global.h"
 #include "shell/core/RunProgress.h"
 
@@ -302,7 +300,7 @@ template <class Items> void setItems(ComboBox& box, const Items& items) {
 
 } // namespace
 
-SarWindow::SarWindow() {
+SarWindow::SarWindow(SerialLine& line) : line_(line) {
     setObjectName("SAR_MOTH");
     setWindowTitle("MOTH - SAR ADC");
     buildControls();
@@ -395,7 +393,7 @@ RegisterField& SarWindow::field(const char* name) {
 void SarWindow::Form_Load() {
     setWindowTitle(QString::fromStdString("MOTH - " + global::ModelName));
     // The speed of the evaluation firmware; the port opens at each run.
-    Windows::MOTH().MSComm1().setSettings("57600,N,8,1");
+    line_.MSComm1().setSettings("57600,N,8,1");
 
     ADCButton_->setChecked(true);
     ADCChan_->setListIndex(0);
