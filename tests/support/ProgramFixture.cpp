@@ -18,8 +18,13 @@ int ends = 0;
 std::unique_ptr<SerialLine> programLine;
 
 void endProgramRun() {
-    // The windows hold the line: they go first.
+    // The windows hold the line: they go first, and no factory is left that would hand a
+    // new one the line that goes.
     Windows::destroyAll();
+    Windows::setMainFactory({});
+    using Id = Windows::Id;
+    for (Id id : {Id::SAR_MOTH, Id::SD_MOTH, Id::SAR_MOTH_Analysis, Id::SD_MOTH_Analysis})
+        Windows::setFactory(id, {});
     Program::setCleanup({});
     programLine.reset();
 }
