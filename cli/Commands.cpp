@@ -141,9 +141,9 @@ QJsonObject reportJson(const QString& file, const RunReport& report) {
 
 namespace {
 
-// The port, its timer and the driver for one exchange with the board, with Ctrl+C, SIGTERM and
-// SIGHUP caught while it runs: the exchange then ends where it is and the port is closed all the
-// same (closing drains what was sent and takes the port's lock away).
+// The serial line (port, timer, driver) for one exchange with the board, with Ctrl+C, SIGTERM
+// and SIGHUP caught while it runs: the exchange is then let go where it is and the port is
+// closed all the same (closing drains what was sent and takes the port's lock away).
 class BoardLine {
 public:
     explicit BoardLine(const QString& device) {

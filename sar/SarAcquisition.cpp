@@ -240,7 +240,7 @@ void run(SarWindow& w) {
     // The end of the run is taken from the event loop too, once the step that ended it is over.
     current->finished = QObject::connect(
         &driver, &SessionDriver::finished, &driver, [] { finishRun(); }, Qt::QueuedConnection);
-    // A main window torn down in the middle of a run (the program's end) takes the run with it.
+    // A line torn down in the middle of a run (the program's end) takes the run with it.
     current->driverGone = QObject::connect(&driver, &QObject::destroyed, [] { current.reset(); });
     driver.start(*current->session);
 }

@@ -389,7 +389,7 @@ void run(SdWindow& w) {
             finish();
     });
     // A window closed during the run gets no more of it; a driver that goes
-    // (the main window ends) takes the session with it.
+    // (its line goes at the program's end) takes the session with it.
     active->windowGone = QObject::connect(&w, &QObject::destroyed, [run = active.get()] {
         if (active.get() == run)
             run->window = nullptr;
