@@ -17,7 +17,6 @@
 #include "sar/core/NumSamplesText.h"
 #include "sar/core/ScaleLabels.h"
 #include "shell/Help.h"
-#include "shell/Windows.h"
 #include "shell/core/Global.h"
 #include "sigmadelta/SdAcquisition.h"
 #include "sigmadelta/core/SdClockDivider.h"
