@@ -144,7 +144,7 @@ TEST_F(LineSpeed, ADividerPickedLaterArrivesAtThePreviousSpeed) {
     EXPECT_TRUE(clickRunAndWait(w));
     EXPECT_EQ(oneLine(eventsAfterTheStop(board)),
               oneLine({"57600 clock-divider 0", "57600 clock-divider 3", "9600 clock-divider 0",
-                    "57600 clock-divider 3", "9600 sd-config", "9600 sd-run", "9600 sd-stop"}));
+                       "57600 clock-divider 3", "9600 sd-config", "9600 sd-run", "9600 sd-stop"}));
     EXPECT_EQ(global::SampleCount, 3);
 }
 

@@ -56,7 +56,6 @@ protected:
         ProgramFixture::TearDown();
     }
 
-
     void useProgramFolder(const QString& folder) {
         programFolder_ = folder;
         QDir(folder).mkpath("ASM");
