@@ -5,9 +5,7 @@
 #include "analysis/core/RunReport.h"
 #include "cli/Output.h"
 #include "platform/EndingSignals.h"
-#include "platform/SerialControl.h"
-#include "platform/SessionDriver.h"
-#include "platform/Timer.h"
+#include "platform/SerialLine.h"
 #include "sar/core/SarDesignItems.h"
 #include "sar/core/SarModels.h"
 #include "sar/core/SarTiming.h"
@@ -91,18 +89,14 @@ struct Watch {
     RunProgressLine& progress;
 };
 
-// The serial line of the run with its timer, as the main window holds them.
+// The serial line of the run, as the window program has it (its timer with a flag of its own),
+// and the clock-divider commands sent on it.
 struct Line {
-    SerialControl port;
-    Timer timer;
-    bool timerExpired = false;
-    SessionDriver driver{port, timer, timerExpired};
+    SerialLine serial;
+    SerialControl& port = serial.MSComm1();
+    SessionDriver& driver = serial.driver();
     /// Clock-divider commands sent on the line.
     int dividerCommands = 0;
-    Line() {
-        // Before the driver's own connection, so that a session sees the flag set.
-        QObject::connect(&timer, &Timer::fired, [this] { timerExpired = true; });
-    }
 };
 
 // Runs a session to its end on the open port, calling `follow` after each step. A signal that

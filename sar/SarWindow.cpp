@@ -12,7 +12,7 @@
 #include "platform/Frame.h"
 #include "platform/Program.h"
 #include "platform/ScaleLabel.h"
-#include "platform/SerialControl.h"
+#include "platform/SerialLine.h"
 #include "platform/StripChart.h"
 #include "platform/Twips.h"
 #include "sar/SarAcquisition.h"
@@ -21,8 +21,6 @@
 #include "sar/core/SarModels.h"
 #include "sar/core/SarTiming.h"
 #include "shell/Help.h"
-#include "shell/MainWindow.h"
-#include "shell/Windows.h"
 #include "shell/core/Global.h"
 #include "shell/core/RunProgress.h"
 
@@ -303,7 +301,7 @@ template <class Items> void setItems(ComboBox& box, const Items& items) {
 
 } // namespace
 
-SarWindow::SarWindow() {
+SarWindow::SarWindow(SerialLine& line) : line_(line) {
     setObjectName("SAR_MOTH");
     setWindowTitle("MOTH - SAR ADC");
     buildControls();
@@ -398,7 +396,7 @@ void SarWindow::Form_Load() {
     // The model's controls as described, each with its widget, for the reactions below.
     described_.describe(*this, sarSettingDescriptions(global::ModelName));
     // The speed of the evaluation firmware; the port opens at each run.
-    Windows::MOTH().MSComm1().setSettings(QString::fromLatin1(kSarLineSettings));
+    line_.MSComm1().setSettings(QString::fromLatin1(kSarLineSettings));
 
     ADCButton_->setChecked(true);
     ADCChan_->setListIndex(0);

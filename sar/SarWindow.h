@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class RegisterField;
+class SerialLine;
 class StripChart;
 
 /// The SAR evaluation window SAR_MOTH: the ADC, the two DACs and the chip's
@@ -25,9 +26,12 @@ class StripChart;
 class SarWindow : public QMainWindow {
     Q_OBJECT
 public:
-    /// Creating the window runs its start-up for the current ModelName.
-    SarWindow();
+    /// Creating the window runs its start-up for the current ModelName. Its runs go over
+    /// `line`, which must outlive the window.
+    explicit SarWindow(SerialLine& line);
     ~SarWindow() override;
+
+    SerialLine& line() { return line_; }
 
     // Group ADC.
     QCheckBox& ADCButton() { return *ADCButton_; }
@@ -99,6 +103,7 @@ private:
     /// settings the controls hold.
     void enableFromDescription() { described_.enable(settings()); }
 
+    SerialLine& line_;
     QCheckBox* ADCButton_ = nullptr;
     ComboBox* ADCChan_ = nullptr;
     ComboBox* ADCRef_ = nullptr;

@@ -6,7 +6,6 @@
 #include "evaluation/WindowDesign.h"
 #include "evaluation/core/NumSamplesText.h"
 #include "evaluation/core/ScaleLabels.h"
-#include "link/DownloadProcedure.h"
 #include "link/MiscFunctions_Module.h"
 #include "platform/ComboBox.h"
 #include "platform/Design.h"
@@ -15,13 +14,10 @@
 #include "platform/MessageBox.h"
 #include "platform/Program.h"
 #include "platform/ScaleLabel.h"
-#include "platform/SerialControl.h"
-#include "platform/SessionDriver.h"
+#include "platform/SerialLine.h"
 #include "platform/StripChart.h"
 #include "platform/Twips.h"
 #include "shell/Help.h"
-#include "shell/MainWindow.h"
-#include "shell/Windows.h"
 #include "shell/core/Global.h"
 #include "sigmadelta/SdAcquisition.h"
 #include "sigmadelta/core/SdClockDivider.h"
@@ -333,7 +329,7 @@ QStringList qsList(const std::vector<std::string>& items) {
 
 } // namespace
 
-SdWindow::SdWindow() {
+SdWindow::SdWindow(SerialLine& line) : line_(line) {
     setObjectName("SD_MOTH");
     setWindowTitle("MOTH - Sigma Delta ADC");
     buildControls();
@@ -347,7 +343,7 @@ SdWindow::~SdWindow() {
         // The driver still carries the command out: it keeps it until then,
         // and the port closes after it.
         ClockDividerSession* command = dividerCommand_.release();
-        SerialControl* port = &Windows::MOTH().MSComm1();
+        SerialControl* port = &line_.MSComm1();
         QObject::connect(
             dividerDriver_.data(), &SessionDriver::finished, port,
             [command, port] {
@@ -489,7 +485,7 @@ void SdWindow::Form_Load() {
             box.setListIndex(index);
     };
     // The speed of the evaluation firmware, which starts at CD 0; the port opens at each exchange.
-    Windows::MOTH().MSComm1().setSettings(QString::fromLatin1(serialSettingsOf(0).c_str()));
+    line_.MSComm1().setSettings(QString::fromLatin1(serialSettingsOf(0).c_str()));
     global::PrimaryRangeIndex = int16_t(start.primaryRange);
     enableAll(samplingOptions_, false);
     global::SDWindowLoading = true;
@@ -746,7 +742,7 @@ void SdWindow::CDBits_Click() {
     if (!click)
         return;
     // A command still on its way holds the port open for this one.
-    if (!dividerCommand_ && !MiscFunctions_Module::OpenPort()) {
+    if (!dividerCommand_ && !MiscFunctions_Module::OpenPort(line_.MSComm1())) {
         // Nothing reached the board, so it keeps its divider and its speed:
         // the list, PLLCON and the settings stay with the old divider.
         // ClockDivider only ever holds a divider of the list: none shows no item.
@@ -755,7 +751,7 @@ void SdWindow::CDBits_Click() {
         global::SDSerialSettings = serialSettingsOf(old);
         // The start-up may try twice (CD 0, then CD 3); one warning is enough.
         if (!(loading_ && warnedWhileLoading_))
-            MessageBox::show(DownloadProcedure::portOpenFailureMessage(), "Warning");
+            MessageBox::show(line_.MSComm1().openFailureMessage(), "Warning");
         warnedWhileLoading_ = loading_;
         return;
     }
@@ -775,14 +771,14 @@ void SdWindow::sendDividerCommand(const CdBitsClick& click) {
         dividerQueue_.push_back(click);
         return;
     }
-    SerialControl& port = Windows::MOTH().MSComm1();
-    SessionDriver& driver = Windows::MOTH().Driver();
+    SerialControl& port = line_.MSComm1();
+    SessionDriver& driver = line_.driver();
     if (driver.busy()) {
         // A run holds the driver: the command goes out directly.
         port.setSettings(qs(click.sendSettings));
         MiscFunctions_Module::SendBytes(
-            QByteArray(reinterpret_cast<const char*>(click.command.data()), 2));
-        MiscFunctions_Module::ClosePort();
+            port, QByteArray(reinterpret_cast<const char*>(click.command.data()), 2));
+        MiscFunctions_Module::ClosePort(port);
         return;
     }
     dividerCommand_ = std::make_unique<ClockDividerSession>(click);
@@ -842,7 +838,7 @@ void SdWindow::RunButton_Click() {
 void SdWindow::StopButton_Click() {
     global::StopRequested = true;
     // The run ends once the packet it waits for has come or timed out.
-    Windows::MOTH().Driver().requestStop();
+    line_.driver().requestStop();
 }
 
 void SdWindow::FileExit_Click() {

@@ -25,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class RegisterField;
+class SerialLine;
 class StripChart;
 struct ScaleLabelTexts;
 
@@ -40,9 +41,12 @@ class SdWindow : public QMainWindow {
 public:
     /// Creating the window runs its start-up for the current ModelName; the
     /// start-up sends the clock-divider command (CD 0, and CD 3 on the
-    /// F-family) to the board.
-    SdWindow();
+    /// F-family) to the board over `line`, which must outlive the window, as
+    /// do its runs.
+    explicit SdWindow(SerialLine& line);
     ~SdWindow() override;
+
+    SerialLine& line() { return line_; }
 
     // Frame PrimaryADC.
     Frame& PrimaryADC() { return *PrimaryADC_; }
@@ -153,6 +157,7 @@ protected:
     void closeEvent(QCloseEvent* event) override; // Form_QueryUnload
 
 private:
+    SerialLine& line_;
     void sendDividerCommand(const CdBitsClick& click);
     QElapsedTimer runClock_;
     RunRate runRate_;

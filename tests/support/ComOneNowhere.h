@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/SerialControl.h"
-#include "shell/MainWindow.h"
-#include "shell/Windows.h"
+#include "platform/SerialLine.h"
+#include "support/ProgramFixture.h"
 
 #include <QtGlobal>
 
@@ -13,7 +13,7 @@ class ComOneNowhere {
 public:
     ComOneNowhere() {
         qputenv("MOTH_COM1", "/nonexistent/moth-com1");
-        Windows::MOTH().MSComm1().setCommPort(1);
+        ProgramFixture::line().MSComm1().setCommPort(1);
     }
     ~ComOneNowhere() { qunsetenv("MOTH_COM1"); }
     ComOneNowhere(const ComOneNowhere&) = delete;
