@@ -10,10 +10,9 @@
 #include "platform/MessageBox.h"
 #include "platform/Notice.h"
 #include "platform/Picture.h"
-#include "platform/SessionDriver.h"
+#include "platform/SerialLine.h"
 #include "platform/StripChart.h"
 #include "shell/AnalysisWindow.h"
-#include "shell/MainWindow.h"
 #include "shell/core/Global.h"
 
 #include <QAction>
@@ -71,10 +70,11 @@ Picture::NameOf pictureName(Windows::Id analysisId, const QWidget& widget) {
     return [analysisId, what] { return shownRunStem(analysisId) + "-" + what; };
 }
 
-RunMenuActions makeRunActions(QWidget& window, Windows::Id analysisId) {
+RunMenuActions makeRunActions(QWidget& window, Windows::Id analysisId, SerialLine& line) {
     QWidget* parent = &window;
     RunMenuActions a{};
-    a.open = makeAction(window, "Open Run...", QKeySequence::Open, [parent] { openRun(parent); });
+    a.open = makeAction(window, "Open Run...", QKeySequence::Open,
+                        [parent, &line] { openRun(parent, line); });
     a.open->setObjectName("FileOpenRun");
     a.save = makeAction(window, "Save Run As...", QKeySequence(Qt::CTRL | Qt::Key_S),
                         [parent, analysisId] { saveRun(parent, analysisId); });
@@ -200,11 +200,11 @@ RunComparisonWindow* compareRuns(QWidget* parent) {
     return window;
 }
 
-void openRun(QWidget* parent) {
+void openRun(QWidget* parent, SerialLine& line) {
     // A run going on ends by showing itself in its analysis window, which would replace the
     // opened run unasked; the file waits until the run is over. Every run is an exchange on
-    // the main window's session driver.
-    if (Windows::MOTH().Driver().busy()) {
+    // the line's session driver.
+    if (line.driver().busy()) {
         MessageBox::show(kOpenDuringRunMessage, "MOTH");
         return;
     }
@@ -268,8 +268,8 @@ static Picture::Caption liveChartCaption(const QMainWindow& window, const StripC
             {label("MaxLabel"), label("MidLabel"), label("MinLabel")}};
 }
 
-void installEvaluationMenus(QMainWindow& window, Windows::Id analysisId) {
-    const RunMenuActions a = makeRunActions(window, analysisId);
+void installEvaluationMenus(QMainWindow& window, Windows::Id analysisId, SerialLine& line) {
+    const RunMenuActions a = makeRunActions(window, analysisId, line);
     QMenu* file = window.findChild<QMenu*>("File");
     QAction* exit = window.findChild<QAction*>("FileExit");
     if (file) {
@@ -294,8 +294,8 @@ LinearityWindow* showLinearity() {
     return window;
 }
 
-void installAnalysisMenus(QMainWindow& window, Windows::Id analysisId) {
-    const RunMenuActions a = makeRunActions(window, analysisId);
+void installAnalysisMenus(QMainWindow& window, Windows::Id analysisId, SerialLine& line) {
+    const RunMenuActions a = makeRunActions(window, analysisId, line);
     // Added to the window, so that the shortcuts work in it without a menu bar.
     window.addActions({a.report, a.save, a.open});
     QWidget* target = &window;

@@ -15,6 +15,7 @@ class QWidget;
 class LinearityWindow;
 class RunComparisonWindow;
 class RunReportWindow;
+class SerialLine;
 
 /// What the user can do with a finished run from the evaluation and analysis windows: save it
 /// as a run file, open one, show its report, and take pictures of the charts. Each window's
@@ -56,8 +57,8 @@ void saveRun(QWidget* parent, Windows::Id analysisId);
 /// "Open Run...": asks for a run file and reads it; on success shows the analysis window of the
 /// file's family and gives it the run (its caption names the file), otherwise a message naming
 /// the faulty line and nothing else happens. While a run is going on it asks for no file and
-/// says so (kOpenDuringRunMessage).
-void openRun(QWidget* parent);
+/// says so (kOpenDuringRunMessage): a run is an exchange on `line`'s session driver.
+void openRun(QWidget* parent, SerialLine& line);
 
 inline constexpr char kOpenDuringRunMessage[] =
     "A run is going on. Open the run file once it has ended.";
@@ -71,7 +72,7 @@ RunReportWindow* reportWindow(Windows::Id analysisId);
 
 /// Adds "Open Run..." (Ctrl+O), "Save Run As..." (Ctrl+S) and "Run Report..." (Ctrl+R) to the
 /// evaluation window's File menu, before Exit, and picture menus to its strip charts.
-void installEvaluationMenus(QMainWindow& window, Windows::Id analysisId);
+void installEvaluationMenus(QMainWindow& window, Windows::Id analysisId, SerialLine& line);
 
 /// "Linearity...": shows the linearity window, started again from the run the SAR analysis window
 /// shows. Returns the window.
@@ -80,6 +81,6 @@ LinearityWindow* showLinearity();
 /// Gives the analysis window a context menu (right click) with "Run Report...", "Save Run
 /// As...", "Open Run...", for the SAR analysis window "Linearity...", and the pictures of the
 /// whole window, the same shortcuts, and picture menus to its histograms and replays.
-void installAnalysisMenus(QMainWindow& window, Windows::Id analysisId);
+void installAnalysisMenus(QMainWindow& window, Windows::Id analysisId, SerialLine& line);
 
 } // namespace RunActions

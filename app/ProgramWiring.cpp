@@ -3,12 +3,10 @@
 #include "analysis/RunActions.h"
 #include "analysis/SarAnalysisWindow.h"
 #include "analysis/SdAnalysisWindow.h"
-#include "link/MiscFunctions_Module.h"
 #include "platform/AdapterNote.h"
 #include "platform/EndingSignals.h"
 #include "platform/Program.h"
-#include "platform/SerialControl.h"
-#include "platform/Timer.h"
+#include "platform/SerialLine.h"
 #include "sar/SarWindow.h"
 #include "shell/DownloadButton.h"
 #include "shell/MainWindow.h"
@@ -23,10 +21,14 @@
 
 namespace ProgramWiring {
 
-void endOfProgram() {
+MainWindow& mainWindow() {
+    return Windows::MOTH();
+}
+
+void endOfProgram(SerialLine& line) {
     // A run that is under way is told to stop, and the command leaves the
     // line before the port closes (and the process with it).
-    SerialControl& port = Windows::MOTH().MSComm1();
+    SerialControl& port = line.MSComm1();
     port.sayFarewell();
     port.setPortOpen(false);
 }
@@ -41,44 +43,43 @@ void endOnSignals(EndingSignals& endings) {
                      });
 }
 
-void install(QApplication& app) {
+void install(QApplication& app, SerialLine& line) {
     // Windows are hidden and shown again (the main window around a message
     // box, for one); the program ends only through Exit or a close box.
     app.setQuitOnLastWindowClosed(false);
     app.setStyle(QStyleFactory::create("Fusion"));
 
-    Program::setCleanup(endOfProgram);
+    Program::setCleanup([&line] { endOfProgram(line); });
 
     MainWindow::setDownloadProcedure(DownloadProcedure::DownloadButton_Click);
-    // The runs' serial waits use the main window's line, made on first use.
-    MiscFunctions_Module::useLine([]() -> SerialControl& { return Windows::MOTH().MSComm1(); },
-                                  []() -> Timer& { return Windows::MOTH().Timer1(); });
 
-    // The run commands (run files, the report, pictures) are added to each window as it is
-    // made, so that the evaluation windows need not know the analysis folder.
+    // Every window that talks to the board is handed the one line. The run commands (run
+    // files, the report, pictures) are added to each window as it is made, so that the
+    // evaluation windows need not know the analysis folder.
     using Id = Windows::Id;
-    Windows::setFactory(Id::SAR_MOTH, [] {
-        auto* w = new SarWindow;
-        RunActions::installEvaluationMenus(*w, Id::SAR_MOTH_Analysis);
-        showAdapterNotes(*w, Windows::MOTH().MSComm1());
-        NoiseTableWindow::installMenu(*w, Id::SAR_MOTH_Analysis);
+    Windows::setMainFactory([&line] { return new MainWindow(line); });
+    Windows::setFactory(Id::SAR_MOTH, [&line] {
+        auto* w = new SarWindow(line);
+        RunActions::installEvaluationMenus(*w, Id::SAR_MOTH_Analysis, line);
+        showAdapterNotes(*w, line.MSComm1());
+        NoiseTableWindow::installMenu(*w, Id::SAR_MOTH_Analysis, line);
         return w;
     });
-    Windows::setFactory(Id::SD_MOTH, [] {
-        auto* w = new SdWindow;
-        RunActions::installEvaluationMenus(*w, Id::SD_MOTH_Analysis);
-        showAdapterNotes(*w, Windows::MOTH().MSComm1());
-        NoiseTableWindow::installMenu(*w, Id::SD_MOTH_Analysis);
+    Windows::setFactory(Id::SD_MOTH, [&line] {
+        auto* w = new SdWindow(line);
+        RunActions::installEvaluationMenus(*w, Id::SD_MOTH_Analysis, line);
+        showAdapterNotes(*w, line.MSComm1());
+        NoiseTableWindow::installMenu(*w, Id::SD_MOTH_Analysis, line);
         return w;
     });
-    Windows::setFactory(Id::SAR_MOTH_Analysis, [] {
+    Windows::setFactory(Id::SAR_MOTH_Analysis, [&line] {
         auto* w = new SarAnalysisWindow;
-        RunActions::installAnalysisMenus(*w, Id::SAR_MOTH_Analysis);
+        RunActions::installAnalysisMenus(*w, Id::SAR_MOTH_Analysis, line);
         return w;
     });
-    Windows::setFactory(Id::SD_MOTH_Analysis, [] {
+    Windows::setFactory(Id::SD_MOTH_Analysis, [&line] {
         auto* w = new SdAnalysisWindow;
-        RunActions::installAnalysisMenus(*w, Id::SD_MOTH_Analysis);
+        RunActions::installAnalysisMenus(*w, Id::SD_MOTH_Analysis, line);
         return w;
     });
 }

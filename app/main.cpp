@@ -2,8 +2,10 @@
 // which procedure the Download button runs) and shows the main window.
 #include "app/ProgramWiring.h"
 #include "platform/EndingSignals.h"
+#include "platform/SerialLine.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
+#include "shell/core/Global.h"
 
 #include <QApplication>
 
@@ -26,11 +28,13 @@ int main(int argc, char** argv) {
         }
     }
     QApplication app(argc, argv);
-    ProgramWiring::install(app);
+    // The one serial line of the program; every window that talks to the board is handed it.
+    SerialLine line(global::TimerExpired);
+    ProgramWiring::install(app, line);
     // A shutdown, a closed terminal or Ctrl+C ends the program as File, Exit does.
     EndingSignals endings;
     ProgramWiring::endOnSignals(endings);
-    Windows::MOTH().show();
+    ProgramWiring::mainWindow().show();
     const int code = app.exec();
     // The windows go before the application object they were made under.
     Windows::destroyAll();

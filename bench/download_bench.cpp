@@ -14,9 +14,11 @@
 #include "platform/MessageBox.h"
 #include "platform/Program.h"
 #include "platform/SerialControl.h"
+#include "platform/SerialLine.h"
 #include "shell/DownloadButton.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
+#include "shell/core/Global.h"
 #include "support/BoardSim.h"
 
 #include <QApplication>
@@ -35,7 +37,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::optional<long> usbLatency = BenchOptions::usbLatency(argc, argv);
     QApplication app(argc, argv);
-    ProgramWiring::install(app);
+    SerialLine line(global::TimerExpired);
+    ProgramWiring::install(app, line);
     int boxes = 0;
     MessageBox::setHook([&](const MessageBox::Shown& s) {
         ++boxes;
@@ -54,7 +57,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     board.attachAsCom(1);
-    MainWindow& moth = Windows::MOTH();
+    MainWindow& moth = ProgramWiring::mainWindow();
     moth.show();
     moth.ComSelect().setListIndex(1);
 

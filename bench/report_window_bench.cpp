@@ -8,9 +8,11 @@
 #include "app/ProgramWiring.h"
 #include "base/core/Catalogue.h"
 #include "platform/MessageBox.h"
+#include "platform/SerialLine.h"
 #include "shell/AnalysisWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/CurrentModel.h"
+#include "shell/core/Global.h"
 
 #include <QAction>
 #include <QApplication>
@@ -108,7 +110,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ProgramWiring::install(app);
+    SerialLine line(global::TimerExpired);
+    ProgramWiring::install(app, line);
     MessageBox::setHook([](const MessageBox::Shown&) {});
     measure("SAR run of 10000 samples", "RKT70C2", Windows::Id::SAR_MOTH,
             Windows::Id::SAR_MOTH_Analysis, sarRun());

@@ -15,6 +15,7 @@
 #include "platform/ComboBox.h"
 #include "platform/MessageBox.h"
 #include "platform/Program.h"
+#include "platform/SerialLine.h"
 #include "sar/SarAcquisition.h"
 #include "sar/SarWindow.h"
 #include "shell/Windows.h"
@@ -38,7 +39,8 @@ int main(int argc, char** argv) {
     const std::optional<long> usbLatency = BenchOptions::usbLatency(argc, argv);
     const long samples = BenchOptions::number(argc, argv, "--samples", 100, 10000).value_or(10000);
     StallMeter app(argc, argv);
-    ProgramWiring::install(app);
+    SerialLine line(global::TimerExpired);
+    ProgramWiring::install(app, line);
     int boxes = 0;
     MessageBox::setHook([&](const MessageBox::Shown& s) {
         ++boxes;

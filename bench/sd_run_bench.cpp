@@ -15,6 +15,7 @@
 #include "platform/ComboBox.h"
 #include "platform/MessageBox.h"
 #include "platform/Program.h"
+#include "platform/SerialLine.h"
 #include "shell/Windows.h"
 #include "shell/core/CurrentModel.h"
 #include "shell/core/Global.h"
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     StallMeter app(argc, argv);
-    ProgramWiring::install(app);
+    SerialLine line(global::TimerExpired);
+    ProgramWiring::install(app, line);
     int boxes = 0;
     MessageBox::setHook([&](const MessageBox::Shown& s) {
         ++boxes;

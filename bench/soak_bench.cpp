@@ -13,6 +13,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Program.h"
 #include "platform/SerialControl.h"
+#include "platform/SerialLine.h"
 #include "sar/SarAcquisition.h"
 #include "sar/SarWindow.h"
 #include "shell/MainWindow.h"
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ProgramWiring::install(app);
+    SerialLine line(global::TimerExpired);
+    ProgramWiring::install(app, line);
     int boxes = 0;
     MessageBox::setHook([&](const MessageBox::Shown& s) {
         ++boxes;
@@ -92,7 +94,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    Windows::MOTH().show();
+    ProgramWiring::mainWindow().show();
     global::ModelName = "RKT70C2";
     pointCom1At(sar);
     auto& sarWindow = dynamic_cast<SarWindow&>(Windows::get(Windows::Id::SAR_MOTH));
@@ -118,7 +120,7 @@ int main(int argc, char** argv) {
         pointCom1At(sar);
         // The sigma-delta run left the line at its own speed; the SAR window
         // set 57600 baud when it opened, as it does after a download.
-        Windows::MOTH().MSComm1().setSettings("57600,N,8,1");
+        line.MSComm1().setSettings(QString::fromLatin1(kSarLineSettings));
         sarWindow.RunButton_Click();
         // The run goes on in the event loop once Run has been clicked.
         runToEnd(SarAcquisition::running);
@@ -154,7 +156,7 @@ int main(int argc, char** argv) {
     for (const auto id : {Windows::Id::SAR_MOTH, Windows::Id::SD_MOTH,
                           Windows::Id::SAR_MOTH_Analysis, Windows::Id::SD_MOTH_Analysis})
         Windows::show(id);
-    Windows::MOTH().show();
+    ProgramWiring::mainWindow().show();
     QApplication::processEvents();
     const double idleWall0 = BenchClock::wallSeconds();
     const double idleCpu0 = BenchClock::cpuSeconds();

@@ -5,9 +5,7 @@
 #include "analysis/core/RunReport.h"
 #include "cli/Output.h"
 #include "platform/EndingSignals.h"
-#include "platform/SerialControl.h"
-#include "platform/SessionDriver.h"
-#include "platform/Timer.h"
+#include "platform/SerialLine.h"
 #include "sar/core/SarDesignItems.h"
 #include "sar/core/SarModels.h"
 #include "sar/core/SarTiming.h"
@@ -91,18 +89,14 @@ struct Watch {
     RunProgressLine& progress;
 };
 
-// The serial line of the run with its timer, as the main window holds them.
+// The serial line of the run, as the window program has it (its timer with a flag of its own),
+// and the clock-divider commands sent on it.
 struct Line {
-    SerialControl port;
-    Timer timer;
-    bool timerExpired = false;
-    SessionDriver driver{port, timer, timerExpired};
+    SerialLine serial;
+    SerialControl& port = serial.MSComm1();
+    SessionDriver& driver = serial.driver();
     /// Clock-divider commands sent on the line.
     int dividerCommands = 0;
-    Line() {
-        // Before the driver's own connection, so that a session sees the flag set.
-        QObject::connect(&timer, &Timer::fired, [this] { timerExpired = true; });
-    }
 };
 
 // Runs a session to its end on the open port, calling `follow` after each step. A signal that
@@ -187,13 +181,6 @@ SdRunSettings sdRunSettings(const AcquireSettings& a, int clockDivider) {
     return s;
 }
 
-int cdBitsIndexOf(int clockDivider) {
-    for (int i = 0; i < int(kCdBitsItems.size()); ++i)
-        if (clockDividerOfItem(i) == clockDivider)
-            return i;
-    return -1;
-}
-
 bool openPort(Line& line) {
     const QString failure = line.port.open();
     if (failure.isEmpty()) {
@@ -206,9 +193,12 @@ bool openPort(Line& line) {
 
 // One clock-divider command: it goes out at the speed of the divider the firmware has. The
 // commands and the run after them share one opening of the port: each change of speed waits
-// until the bytes before it have left. False when the port could not be opened.
+// until the bytes before it have left. False when the port could not be opened, or for a divider
+// that is none of the CDBits items (which the commands are made of).
 bool sendClockDivider(Line& line, int cd, int& divider, const Watch& watch) {
-    const std::optional<CdBitsClick> click = cdBitsClick(cdBitsIndexOf(cd), divider);
+    // The commands come from the CDBits items, so a divider the list lacks is none of them.
+    const std::optional<int> item = cdBitsIndexOf(cd);
+    const std::optional<CdBitsClick> click = item ? cdBitsClick(*item, divider) : std::nullopt;
     if (!click || (!line.port.isOpen() && !openPort(line)))
         return false;
     ClockDividerSession session(*click);
@@ -246,7 +236,7 @@ Acquired acquireSar(Line& line, const AcquireSettings& a, const Watch& watch) {
     setup.model = a.model;
     setup.baud = 57600;
     setup.samplesAsked = a.samples;
-    line.port.setSettings(QStringLiteral("57600,N,8,1"));
+    line.port.setSettings(QString::fromLatin1(kSarLineSettings));
     if (!openPort(line)) {
         out.lineFailed = true;
         return out;

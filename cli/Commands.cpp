@@ -12,9 +12,7 @@
 #include "link/core/FirmwareImage.h"
 #include "platform/EndingSignals.h"
 #include "platform/ProgramFiles.h"
-#include "platform/SerialControl.h"
-#include "platform/SessionDriver.h"
-#include "platform/Timer.h"
+#include "platform/SerialLine.h"
 #include "platform/core/AdapterLatency.h"
 #include "platform/core/ComPortPath.h"
 #include "platform/core/SerialPortNames.h"
@@ -143,61 +141,56 @@ QJsonObject reportJson(const QString& file, const RunReport& report) {
 
 namespace {
 
-// The port, its timer and the driver for one exchange with the board, with Ctrl+C, SIGTERM and
-// SIGHUP caught while it runs: the exchange then ends where it is and the port is closed all the
-// same (closing drains what was sent and takes the port's lock away).
+// The serial line (port, timer, driver) for one exchange with the board, with Ctrl+C, SIGTERM
+// and SIGHUP caught while it runs: the exchange is then let go where it is and the port is
+// closed all the same (closing drains what was sent and takes the port's lock away).
 class BoardLine {
 public:
     explicit BoardLine(const QString& device) {
-        port_.setDevice(device);
-        port_.setSettings(QString::fromLatin1(BootPackets::kLineSettings));
-        QObject::connect(&timer_, &Timer::fired, [this] { timerExpired_ = true; });
+        port().setDevice(device);
+        port().setSettings(QString::fromLatin1(BootPackets::kLineSettings));
     }
-    ~BoardLine() {
-        driver_.reset();
-        port_.close();
-    }
+    ~BoardLine() { port().close(); }
 
     /// The port's own message when it will not open; empty once open.
     QString open() {
-        if (!port_.open().isEmpty())
-            return port_.openFailureMessage();
-        printAdapterNote(port_);
-        driver_ = std::make_unique<SessionDriver>(port_, timer_, timerExpired_);
+        if (!port().open().isEmpty())
+            return port().openFailureMessage();
+        printAdapterNote(port());
         return {};
     }
 
     /// Runs the session to its end, calling `follow` after each step. False when a signal came
     /// first: the session is left where it was and the port closed.
     bool run(session::Session& session, const std::function<void()>& follow) {
+        SessionDriver& driver = line_.driver();
         QEventLoop loop;
         bool done = false;
-        QObject::connect(driver_.get(), &SessionDriver::progressed, &loop, [&] {
+        QObject::connect(&driver, &SessionDriver::progressed, &loop, [&] {
             if (follow)
                 follow();
         });
-        QObject::connect(driver_.get(), &SessionDriver::finished, &loop, [&] {
+        QObject::connect(&driver, &SessionDriver::finished, &loop, [&] {
             done = true;
             loop.quit();
         });
         QObject::connect(&endings_, &EndingSignals::arrived, &loop, &QEventLoop::quit);
         // A session may end within its start (a write the port refuses): the loop's quit would
         // then come before the loop runs.
-        if (endings_.first() == 0 && driver_->start(session) && !done)
+        if (endings_.first() == 0 && driver.start(session) && !done)
             loop.exec();
         if (!done) {
-            driver_.reset();
-            port_.close();
+            driver.abandon();
+            port().close();
         }
         return done;
     }
 
 private:
+    SerialControl& port() { return line_.MSComm1(); }
+
     EndingSignals endings_;
-    SerialControl port_;
-    Timer timer_;
-    bool timerExpired_ = false;
-    std::unique_ptr<SessionDriver> driver_;
+    SerialLine line_;
 };
 
 // The sessions' texts are UTF-8 (a file's path) or ASCII (the chip's bytes already as \xNN).

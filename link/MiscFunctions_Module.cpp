@@ -1,62 +1,33 @@
 #include "link/MiscFunctions_Module.h"
 
 #include "platform/SerialControl.h"
-#include "platform/Timer.h"
 #include "shell/core/Global.h"
-
 
 namespace MiscFunctions_Module {
 
-namespace {
-std::function<SerialControl&()>& portSource() {
-    static std::function<SerialControl&()> source;
-    return source;
-}
-std::function<Timer&()>& timerSource() {
-    static std::function<Timer&()> source;
-    return source;
-}
-SerialControl& port() {
-    return MSComm1();
-}
-} // namespace
-
-void useLine(std::function<SerialControl&()> port, std::function<Timer&()> timer) {
-    portSource() = std::move(port);
-    timerSource() = std::move(timer);
+bool OpenPort(SerialControl& MSComm1) {
+    return MSComm1.setPortOpen(true).isEmpty();
 }
 
-SerialControl& MSComm1() {
-    return portSource()();
+void DiscardInput(SerialControl& MSComm1) {
+    MSComm1.discardInput();
 }
 
-Timer& Timer1() {
-    return timerSource()();
-}
-
-bool OpenPort() {
-    return port().setPortOpen(true).isEmpty();
-}
-
-void DiscardInput() {
-    port().discardInput();
-}
-
-bool SendBytes(const QByteArray& bytes) {
+bool SendBytes(SerialControl& MSComm1, const QByteArray& bytes) {
     global::OutputBuffer.assign(bytes.begin(), bytes.end());
-    return port().setOutput(bytes);
+    return MSComm1.setOutput(bytes);
 }
 
-void ClosePort() {
-    port().setPortOpen(false);
+void ClosePort(SerialControl& MSComm1) {
+    MSComm1.setPortOpen(false);
 }
 
 QString acquisitionStoppedMessage(const QString& why, int samples) {
     return QString("%1 The acquisition stopped after %2 samples.").arg(why).arg(samples);
 }
 
-QString lostConnectionText() {
-    const QString reason = port().lostReason();
+QString lostConnectionText(const SerialControl& MSComm1) {
+    const QString reason = MSComm1.lostReason();
     return reason.isEmpty() ? QString()
                             : QString("The connection to the board was lost (%1).").arg(reason);
 }

@@ -4,38 +4,31 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 class SerialControl;
-class Timer;
 
 /// The serial operations the windows use around their exchanges with the
-/// board, on the main window's one serial control MSComm1. The waits for
-/// replies are the sessions' (platform/core/Session.h), run on Timer1 by the
-/// session driver; nothing here waits.
+/// board, on the program's one serial control MSComm1, which the caller hands
+/// over (the serial line's). The waits for replies are the sessions'
+/// (platform/core/Session.h), run on Timer1 by the session driver; nothing
+/// here waits.
 namespace MiscFunctions_Module {
 
-/// Where MSComm1 and Timer1 come from: the program's wiring hands over the
-/// main window's (made on first use), so nothing here knows a window.
-void useLine(std::function<SerialControl&()> port, std::function<Timer&()> timer);
-SerialControl& MSComm1();
-Timer& Timer1();
-
 /// Opens the port with the settings in force. False on any error.
-bool OpenPort();
+bool OpenPort(SerialControl& MSComm1);
 /// Reads and drops whatever input is waiting, also bytes the system holds that
 /// no event pass has taken in yet, so stale bytes cannot be taken for a reply.
-void DiscardInput();
+void DiscardInput(SerialControl& MSComm1);
 /// Hands the whole array to the port (through OutputBuffer). False when the
 /// port is not open or the system did not take every byte.
-bool SendBytes(const QByteArray& bytes);
-void ClosePort();
+bool SendBytes(SerialControl& MSComm1, const QByteArray& bytes);
+void ClosePort(SerialControl& MSComm1);
 
 /// What an acquisition that ended early tells the user: why (the board went
 /// silent, or the port lost its device) and how many samples it has.
 QString acquisitionStoppedMessage(const QString& why, int samples);
 /// The "why" of a board that went away, from the port's record of it; empty
 /// when the device is still there.
-QString lostConnectionText();
+QString lostConnectionText(const SerialControl& MSComm1);
 
 } // namespace MiscFunctions_Module

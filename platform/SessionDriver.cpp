@@ -51,6 +51,20 @@ void SessionDriver::requestStop() {
         session_->requestStop();
 }
 
+void SessionDriver::abandon() {
+    if (!session_)
+        return;
+    session_ = nullptr;
+    drainTimer_.stop();
+    held_.clear();
+    pending_.clear();
+    lostPending_ = false;
+    refusedPending_ = false;
+    armedFor_.reset();
+    timer_.setEnabled(false);
+    timerExpired_ = false;
+}
+
 void SessionDriver::takeArrivals(session::Millis at) {
     const QByteArray bytes = transport_.readAll();
     if (bytes.isEmpty())

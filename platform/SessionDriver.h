@@ -39,6 +39,10 @@ public:
     bool busy() const { return session_ != nullptr; }
     /// Passes the user's Stop on to the running session.
     void requestStop();
+    /// Lets go of the running session where it is, for a program that ends in the middle of
+    /// an exchange: it is fed nothing more, the requests it has not had carried out are
+    /// dropped, the timer is disabled, and finished() does not come. The session may go then.
+    void abandon();
     /// Milliseconds since the driver was made: the clock sessions are fed.
     session::Millis now() const { return clock_.elapsed(); }
     /// Bytes that came and wait to be fed (the session wants more of them, or

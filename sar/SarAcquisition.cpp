@@ -4,16 +4,13 @@
 #include "evaluation/RegisterField.h"
 #include "evaluation/WindowDesign.h"
 #include "evaluation/core/NumSamplesText.h"
-#include "link/DownloadProcedure.h"
 #include "platform/ComboBox.h"
 #include "platform/MessageBox.h"
-#include "platform/SerialControl.h"
-#include "platform/SessionDriver.h"
+#include "platform/SerialLine.h"
 #include "platform/StripChart.h"
 #include "sar/SarWindow.h"
 #include "sar/run/SarRunSession.h"
 #include "shell/AnalysisWindow.h"
-#include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
 
@@ -37,21 +34,7 @@ std::string text(const QString& s) {
 }
 
 SarSettings settingsOf(SarWindow& w) {
-    SarSettings s;
-    s.modelName = global::ModelName;
-    s.adcOn = w.ADCButton().isChecked();
-    s.adcChan = std::max(0, w.ADCChan().ListIndex());
-    s.adcRef = std::max(0, w.ADCRef().ListIndex());
-    s.convTime = std::max(0, w.ConvTime().ListIndex());
-    s.acqTime = std::max(0, w.AcqTime().ListIndex());
-    s.dac0On = w.DAC0Button().isChecked();
-    s.dac1On = w.DAC1Button().isChecked();
-    s.dac0Range = std::max(0, w.DAC0Range().ListIndex());
-    s.dac1Range = std::max(0, w.DAC1Range().ListIndex());
-    s.dac0Data = text(w.DAC0Data().text());
-    s.dac1Data = text(w.DAC1Data().text());
-    readDigitalRegisterTexts(s.digital, w);
-    return s;
+    return w.settings().sar;
 }
 
 } // namespace
@@ -81,6 +64,8 @@ int baudOf(const QString& settings) {
 // The one run under way, and what of it the window has shown so far.
 struct Run {
     QPointer<SarWindow> window;
+    // The window's line, which outlives the run (its driver going ends the run).
+    SerialLine* line = nullptr;
     std::unique_ptr<SarRunSession> session;
     QMetaObject::Connection progressed;
     QMetaObject::Connection finished;
@@ -151,11 +136,12 @@ void analyseRun(int id, const SarRunOutcome& o) {
     if (!current || current->id != id)
         return;
     QObject::disconnect(current->driverGone);
+    SerialLine& line = *current->line;
     current.reset();
     Windows::analysis(Windows::Id::SAR_MOTH_Analysis).AnalyseData(o.run);
     // Closed once the stop command has left, without holding the window; a
     // run started before then keeps the port open.
-    Windows::MOTH().MSComm1().closeWhenSent();
+    line.MSComm1().closeWhenSent();
 
     if (!o.message.empty())
         MessageBox::show(QString::fromStdString(o.message), "Warning");
@@ -166,7 +152,7 @@ void finishRun() {
     QObject::disconnect(r.progressed);
     QObject::disconnect(r.finished);
     showProgress(r);
-    Windows::MOTH().MSComm1().setFarewell({});
+    r.line->MSComm1().setFarewell({});
 
     SarRunOutcome o = r.session->outcome();
     o.run.dateTime =
@@ -186,22 +172,22 @@ void finishRun() {
 
     Windows::show(Windows::Id::SAR_MOTH_Analysis);
     QMetaObject::invokeMethod(
-        &Windows::MOTH().Driver(), [id = r.id, o = std::move(o)] { analyseRun(id, o); },
+        &r.line->driver(), [id = r.id, o = std::move(o)] { analyseRun(id, o); },
         Qt::QueuedConnection);
 }
 
 } // namespace
 
 void run(SarWindow& w) {
-    SerialControl& port = Windows::MOTH().MSComm1();
-    SessionDriver& driver = Windows::MOTH().Driver();
+    SerialControl& port = w.line().MSComm1();
+    SessionDriver& driver = w.line().driver();
     if (current || driver.busy()) {
         w.RunButton().show();
         return;
     }
     if (!port.setPortOpen(true).isEmpty()) {
         w.RunButton().show();
-        MessageBox::show(DownloadProcedure::portOpenFailureMessage(), "Warning");
+        MessageBox::show(port.openFailureMessage(), "Warning");
         return;
     }
     // Should the program end during the run, the board is told to stop.
@@ -217,6 +203,7 @@ void run(SarWindow& w) {
 
     current = std::make_unique<Run>();
     current->window = &w;
+    current->line = &w.line();
     current->session = std::make_unique<SarRunSession>(std::move(setup));
     current->id = ++runsStarted;
     Run* r = current.get();
@@ -239,7 +226,7 @@ void run(SarWindow& w) {
     // The end of the run is taken from the event loop too, once the step that ended it is over.
     current->finished = QObject::connect(
         &driver, &SessionDriver::finished, &driver, [] { finishRun(); }, Qt::QueuedConnection);
-    // A main window torn down in the middle of a run (the program's end) takes the run with it.
+    // A line torn down in the middle of a run (the program's end) takes the run with it.
     current->driverGone = QObject::connect(&driver, &QObject::destroyed, [] { current.reset(); });
     driver.start(*current->session);
 }
@@ -247,7 +234,7 @@ void run(SarWindow& w) {
 void stop() {
     global::StopRequested = true;
     if (current)
-        Windows::MOTH().Driver().requestStop();
+        current->line->driver().requestStop();
 }
 
 bool running() {
@@ -256,7 +243,7 @@ bool running() {
 
 int blockCharsIn() {
     // What the driver holds until the block is in belongs to the block too.
-    return current ? int(current->session->blockCharsIn() + Windows::MOTH().Driver().bytesHeld())
+    return current ? int(current->session->blockCharsIn() + current->line->driver().bytesHeld())
                    : 0;
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "sar/core/SarSettingsDescription.h"
+
+#include "evaluation/DescribedControls.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QString>
@@ -13,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class RegisterField;
+class SerialLine;
 class StripChart;
 
 /// The SAR evaluation window SAR_MOTH: the ADC, the two DACs and the chip's
@@ -21,9 +26,12 @@ class StripChart;
 class SarWindow : public QMainWindow {
     Q_OBJECT
 public:
-    /// Creating the window runs its start-up for the current ModelName.
-    SarWindow();
+    /// Creating the window runs its start-up for the current ModelName. Its runs go over
+    /// `line`, which must outlive the window.
+    explicit SarWindow(SerialLine& line);
     ~SarWindow() override;
+
+    SerialLine& line() { return line_; }
 
     // Group ADC.
     QCheckBox& ADCButton() { return *ADCButton_; }
@@ -76,6 +84,9 @@ public:
     void FileExit_Click();
     void UpdateADCFrame();
 
+    /// The settings as the controls hold them.
+    SarWindowSettings settings();
+
     /// Rewrites the three scale labels from the chart's scale as read back.
     void updateScaleLabels();
     /// Shows on the chart that a run has taken `done` of the samples it takes for a count of
@@ -88,7 +99,11 @@ protected:
 private:
     void buildControls();
     void connectHandlers();
+    /// Enables each settable control as the model's settings description says for the
+    /// settings the controls hold.
+    void enableFromDescription() { described_.enable(settings()); }
 
+    SerialLine& line_;
     QCheckBox* ADCButton_ = nullptr;
     ComboBox* ADCChan_ = nullptr;
     ComboBox* ADCRef_ = nullptr;
@@ -116,6 +131,8 @@ private:
 
     // Every register field by its name.
     QHash<QString, RegisterField*> fields_;
+    // The settable controls of the current model, described.
+    DescribedControls<SarWindowSettings> described_;
     // Controls a model may have no hardware for (switched off at start-up).
     std::vector<QWidget*> pwmGroup_;
     std::vector<QWidget*> ports0And2_;

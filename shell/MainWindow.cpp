@@ -6,9 +6,7 @@
 #include "platform/Design.h"
 #include "platform/MessageBox.h"
 #include "platform/Program.h"
-#include "platform/SerialControl.h"
-#include "platform/SessionDriver.h"
-#include "platform/Timer.h"
+#include "platform/SerialLine.h"
 #include "platform/Twips.h"
 #include "shell/Help.h"
 #include "shell/Logo.h"
@@ -33,21 +31,26 @@ const QColor kBlue(0, 0, 255);
 const QColor kDarkBlue(0, 0, 192);
 } // namespace
 
-MainWindow::MainWindow() {
+MainWindow::MainWindow(SerialLine& line) : line_(line) {
     setWindowTitle("MOTH");
     setObjectName("MOTH");
-    MSComm1_ = new SerialControl(this);
-    MSComm1_->setObjectName("MSComm1");
-    Timer1_ = new Timer(this);
-    Timer1_->setObjectName("Timer1");
-    connect(Timer1_, &Timer::fired, this, &MainWindow::Timer1_Timer);
-    // After Timer1_Timer's connection, so that a session sees TimerExpired set.
-    Driver_ = new SessionDriver(*MSComm1_, *Timer1_, global::TimerExpired, this);
     buildControls();
     Form_Load();
 }
 
 MainWindow::~MainWindow() = default;
+
+SerialControl& MainWindow::MSComm1() {
+    return line_.MSComm1();
+}
+
+Timer& MainWindow::Timer1() {
+    return line_.Timer1();
+}
+
+SessionDriver& MainWindow::Driver() {
+    return line_.driver();
+}
 
 void MainWindow::buildControls() {
     QWidget* client = Design::clientArea(this, 9300, 4665);
@@ -240,7 +243,7 @@ void MainWindow::showPortDevices() {
         ComSelect_->setItemToolTip(n, SerialControl::devicePath(n));
     for (int i = kFirstDeviceItem; i < ComSelect_->count(); ++i)
         ComSelect_->setItemToolTip(i, ComSelect_->itemData(i).toString());
-    ComSelect_->setToolTip(MSComm1_->devicePathInUse());
+    ComSelect_->setToolTip(MSComm1().devicePathInUse());
 }
 
 bool MainWindow::takeTypedPort() {
@@ -258,7 +261,7 @@ bool MainWindow::takeTypedPort() {
         usePortItem(port.item);
         break;
     case TypedPort::Kind::Device:
-        MSComm1_->setDevice(port.device);
+        MSComm1().setDevice(port.device);
         break;
     }
     showPortDevices();
@@ -286,10 +289,10 @@ void MainWindow::ComSelect_Click() {
 
 void MainWindow::usePortItem(int i) {
     if (i >= 1 && i < kFirstDeviceItem) {
-        MSComm1_->setCommPort(int16_t(i));
-        MSComm1_->setDevice(QString());
+        MSComm1().setCommPort(int16_t(i));
+        MSComm1().setDevice(QString());
     } else if (i >= kFirstDeviceItem) {
-        MSComm1_->setDevice(ComSelect_->itemData(i).toString());
+        MSComm1().setDevice(ComSelect_->itemData(i).toString());
     }
 }
 
@@ -326,10 +329,6 @@ void MainWindow::Menu_exit_Click() {
     Program::end();
 }
 
-void MainWindow::Timer1_Timer() {
-    global::TimerExpired = true;
-}
-
 void MainWindow::DisableButtons() {
     DownloadButton_->setEnabled(false);
     NextButton_->setEnabled(false);
@@ -341,8 +340,8 @@ void MainWindow::EnableButtons() {
 }
 
 bool MainWindow::OpenCommPort() {
-    MSComm1_->setSettings(BootPackets::kLineSettings);
-    return MSComm1_->setPortOpen(true).isEmpty();
+    MSComm1().setSettings(BootPackets::kLineSettings);
+    return MSComm1().setPortOpen(true).isEmpty();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

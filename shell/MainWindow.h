@@ -12,22 +12,25 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class SerialControl;
+class SerialLine;
 class SessionDriver;
 class Timer;
 
-/// The start-up window MOTH. It owns the controls the whole program shares:
-/// the serial control MSComm1, the timer Timer1, the driver that runs the
-/// exchanges with the board on both, and the progress bar.
+/// The start-up window MOTH. It holds the controls the whole program shares:
+/// the program's serial line (the serial control MSComm1, the timer Timer1 and
+/// the driver that runs the exchanges with the board on both), which the
+/// program's start-up hands it, and the progress bar.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow();
+    explicit MainWindow(SerialLine& line);
     ~MainWindow() override;
 
-    SerialControl& MSComm1() { return *MSComm1_; }
-    Timer& Timer1() { return *Timer1_; }
+    SerialLine& line() { return line_; }
+    SerialControl& MSComm1();
+    Timer& Timer1();
     /// Runs the exchanges with the board on MSComm1 and Timer1, one at a time.
-    SessionDriver& Driver() { return *Driver_; }
+    SessionDriver& Driver();
     QProgressBar& ProgressBar() { return *ProgressBar_; }
     QLineEdit& TarvixText() { return *TarvixText_; }
     ComboBox& ComSelect() { return *ComSelect_; }
@@ -60,7 +63,6 @@ public:
     void DownloadButton_Click();
     void NextButton_Click();
     void Menu_exit_Click();
-    void Timer1_Timer();
     void DisableButtons();
     void EnableButtons();
     bool OpenCommPort();
@@ -75,9 +77,7 @@ private:
     /// Each COM n item's tip names the device it stands for; the box's names the one in use.
     void showPortDevices();
 
-    SerialControl* MSComm1_;
-    Timer* Timer1_;
-    SessionDriver* Driver_;
+    SerialLine& line_;
     QProgressBar* ProgressBar_;
     QLabel* Picture1_;
     QLineEdit* TarvixText_;

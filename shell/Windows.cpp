@@ -14,6 +14,7 @@ namespace {
 struct Registry {
     std::map<Id, Factory> factories;
     std::map<Id, QWidget*> windows;
+    std::function<MainWindow*()> mainFactory;
     MainWindow* main = nullptr;
 };
 Registry& registry() {
@@ -26,10 +27,17 @@ void setFactory(Id id, Factory factory) {
     registry().factories[id] = std::move(factory);
 }
 
+void setMainFactory(std::function<MainWindow*()> factory) {
+    registry().mainFactory = std::move(factory);
+}
+
 MainWindow& MOTH() {
     Registry& r = registry();
-    if (!r.main)
-        r.main = new MainWindow;
+    if (!r.main) {
+        if (!r.mainFactory)
+            throw std::logic_error("no factory registered for the main window");
+        r.main = r.mainFactory();
+    }
     return *r.main;
 }
 

@@ -4,16 +4,13 @@
 #include "evaluation/RegisterField.h"
 #include "evaluation/WindowDesign.h"
 #include "evaluation/core/NumSamplesText.h"
-#include "link/DownloadProcedure.h"
 #include "link/MiscFunctions_Module.h"
 #include "platform/ComboBox.h"
 #include "platform/MessageBox.h"
 #include "platform/ScaleLabel.h"
-#include "platform/SerialControl.h"
-#include "platform/SessionDriver.h"
+#include "platform/SerialLine.h"
 #include "platform/StripChart.h"
 #include "shell/AnalysisWindow.h"
-#include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
 #include "sigmadelta/SdWindow.h"
@@ -46,30 +43,7 @@ std::string text(const QString& s) {
 }
 
 SdSettings configurationOf(SdWindow& w) {
-    SdSettings s;
-    s.primaryOn = w.PrimaryADCButton().isChecked();
-    s.primaryMode = std::max(0, w.PrimaryMode().ListIndex());
-    s.primaryReference = std::max(0, w.PrimaryReference().ListIndex());
-    s.primaryChannel = std::max(0, w.PrimaryInputChannel().ListIndex());
-    s.primaryRange = std::max(0, w.PrimaryInputRange().ListIndex());
-    s.auxOn = w.AuxillaryADCButton().isChecked();
-    s.auxMode = std::max(0, w.AuxMode().ListIndex());
-    s.auxReference = std::max(0, w.AuxReference().ListIndex());
-    s.auxChannel = std::max(0, w.AuxInputChannel().ListIndex());
-    s.chopDisabled = w.chopEnChkBox().isChecked();
-    s.notchEnabled = w.notchEnChkBox().isChecked();
-    s.bufferConfig = std::max(0, w.bufCfgCBox().ListIndex());
-    s.sf = text(w.SF().Text());
-    s.iexc1On = w.IEXC1Button().isChecked();
-    s.iexc2On = w.IEXC2Button().isChecked();
-    s.iexc1Pin = std::max(0, w.IEXC1Pin().ListIndex());
-    s.iexc2Pin = std::max(0, w.IEXC2Pin().ListIndex());
-    s.dacOn = w.DACButton().isChecked();
-    s.dacRange = std::max(0, w.DACRange().ListIndex());
-    s.dacPin = std::max(0, w.DACPin().ListIndex());
-    s.dacData = text(w.DACData().text());
-    readDigitalRegisterTexts(s.digital, w);
-    return s;
+    return w.settings().sd;
 }
 
 void setLabels(QLabel& max, QLabel& mid, QLabel& min, const ScaleLabelTexts& t) {
@@ -133,6 +107,8 @@ void addLiveCharts(RunRecord& r, SdWindow& w) {
 /// The run in progress: its window, its session and what was copied at Run.
 struct ActiveRun {
     SdWindow* window = nullptr;
+    // The window's line, which outlives the run (its driver going ends the run).
+    SerialLine* line = nullptr;
     std::unique_ptr<SdRunSession> session;
     SdRunSettings settings;
     long long samples = 0;
@@ -220,7 +196,8 @@ void finish() {
     const SdRunResult& result = a->session->result();
     storeResults(setup, result);
 
-    SerialControl& port = Windows::MOTH().MSComm1();
+    SerialLine& line = *a->line;
+    SerialControl& port = line.MSComm1();
     port.setFarewell({});
     if (!a->window) {
         // The window went away during the run: nothing is left to show.
@@ -243,7 +220,7 @@ void finish() {
 
     // One message at most: a device that has gone says so, with the samples
     // that came before; otherwise what was lost or refused, if anything.
-    const QString lost = MiscFunctions_Module::lostConnectionText();
+    const QString lost = MiscFunctions_Module::lostConnectionText(port);
     QString end =
         lost.isEmpty()
             ? QString::fromStdString(sdRunEndText(result.tally, record.baud))
@@ -256,12 +233,12 @@ void finish() {
     Windows::show(Windows::Id::SD_MOTH_Analysis);
     analysisPending = true;
     QMetaObject::invokeMethod(
-        &Windows::MOTH().Driver(),
-        [record = std::move(record), end = std::move(end)] {
+        &line.driver(),
+        [&port, record = std::move(record), end = std::move(end)] {
             analysisPending = false;
             Windows::analysis(Windows::Id::SD_MOTH_Analysis).AnalyseData(record);
             // Closed once the stop command has left, without holding the window.
-            Windows::MOTH().MSComm1().closeWhenSent();
+            port.closeWhenSent();
             if (!end.isEmpty())
                 MessageBox::show(end, "Warning");
         },
@@ -320,8 +297,7 @@ RunRecord runRecordOfResults(SdWindow& w) {
 }
 
 void run(SdWindow& w) {
-    using namespace MiscFunctions_Module;
-    SessionDriver& driver = Windows::MOTH().Driver();
+    SessionDriver& driver = w.line().driver();
     if (!active && !analysisPending && driver.busy()) {
         // A clock-divider command still waits for the bytes before it to
         // leave: the run follows once it is done.
@@ -334,10 +310,10 @@ void run(SdWindow& w) {
         w.setRunning(false);
         return;
     }
-    SerialControl& port = Windows::MOTH().MSComm1();
-    if (!OpenPort()) {
+    SerialControl& port = w.line().MSComm1();
+    if (!MiscFunctions_Module::OpenPort(port)) {
         w.setRunning(false);
-        MessageBox::show(DownloadProcedure::portOpenFailureMessage(), "Warning");
+        MessageBox::show(port.openFailureMessage(), "Warning");
         return;
     }
     // Should the program end during the run, the board is told to stop.
@@ -361,6 +337,7 @@ void run(SdWindow& w) {
 
     active = std::make_unique<ActiveRun>();
     active->window = &w;
+    active->line = &w.line();
     active->settings = runSettingsOf(w);
     active->samples = setup.samples;
     active->session = std::make_unique<SdRunSession>(std::move(setup));
@@ -389,7 +366,7 @@ void run(SdWindow& w) {
             finish();
     });
     // A window closed during the run gets no more of it; a driver that goes
-    // (the main window ends) takes the session with it.
+    // (its line goes at the program's end) takes the session with it.
     active->windowGone = QObject::connect(&w, &QObject::destroyed, [run = active.get()] {
         if (active.get() == run)
             run->window = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "evaluation/DescribedControls.h"
 #include "shell/core/RunProgress.h"
+
 #include <QHash>
 
 #include <QElapsedTimer>
@@ -9,6 +11,7 @@
 #include <QString>
 
 #include "sigmadelta/core/SdClockDivider.h"
+#include "sigmadelta/core/SdSettingsDescription.h"
 
 #include <deque>
 #include <memory>
@@ -22,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class RegisterField;
+class SerialLine;
 class StripChart;
 struct ScaleLabelTexts;
 
@@ -37,9 +41,12 @@ class SdWindow : public QMainWindow {
 public:
     /// Creating the window runs its start-up for the current ModelName; the
     /// start-up sends the clock-divider command (CD 0, and CD 3 on the
-    /// F-family) to the board.
-    SdWindow();
+    /// F-family) to the board over `line`, which must outlive the window, as
+    /// do its runs.
+    explicit SdWindow(SerialLine& line);
     ~SdWindow() override;
+
+    SerialLine& line() { return line_; }
 
     // Frame PrimaryADC.
     Frame& PrimaryADC() { return *PrimaryADC_; }
@@ -101,6 +108,9 @@ public:
     QLabel& AuxGraphMidLabel() { return *AuxGraphMidLabel_; }
     QLabel& AuxGraphMinLabel() { return *AuxGraphMinLabel_; }
 
+    /// The settings as the controls hold them.
+    SdWindowSettings settings();
+
     /// Writes the three labels beside Graph, or beside AuxGraph.
     void setScaleLabels(const ScaleLabelTexts& texts);
     void setAuxScaleLabels(const ScaleLabelTexts& texts);
@@ -147,12 +157,16 @@ protected:
     void closeEvent(QCloseEvent* event) override; // Form_QueryUnload
 
 private:
+    SerialLine& line_;
     void sendDividerCommand(const CdBitsClick& click);
     QElapsedTimer runClock_;
     RunRate runRate_;
 
     void buildControls();
     void connectHandlers();
+    /// Enables each settable control as the model's settings description says for the
+    /// settings the controls hold.
+    void enableFromDescription() { described_.enable(settings()); }
     static void enableAll(const std::vector<QWidget*>& controls, bool enabled);
     void showUpdateRate();
     void replaceItems(ComboBox& box, const QStringList& items, int index);
@@ -201,6 +215,10 @@ private:
     QLabel* AuxGraphMinLabel_ = nullptr;
 
     QHash<QString, RegisterField*> fields_;
+    // The settable controls of the current model, described.
+    DescribedControls<SdWindowSettings> described_;
+    // The SF entry last picked: the notch box follows it, not a typed word.
+    int sfEntry_ = 1;
     // Controls switched on and off together (their labels with them).
     std::vector<QWidget*> samplingOptions_; // chop, notch, buffer and their labels
     std::vector<QWidget*> auxSettings_;     // the auxiliary ADC's four settings

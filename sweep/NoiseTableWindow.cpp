@@ -3,9 +3,8 @@
 #include "platform/ComboBox.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
-#include "platform/SessionDriver.h"
+#include "platform/SerialLine.h"
 #include "shell/AnalysisWindow.h"
-#include "shell/MainWindow.h"
 #include "shell/core/Global.h"
 
 #include <QAction>
@@ -70,8 +69,10 @@ void fill(QTableWidget& table, const std::vector<std::vector<std::string>>& rows
 
 } // namespace
 
-NoiseTableWindow::NoiseTableWindow(QMainWindow& evaluation, Windows::Id analysisId)
-    : QWidget(&evaluation, Qt::Window), evaluation_(evaluation), analysisId_(analysisId) {
+NoiseTableWindow::NoiseTableWindow(QMainWindow& evaluation, Windows::Id analysisId,
+                                   SerialLine& line)
+    : QWidget(&evaluation, Qt::Window), evaluation_(evaluation), analysisId_(analysisId),
+      line_(line) {
     setObjectName("NoiseTableWindow");
     setWindowTitle("MOTH - Noise Table");
     const QString model = QString::fromStdString(global::ModelName);
@@ -146,7 +147,8 @@ NoiseTableWindow::NoiseTableWindow(QMainWindow& evaluation, Windows::Id analysis
     connect(poll_, &QTimer::timeout, this, [this] { step(); });
 }
 
-void NoiseTableWindow::installMenu(QMainWindow& evaluation, Windows::Id analysisId) {
+void NoiseTableWindow::installMenu(QMainWindow& evaluation, Windows::Id analysisId,
+                                   SerialLine& line) {
     QMenu* file = evaluation.findChild<QMenu*>("File");
     QAction* exit = evaluation.findChild<QAction*>("FileExit");
     if (!file)
@@ -154,11 +156,11 @@ void NoiseTableWindow::installMenu(QMainWindow& evaluation, Windows::Id analysis
     auto* action = new QAction("Noise Table...", &evaluation);
     action->setObjectName("FileNoiseTable");
     QMainWindow* window = &evaluation;
-    QObject::connect(action, &QAction::triggered, &evaluation, [window, analysisId] {
+    QObject::connect(action, &QAction::triggered, &evaluation, [window, analysisId, &line] {
         // One window per evaluation window, kept with it.
         auto* table = window->findChild<NoiseTableWindow*>();
         if (!table)
-            table = new NoiseTableWindow(*window, analysisId);
+            table = new NoiseTableWindow(*window, analysisId, line);
         table->show();
         table->raise();
     });
@@ -199,7 +201,7 @@ bool NoiseTableWindow::startSweep() {
         MessageBox::show("The sweep cannot run: " + QString::fromStdString(r.error), "MOTH");
         return false;
     }
-    if (Windows::MOTH().Driver().busy() || !runButton(evaluation_)) {
+    if (line_.driver().busy() || !runButton(evaluation_)) {
         MessageBox::show("A run is going on. Start the sweep once it has ended.", "MOTH");
         return false;
     }
@@ -239,7 +241,7 @@ void NoiseTableWindow::startRun() {
 
 void NoiseTableWindow::step() {
     QPushButton* button = runButton(evaluation_);
-    const bool going = Windows::MOTH().Driver().busy() || !button->isVisibleTo(&evaluation_);
+    const bool going = line_.driver().busy() || !button->isVisibleTo(&evaluation_);
     if (!runSeen_) {
         runSeen_ = going;
         waitedMs_ += kPollMs;

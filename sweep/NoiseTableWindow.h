@@ -14,6 +14,7 @@ class QMainWindow;
 class QPushButton;
 class QTableWidget;
 class QTimer;
+class SerialLine;
 
 /// "MOTH - Noise Table": a sweep made in an evaluation window. The user picks one or two of the
 /// settings moth-cli's --set takes and their values; for every combination (the first setting
@@ -24,10 +25,11 @@ class QTimer;
 class NoiseTableWindow : public QWidget {
     Q_OBJECT
 public:
-    NoiseTableWindow(QMainWindow& evaluation, Windows::Id analysisId);
+    /// The runs are exchanges on `line`'s session driver.
+    NoiseTableWindow(QMainWindow& evaluation, Windows::Id analysisId, SerialLine& line);
 
     /// Adds "Noise Table..." to the evaluation window's File menu, before Exit.
-    static void installMenu(QMainWindow& evaluation, Windows::Id analysisId);
+    static void installMenu(QMainWindow& evaluation, Windows::Id analysisId, SerialLine& line);
 
     /// Sets the settings and values as the user types them ("SF", "0D,1A,34"); an empty second
     /// name varies one setting only.
@@ -58,6 +60,7 @@ private:
 
     QMainWindow& evaluation_;
     Windows::Id analysisId_;
+    SerialLine& line_;
     QComboBox* firstName_;
     QLineEdit* firstValues_;
     QComboBox* secondName_;

@@ -193,11 +193,9 @@ protected:
 
     // A new run of the program, as a user who starts it again and opens the file.
     QWidget& openInFreshProgram(const QString& file, Id analysis) {
-        Windows::destroyAll();
-        global::resetAll();
-        ProgramWiring::install(*qApp);
+        ProgramFixture::startProgram();
         answer = file;
-        RunActions::openRun(nullptr);
+        RunActions::openRun(nullptr, line());
         EXPECT_TRUE(MessageRecorder::shown().isEmpty());
         EXPECT_TRUE(Windows::exists(analysis));
         QWidget& w = Windows::get(analysis);

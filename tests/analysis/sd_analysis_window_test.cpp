@@ -74,7 +74,7 @@ protected:
         // The sigma-delta window sends its clock divider when it opens; with COM1 leading
         // nowhere that ends in a warning box, which the recorder takes.
         qputenv("MOTH_COM1", "/nonexistent/moth-com1");
-        Windows::MOTH().MSComm1().setCommPort(1);
+        line().MSComm1().setCommPort(1);
     }
     void TearDown() override {
         ProgramFixture::TearDown();

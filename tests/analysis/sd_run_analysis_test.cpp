@@ -172,7 +172,7 @@ TEST_P(SwitchedOffDuringTheRun, StoresUntilTheSwitchAndShowsItGreyedOut) {
     const StripChart& chart = primaryOff ? sd.Graph() : sd.AuxGraph();
     bool clicked = false;
     QObject context;
-    QObject::connect(&Windows::MOTH().Driver(), &SessionDriver::progressed, &context, [&] {
+    QObject::connect(&line().driver(), &SessionDriver::progressed, &context, [&] {
         if (!clicked && chart.pointCount(0) >= 5) {
             clicked = true;
             button.click();

@@ -107,7 +107,6 @@ protected:
         DownloadProcedure::setProgramFolderForTests({});
         ProgramFixture::TearDown();
     }
-    MainWindow& moth() { return Windows::MOTH(); }
 
     // The click starts the download and returns; the results are there once
     // it has ended.
@@ -629,7 +628,7 @@ TEST_F(Download, ALineThatIsNoRecordIsRefusedAndNotSent) {
     EXPECT_EQ(board.events(), QStringList({"9600 write 0000 16"}));
     EXPECT_FALSE(moth().Timer1().running());
     EXPECT_FALSE(global::TimerExpired);
-    MiscFunctions_Module::ClosePort();
+    MiscFunctions_Module::ClosePort(line().MSComm1());
 }
 
 TEST_F(Download, ButtonsAreDisabledWhileTheDownloadRuns) {

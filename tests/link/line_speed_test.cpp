@@ -51,7 +51,7 @@ QStringList brief(const QStringList& events) {
 }
 
 // A list as one line, so that a failure prints it readably.
-std::string line(const QStringList& list) {
+std::string oneLine(const QStringList& list) {
     return list.join(" | ").toStdString();
 }
 
@@ -103,7 +103,7 @@ TEST_P(SdLineSpeed, StartUpDividersAndTheRunArriveAtTheirSpeed) {
     w.show();
     w.NumSamples().setText("5");
     EXPECT_TRUE(clickRunAndWait(w));
-    EXPECT_EQ(line(eventsAfterTheStop(board)), line(c.events));
+    EXPECT_EQ(oneLine(eventsAfterTheStop(board)), oneLine(c.events));
     EXPECT_EQ(global::SampleCount, 5);
     EXPECT_TRUE(MessageRecorder::shown().isEmpty());
 }
@@ -142,9 +142,9 @@ TEST_F(LineSpeed, ADividerPickedLaterArrivesAtThePreviousSpeed) {
     }
     w.NumSamples().setText("3");
     EXPECT_TRUE(clickRunAndWait(w));
-    EXPECT_EQ(line(eventsAfterTheStop(board)),
-              line({"57600 clock-divider 0", "57600 clock-divider 3", "9600 clock-divider 0",
-                    "57600 clock-divider 3", "9600 sd-config", "9600 sd-run", "9600 sd-stop"}));
+    EXPECT_EQ(oneLine(eventsAfterTheStop(board)),
+              oneLine({"57600 clock-divider 0", "57600 clock-divider 3", "9600 clock-divider 0",
+                       "57600 clock-divider 3", "9600 sd-config", "9600 sd-run", "9600 sd-stop"}));
     EXPECT_EQ(global::SampleCount, 3);
 }
 
@@ -154,7 +154,7 @@ TEST_F(LineSpeed, AChangeOfSpeedWhileOpenLetsTheBytesBeforeItLeaveFirst) {
     BoardSim board({"--start", "firmware-sd", "--model", "D2", "--sd-noise", "0"});
     ASSERT_TRUE(board.ok());
     board.attachAsCom(1);
-    SerialControl& port = Windows::MOTH().MSComm1();
+    SerialControl& port = ProgramFixture::line().MSComm1();
     ASSERT_TRUE(port.setSettings("57600,N,8,1"));
     ASSERT_TRUE(port.setPortOpen(true).isEmpty());
     ASSERT_TRUE(port.setOutput("D3"));
@@ -163,8 +163,8 @@ TEST_F(LineSpeed, AChangeOfSpeedWhileOpenLetsTheBytesBeforeItLeaveFirst) {
     ASSERT_TRUE(port.waitForAtLeast(26, 2000)); // two packets
     ASSERT_TRUE(port.setOutput("S"));
     port.setPortOpen(false);
-    EXPECT_EQ(line(eventsAfterTheStop(board)),
-              line({"57600 clock-divider 3", "9600 sd-run", "9600 sd-stop"}));
+    EXPECT_EQ(oneLine(eventsAfterTheStop(board)),
+              oneLine({"57600 clock-divider 3", "9600 sd-run", "9600 sd-stop"}));
 }
 
 TEST_F(LineSpeed, TheSarRunsConfigurationAndStopArriveAtItsSpeed) {
@@ -177,8 +177,8 @@ TEST_F(LineSpeed, TheSarRunsConfigurationAndStopArriveAtItsSpeed) {
     w.NumSamples().setText("200");
     w.RunButton_Click();
     ASSERT_TRUE(waitForSarRun());
-    EXPECT_EQ(line(eventsAfterTheStop(board)),
-              line({"57600 config", "57600 block", "57600 block", "57600 stop"}));
+    EXPECT_EQ(oneLine(eventsAfterTheStop(board)),
+              oneLine({"57600 config", "57600 block", "57600 block", "57600 stop"}));
     EXPECT_EQ(global::SampleCount, 200);
 }
 
@@ -228,7 +228,7 @@ TEST_F(LineSpeed, ASecondRunClickDuringTheConfigurationPauseIsIgnored) {
         EXPECT_TRUE(sent.endsWith("RS"));
         EXPECT_FALSE(run.isHidden());
         // The port closes from the event loop once the stop command has left.
-        EXPECT_TRUE(waitUntil([] { return !Windows::MOTH().MSComm1().PortOpen(); }, 1000));
+        EXPECT_TRUE(waitUntil([] { return !ProgramFixture::line().MSComm1().PortOpen(); }, 1000));
     }
 }
 
@@ -249,9 +249,7 @@ void PrintTo(const EndCase& c, std::ostream* os) {
 // board took the stop at the run's speed, 4 when it did not, 5 when the end
 // let the run go on.
 [[noreturn]] void endDuringARun(const EndCase& c) {
-    Windows::destroyAll();
-    global::resetAll();
-    ProgramWiring::install(*qApp);
+    ProgramFixture::startProgram();
     MessageRecorder::install();
     Program::setEndHook({});
     auto* board = new BoardSim(c.sar ? QStringList{"--start", "firmware", "--model", "C2"}
@@ -259,7 +257,7 @@ void PrintTo(const EndCase& c, std::ostream* os) {
     board->attachAsCom(1);
     const QString stop = c.sar ? "57600 stop" : "57600 sd-stop";
     Program::setCleanup([board, stop] {
-        ProgramWiring::endOfProgram();
+        ProgramWiring::endOfProgram(ProgramFixture::line());
         // The port is closed: whatever reached the board is in its log.
         QStringList events;
         for (int i = 0; i < 100; ++i) {

@@ -42,10 +42,10 @@ protected:
     void open(BoardSim& board) {
         ASSERT_TRUE(board.ok());
         board.attachAsCom(1);
-        ASSERT_TRUE(Windows::MOTH().OpenCommPort());
+        ASSERT_TRUE(moth().OpenCommPort());
     }
     void expectIdle() {
-        EXPECT_FALSE(Windows::MOTH().Timer1().Enabled());
+        EXPECT_FALSE(line().Timer1().Enabled());
         EXPECT_FALSE(global::TimerExpired);
     }
 };
@@ -53,7 +53,7 @@ protected:
 // Runs a session on the main window's driver and lets events run, sleeping,
 // until it ends (or 3 s pass).
 bool runToEnd(session::Session& s) {
-    SessionDriver& driver = Windows::MOTH().Driver();
+    SessionDriver& driver = ProgramFixture::line().driver();
     QEventLoop loop;
     QObject::connect(&driver, &SessionDriver::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(3000, &loop, &QEventLoop::quit);
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, IdentifyReplyLength,
 TEST_F(SerialWait, DiscardDropsBytesThatCameWhileNoEventsRan) {
     BoardSim board;
     open(board);
-    SendBytes(kErase);
+    SendBytes(line().MSComm1(), kErase);
     // Wait for the simulator to have sent its acknowledge, without running
     // events (which would read it).
     QElapsedTimer t;
@@ -120,8 +120,8 @@ TEST_F(SerialWait, DiscardDropsBytesThatCameWhileNoEventsRan) {
     while (board.sent().isEmpty() && t.elapsed() < 2000)
         QThread::msleep(5);
     ASSERT_EQ(board.sent(), QByteArray("\x06", 1));
-    DiscardInput();
-    EXPECT_EQ(Windows::MOTH().MSComm1().InBufferCount(), 0);
+    DiscardInput(line().MSComm1());
+    EXPECT_EQ(line().MSComm1().InBufferCount(), 0);
     // The erase that follows is judged by its own acknowledge alone.
     BootSessions::EraseCode erase;
     ASSERT_TRUE(runToEnd(erase));
@@ -131,39 +131,39 @@ TEST_F(SerialWait, DiscardDropsBytesThatCameWhileNoEventsRan) {
 
 TEST_F(SerialWait, OpeningFailsForAMissingDeviceAPortInUseAndAPortAlreadyOpen) {
     qputenv("MOTH_COM2", "/dev/moth-no-such-device");
-    Windows::MOTH().MSComm1().setCommPort(2);
-    EXPECT_FALSE(Windows::MOTH().OpenCommPort());
-    EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
+    line().MSComm1().setCommPort(2);
+    EXPECT_FALSE(moth().OpenCommPort());
+    EXPECT_FALSE(line().MSComm1().PortOpen());
 
     BoardSim board;
     ASSERT_TRUE(board.ok());
     board.attachAsCom(1);
-    Windows::MOTH().MSComm1().setCommPort(1);
+    line().MSComm1().setCommPort(1);
     {
         // Another holder of the device (its lock file names a live process).
         SerialControl other;
         ASSERT_TRUE(other.setPortOpen(true).isEmpty());
-        EXPECT_FALSE(Windows::MOTH().OpenCommPort());
-        EXPECT_FALSE(OpenPort());
+        EXPECT_FALSE(moth().OpenCommPort());
+        EXPECT_FALSE(OpenPort(line().MSComm1()));
     }
-    EXPECT_TRUE(Windows::MOTH().OpenCommPort());
-    EXPECT_EQ(Windows::MOTH().MSComm1().Settings(), "9600,N,8,1");
-    EXPECT_FALSE(Windows::MOTH().OpenCommPort());
-    EXPECT_TRUE(Windows::MOTH().MSComm1().PortOpen());
-    ClosePort();
-    EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
+    EXPECT_TRUE(moth().OpenCommPort());
+    EXPECT_EQ(line().MSComm1().Settings(), "9600,N,8,1");
+    EXPECT_FALSE(moth().OpenCommPort());
+    EXPECT_TRUE(line().MSComm1().PortOpen());
+    ClosePort(line().MSComm1());
+    EXPECT_FALSE(line().MSComm1().PortOpen());
 }
 
 TEST_F(SerialWait, ADeviceThatGoesAwayClosesThePortOnce) {
     BoardSim board({"--hangup-after", "4"});
     open(board);
     int lost = 0;
-    QObject::connect(&Windows::MOTH().MSComm1(), &SerialControl::lostDevice, [&] { ++lost; });
+    QObject::connect(&line().MSComm1(), &SerialControl::lostDevice, [&] { ++lost; });
     const double cpu0 = cpuSeconds();
     BootSessions::ResetDevice identify;
     ASSERT_TRUE(runToEnd(identify));
     EXPECT_FALSE(bool(identify.result()));
-    EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
+    EXPECT_FALSE(line().MSComm1().PortOpen());
     EXPECT_EQ(lost, 1);
     // A port left open after the hang-up would fire errors in a tight loop.
     EXPECT_LT(cpuSeconds() - cpu0, 0.2);
@@ -175,9 +175,9 @@ TEST_F(SerialWait, ADeviceThatGoesAwayClosesThePortOnce) {
 TEST_F(SerialWait, AReplyThatCameBeforeTheDeviceWentAwayIsStillRead) {
     BoardSim board({"--hangup-after-sent", "25"});
     open(board);
-    SerialControl& port = Windows::MOTH().MSComm1();
-    DiscardInput();
-    SendBytes(kIdentify);
+    SerialControl& port = line().MSComm1();
+    DiscardInput(line().MSComm1());
+    SendBytes(port, kIdentify);
     // Asks for more than the reply, so the wait lasts until the line goes.
     EXPECT_FALSE(port.waitForAtLeast(26, 3000));
     EXPECT_FALSE(port.PortOpen());
@@ -197,7 +197,7 @@ TEST_F(SerialWait, AReplyThatCameBeforeTheDeviceWentAwayIsStillRead) {
 }
 
 TEST_F(SerialWait, SettingsTextIsParsed) {
-    SerialControl& port = Windows::MOTH().MSComm1();
+    SerialControl& port = line().MSComm1();
     EXPECT_TRUE(port.setSettings("57600,N,8,1"));
     EXPECT_EQ(port.Settings(), "57600,N,8,1");
     for (const char* bad : {"", "9600", "9600,X,8,1", "fast,N,8,1", "9600,N,9,1", "9600,N,8,3"})

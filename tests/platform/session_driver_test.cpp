@@ -3,6 +3,7 @@
 // order, and the timer is left as every wait must leave it.
 
 #include "platform/SerialControl.h"
+#include "platform/SerialLine.h"
 #include "platform/SessionDriver.h"
 #include "platform/Timer.h"
 #include "platform/core/Session.h"
@@ -287,6 +288,68 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldCase{"longer", {"abcd", "efgh"}, {"abcdefgh"}},
                       HeldCase{"shortThenQuiet", {"ab", "c"}, {"abc"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The program's line: Timer1's event sets the flag the line was given and nothing else, and it
+// comes before the driver takes the firing, so that a wait the timer ends still leaves the
+// flag false and the timer at rest.
+TEST(SerialLine, ItsTimerSetsTheFlagAndAWaitLeavesItFalse) {
+    FarEnd far;
+    qputenv("MOTH_COM3", far.path().toLocal8Bit());
+    bool expired = false;
+    SerialLine line(expired);
+    EXPECT_EQ(&line.timerExpired(), &expired);
+    line.Timer1().setInterval(20);
+    line.Timer1().setEnabled(true);
+    EXPECT_TRUE(waitUntil([&] { return expired; }, 1000)) << "no session: the flag alone is set";
+    line.Timer1().setEnabled(false);
+
+    line.MSComm1().setCommPort(3);
+    ASSERT_TRUE(line.MSComm1().open().isEmpty());
+    PingSession silent;
+    bool ended = false;
+    QObject::connect(&line.driver(), &SessionDriver::finished, [&] { ended = true; });
+    ASSERT_TRUE(line.driver().start(silent));
+    ASSERT_TRUE(waitUntil([&] { return ended; }, 3000));
+    EXPECT_EQ(silent.state, session::ReplyWait::State::TimedOut);
+    EXPECT_FALSE(expired);
+    EXPECT_FALSE(line.Timer1().Enabled());
+    qunsetenv("MOTH_COM3");
+}
+
+// A program that ends in the middle of an exchange lets go of it: the reply that comes after,
+// and the moment its wait would have ended, reach the session no more, and the line takes the
+// next session as if none had run.
+TEST(SessionDriver, AnAbandonedSessionHearsNothingMore) {
+    FarEnd far;
+    qputenv("MOTH_COM3", far.path().toLocal8Bit());
+    SerialLine line;
+    line.MSComm1().setCommPort(3);
+    ASSERT_TRUE(line.MSComm1().open().isEmpty());
+    int finishedSignals = 0;
+    QObject::connect(&line.driver(), &SessionDriver::finished, [&] { ++finishedSignals; });
+    PingSession left;
+    ASSERT_TRUE(line.driver().start(left));
+    EXPECT_EQ(far.read(4, 1000), QByteArray("ping"));
+    line.driver().abandon();
+    EXPECT_FALSE(line.driver().busy());
+    EXPECT_FALSE(line.Timer1().running());
+    far.send("pong");
+    // Past the 500 ms the wait had.
+    waitUntil([] { return false; }, 650);
+    EXPECT_FALSE(left.finished());
+    EXPECT_EQ(left.reply, "");
+    EXPECT_EQ(finishedSignals, 0);
+
+    PingSession next;
+    ASSERT_TRUE(line.driver().start(next));
+    EXPECT_EQ(far.read(4, 1000), QByteArray("ping"));
+    far.send("pong");
+    // Only the session that ran to its end is told of (its close done).
+    ASSERT_TRUE(waitUntil([&] { return finishedSignals == 1; }, 3000));
+    EXPECT_EQ(next.reply, "pong");
+    EXPECT_FALSE(left.finished());
+    qunsetenv("MOTH_COM3");
+}
 
 // A close that waits for the line without holding the caller: the port stays
 // open until its bytes have had their time, an opening of the same device

@@ -56,8 +56,6 @@ protected:
         ProgramFixture::TearDown();
     }
 
-    MainWindow& moth() { return Windows::MOTH(); }
-
     void useProgramFolder(const QString& folder) {
         programFolder_ = folder;
         QDir(folder).mkpath("ASM");

@@ -291,8 +291,8 @@ protected:
     void expectRunEnded() {
         SarWindow& w = window();
         // The port closes from the event loop once the stop command has left.
-        EXPECT_TRUE(waitUntil([] { return !Windows::MOTH().MSComm1().PortOpen(); }, 1000));
-        EXPECT_FALSE(Windows::MOTH().Timer1().running());
+        EXPECT_TRUE(waitUntil([] { return !line().MSComm1().PortOpen(); }, 1000));
+        EXPECT_FALSE(line().Timer1().running());
         EXPECT_FALSE(global::TimerExpired);
         EXPECT_FALSE(w.RunButton().isHidden());
         EXPECT_TRUE(w.RunButton().isEnabled());
@@ -432,7 +432,7 @@ TEST_F(SarFixture, ASlowBlockIsPaintedWhileItComesAndStopWaitsForTheNextRequest)
     } watch;
     w.Graph().installEventFilter(&watch);
     bool clicked = false;
-    QObject::connect(&Windows::MOTH().MSComm1(), &SerialControl::bytesArrived, &watch, [&] {
+    QObject::connect(&line().MSComm1(), &SerialControl::bytesArrived, &watch, [&] {
         if (!clicked && global::SampleCount == 100 && w.StopButton().isVisible()) {
             clicked = true;
             QMetaObject::invokeMethod(&w.StopButton(), "click", Qt::QueuedConnection);

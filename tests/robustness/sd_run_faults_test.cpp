@@ -184,8 +184,8 @@ protected:
     void expectRunEnded(bool analysed) {
         SdWindow& w = window();
         // The port closes from the event loop once the stop command has left.
-        EXPECT_TRUE(waitUntil([] { return !Windows::MOTH().MSComm1().PortOpen(); }, 1000));
-        EXPECT_FALSE(Windows::MOTH().Timer1().running());
+        EXPECT_TRUE(waitUntil([] { return !line().MSComm1().PortOpen(); }, 1000));
+        EXPECT_FALSE(line().Timer1().running());
         EXPECT_FALSE(global::TimerExpired);
         EXPECT_FALSE(w.RunButton().isHidden());
         EXPECT_TRUE(w.RunButton().isEnabled());

@@ -67,7 +67,7 @@ protected:
 
     void expectIdleAfterRun(SarWindow& w) {
         // The port closes from the event loop once the stop command has left.
-        EXPECT_TRUE(waitUntil([] { return !Windows::MOTH().MSComm1().PortOpen(); }, 1000));
+        EXPECT_TRUE(waitUntil([] { return !line().MSComm1().PortOpen(); }, 1000));
         EXPECT_FALSE(w.RunButton().isHidden());
         EXPECT_TRUE(w.StopButton().isHidden());
         ASSERT_NE(analysis, nullptr);
@@ -86,7 +86,7 @@ TEST_F(SarRun, StartUpMessageOfRKT70C2ThenBlocksThenStop) {
     // configuration message, since only then is the first block requested.
     QElapsedTimer sinceRun;
     qint64 firstAnswerAfter = -1;
-    QObject::connect(&Windows::MOTH().MSComm1(), &SerialControl::bytesArrived, [&] {
+    QObject::connect(&line().MSComm1(), &SerialControl::bytesArrived, [&] {
         if (firstAnswerAfter < 0)
             firstAnswerAfter = sinceRun.elapsed();
     });
@@ -136,7 +136,7 @@ TEST_F(SarRun, ChartCountsTheSamplesAsBlocksCome) {
     SarWindow& w = open(board);
     setSamples(w, "250");
     QStringList seen;
-    QObject::connect(&Windows::MOTH().MSComm1(), &SerialControl::bytesArrived, [&] {
+    QObject::connect(&line().MSComm1(), &SerialControl::bytesArrived, [&] {
         if (seen.isEmpty() || seen.last() != w.Graph().progressText())
             seen << w.Graph().progressText();
     });
@@ -169,7 +169,7 @@ TEST_F(SarRun, StopWhileBlockThreeIsAwaitedEndsAfterBlockFour) {
     bool clicked = false;
     // Bytes arriving while block 3 is awaited: the user clicks Stop then. The
     // click waits in the queue until the run next lets events run.
-    QObject::connect(&Windows::MOTH().MSComm1(), &SerialControl::bytesArrived, [&] {
+    QObject::connect(&line().MSComm1(), &SerialControl::bytesArrived, [&] {
         if (!clicked && global::SampleCount == 200 && w.StopButton().isVisible()) {
             clicked = true;
             QMetaObject::invokeMethod(&w.StopButton(), "click", Qt::QueuedConnection);
@@ -270,7 +270,7 @@ TEST_F(SarRun, AHangUpMidRunEndsTheRunWithAMessage) {
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
     EXPECT_TRUE(MessageRecorder::shown()[0].text.contains("lost"));
     // The port closes from the event loop once the stop command has left.
-    EXPECT_TRUE(waitUntil([] { return !Windows::MOTH().MSComm1().PortOpen(); }, 1000));
+    EXPECT_TRUE(waitUntil([] { return !line().MSComm1().PortOpen(); }, 1000));
     EXPECT_FALSE(w.RunButton().isHidden());
 }
 
@@ -343,14 +343,12 @@ TEST(SarRunClose, ClosingTheWindowDuringARunEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            Windows::destroyAll();
-            global::resetAll();
-            ProgramWiring::install(*qApp);
+            ProgramFixture::startProgram();
             Program::setEndHook({});
             auto* board = new BoardSim({"--start", "firmware"});
             board->attachAsCom(1);
             Program::setCleanup([board] {
-                Windows::MOTH().MSComm1().setPortOpen(false);
+                ProgramFixture::line().MSComm1().setPortOpen(false);
                 board->stop();
             });
             global::ModelName = "RKT70C2";

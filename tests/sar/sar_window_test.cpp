@@ -521,8 +521,8 @@ TEST_P(SarWindowModelTest, StartsUpForTheModel) {
     SarWindow& w = open(m.model);
 
     EXPECT_EQ(w.windowTitle(), QString("MOTH - ") + m.model);
-    EXPECT_EQ(Windows::MOTH().MSComm1().Settings(), "57600,N,8,1");
-    EXPECT_FALSE(Windows::MOTH().MSComm1().PortOpen());
+    EXPECT_EQ(line().MSComm1().Settings(), "57600,N,8,1");
+    EXPECT_FALSE(line().MSComm1().PortOpen());
 
     EXPECT_TRUE(w.ADCButton().isChecked());
     EXPECT_FALSE(w.ADCButton().isEnabled());

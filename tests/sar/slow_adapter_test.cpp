@@ -62,7 +62,7 @@ TEST_P(SlowAdapterOnTheSarWindow, ShowsTheNoteOnceOrNotAtAll) {
     if (GetParam().timer)
         giveTimer(board, *GetParam().timer);
     board.attachAsCom(1);
-    SerialControl& port = Windows::MOTH().MSComm1();
+    SerialControl& port = line().MSComm1();
     port.adapter().setSysfsRoot(root());
     global::ModelName = "RKT70C2";
     auto& w = dynamic_cast<SarWindow&>(Windows::get(Windows::Id::SAR_MOTH));
@@ -111,9 +111,9 @@ TEST_F(SlowAdapterBeforeTheWindow, ComesToTheWindowMadeAfterIt) {
         ASSERT_TRUE(board.ok());
         giveTimer(board, "16\n");
         board.attachAsCom(1);
-        SerialControl& port = Windows::MOTH().MSComm1();
+        SerialControl& port = line().MSComm1();
         port.adapter().setSysfsRoot(root());
-        ASSERT_TRUE(Windows::MOTH().OpenCommPort());
+        ASSERT_TRUE(moth().OpenCommPort());
         port.setPortOpen(false);
         global::ModelName = id == Windows::Id::SAR_MOTH ? "RKT70C2" : "RKT70F1";
         auto& w = dynamic_cast<QMainWindow&>(Windows::get(id));

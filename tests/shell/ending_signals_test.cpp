@@ -10,6 +10,7 @@
 #include "sigmadelta/SdWindow.h"
 #include "support/BoardSim.h"
 #include "support/MessageRecorder.h"
+#include "support/ProgramFixture.h"
 #include "support/WaitUntil.h"
 
 #include <QApplication>
@@ -81,9 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignal, ::testing::ValuesIn(kCases),
 // signal ends. Exits 0 when the board took the stop at the run's speed and the program's loop
 // returned the signal's exit code, 4 when the board was not told, 6 for another exit code.
 [[noreturn]] void signalDuringARun(const SignalCase& c) {
-    Windows::destroyAll();
-    global::resetAll();
-    ProgramWiring::install(*qApp);
+    ProgramFixture::startProgram();
     MessageRecorder::install();
     Program::setEndHook({});
     EndingSignals endings;
@@ -92,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignal, ::testing::ValuesIn(kCases),
     board->attachAsCom(1);
     static bool told = false;
     Program::setCleanup([board] {
-        ProgramWiring::endOfProgram();
+        ProgramWiring::endOfProgram(ProgramFixture::line());
         // The port is closed: whatever reached the board is in its log.
         told = waitUntil([board] { return board->events().contains("57600 sd-stop"); }, 1000);
     });

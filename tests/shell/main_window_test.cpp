@@ -321,7 +321,7 @@ TEST(MainWindowExit, FileExitEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            Windows::destroyAll();
+            ProgramFixture::startProgram();
             Program::setEndHook({});
             Windows::MOTH().show();
             QTimer::singleShot(0, [] {

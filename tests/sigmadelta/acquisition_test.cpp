@@ -69,7 +69,7 @@ protected:
     }
     void expectIdleAfterRun(SdWindow& w) {
         // The port closes from the event loop once the stop command has left.
-        EXPECT_TRUE(waitUntil([] { return !Windows::MOTH().MSComm1().PortOpen(); }, 1000));
+        EXPECT_TRUE(waitUntil([] { return !line().MSComm1().PortOpen(); }, 1000));
         EXPECT_FALSE(w.RunButton().isHidden());
         EXPECT_TRUE(w.StopButton().isHidden());
         ASSERT_NE(analysis, nullptr);
@@ -323,7 +323,7 @@ TEST_F(SdRun, BothConvertersOffRecordNothing) {
     EXPECT_EQ(analysis->calls, 2);
     EXPECT_EQ(analysis->sampleCountAtCall, 3);
     // The port closes from the event loop once the stop command has left.
-    EXPECT_TRUE(waitUntil([] { return !Windows::MOTH().MSComm1().PortOpen(); }, 1000));
+    EXPECT_TRUE(waitUntil([] { return !line().MSComm1().PortOpen(); }, 1000));
 }
 
 // The charts tell how far the run has got while it runs: the count, and once two samples have
@@ -335,7 +335,7 @@ TEST_F(SdRun, ChartsShowTheSamplesTakenAndTheTimeLeft) {
     ASSERT_FALSE(w.AuxillaryADCButton().isChecked());
     w.NumSamples().setText("12");
     QStringList seen;
-    QObject::connect(&Windows::MOTH().MSComm1(), &SerialControl::bytesArrived, [&] {
+    QObject::connect(&line().MSComm1(), &SerialControl::bytesArrived, [&] {
         if (seen.isEmpty() || seen.last() != w.Graph().progressText())
             seen << w.Graph().progressText();
     });
@@ -373,7 +373,7 @@ TEST_F(SdRun, StopEndsTheRunAfterTheCurrentPacket) {
     SdWindow& w = open(board, "RKT70E1", false);
     w.NumSamples().setText("2000");
     int packets = 0;
-    QObject::connect(&Windows::MOTH().MSComm1(), &SerialControl::bytesArrived, [&] {
+    QObject::connect(&line().MSComm1(), &SerialControl::bytesArrived, [&] {
         if (++packets == 6)
             QMetaObject::invokeMethod(&w.StopButton(), "click", Qt::QueuedConnection);
     });
@@ -470,7 +470,7 @@ TEST_F(SdRun, AHangUpMidRunEndsTheRunWithAMessage) {
     EXPECT_TRUE(MessageRecorder::shown()[0].text.contains("lost"));
     EXPECT_EQ(MessageRecorder::shown()[0].title, "Warning");
     // The port closes from the event loop once the stop command has left.
-    EXPECT_TRUE(waitUntil([] { return !Windows::MOTH().MSComm1().PortOpen(); }, 1000));
+    EXPECT_TRUE(waitUntil([] { return !line().MSComm1().PortOpen(); }, 1000));
     EXPECT_FALSE(w.RunButton().isHidden());
 }
 
@@ -497,7 +497,7 @@ TEST_F(SdRun, APortThatCannotBeOpenedSendsNothing) {
     SdWindow& w = open(board, "RKT70E2", false);
     SerialControl other;
     // The window's port closes once its start-up command has left.
-    ASSERT_TRUE(waitUntil([] { return !Windows::MOTH().MSComm1().PortOpen(); }, 1000));
+    ASSERT_TRUE(waitUntil([] { return !line().MSComm1().PortOpen(); }, 1000));
     ASSERT_TRUE(other.setPortOpen(true).isEmpty());
     // What an earlier run left.
     global::SampleCount = 77;

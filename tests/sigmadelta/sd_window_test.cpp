@@ -73,7 +73,7 @@ protected:
         ProgramFixture::SetUp();
         // Without a simulator COM1 leads nowhere, whatever the machine has.
         qputenv("MOTH_COM1", kNoPort);
-        Windows::MOTH().MSComm1().setCommPort(1);
+        line().MSComm1().setCommPort(1);
     }
     void TearDown() override {
         ProgramFixture::TearDown();
@@ -459,7 +459,7 @@ TEST_P(SdWindowLoadTest, StartsUpForTheModel) {
 TEST_P(SdWindowLoadTest, LeavesTheCommonSettings) {
     SdWindow& w = openOnBoard(GetParam().model);
     // The last command went out at 57600 baud on every model (CD 3 follows CD 0).
-    EXPECT_EQ(Windows::MOTH().MSComm1().Settings(), "57600,N,8,1");
+    EXPECT_EQ(line().MSComm1().Settings(), "57600,N,8,1");
     EXPECT_EQ(global::PrimaryRangeIndex, 7);
     EXPECT_TRUE(w.PrimaryADCButton().isChecked());
     EXPECT_TRUE(w.PrimaryMode().isEnabled());
@@ -657,7 +657,7 @@ TEST_F(SdWindowTest, FxxChannelListsAreTheSixteenInputs) {
 TEST_F(SdWindowTest, ClockDividerCommandGoesOutAtTheOldDividersSpeed) {
     SdWindow& w = openOnBoard("RKT70E1");
     ASSERT_EQ(receivedOnce(2), QByteArray("\x44\x30"));
-    SerialControl& port = Windows::MOTH().MSComm1();
+    SerialControl& port = line().MSComm1();
     struct Step {
         int index;
         QByteArray command;

@@ -3,6 +3,7 @@
 #include "app/ProgramWiring.h"
 #include "platform/FileDialog.h"
 #include "platform/Program.h"
+#include "platform/SerialLine.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
 #include "support/MessageRecorder.h"
@@ -10,8 +11,38 @@
 
 #include <QApplication>
 
+#include <memory>
+
 namespace {
 int ends = 0;
+std::unique_ptr<SerialLine> programLine;
+
+void endProgramRun() {
+    // The windows hold the line: they go first, and no factory is left that would hand a
+    // new one the line that goes.
+    Windows::destroyAll();
+    Windows::setMainFactory({});
+    using Id = Windows::Id;
+    for (Id id : {Id::SAR_MOTH, Id::SD_MOTH, Id::SAR_MOTH_Analysis, Id::SD_MOTH_Analysis})
+        Windows::setFactory(id, {});
+    Program::setCleanup({});
+    programLine.reset();
+}
+} // namespace
+
+void ProgramFixture::startProgram() {
+    endProgramRun();
+    global::resetAll();
+    programLine = std::make_unique<SerialLine>(global::TimerExpired);
+    ProgramWiring::install(*qApp, *programLine);
+}
+
+SerialLine& ProgramFixture::line() {
+    return *programLine;
+}
+
+MainWindow& ProgramFixture::moth() {
+    return ProgramWiring::mainWindow();
 }
 
 void ProgramFixture::SetUp() {
@@ -19,9 +50,7 @@ void ProgramFixture::SetUp() {
     // no device until a test attaches a simulated board.
     for (const char* var : {"MOTH_COM1", "MOTH_COM2", "MOTH_COM3"})
         qputenv(var, "/dev/moth-test-no-such-device");
-    Windows::destroyAll();
-    global::resetAll();
-    ProgramWiring::install(*qApp);
+    startProgram();
     MessageRecorder::install();
     MessageRecorder::clear();
     OpenedUrls::install();
@@ -32,7 +61,7 @@ void ProgramFixture::SetUp() {
 }
 
 void ProgramFixture::TearDown() {
-    Windows::destroyAll();
+    endProgramRun();
     Program::setEndHook({});
 }
 

@@ -3,9 +3,8 @@
 #include "analysis/core/RunRecord.h"
 #include "platform/SerialControl.h"
 #include "shell/AnalysisWindow.h"
-#include "shell/MainWindow.h"
-#include "shell/Windows.h"
 #include "shell/core/Global.h"
+#include "support/ProgramFixture.h"
 
 #include <QWidget>
 
@@ -18,7 +17,7 @@ public:
     void AnalyseData() override {
         ++calls;
         visibleAtCall = isVisible();
-        portOpenAtCall = Windows::MOTH().MSComm1().PortOpen();
+        portOpenAtCall = ProgramFixture::line().MSComm1().PortOpen();
         sampleCountAtCall = global::SampleCount;
     }
     void AnalyseData(const RunRecord& r) override {

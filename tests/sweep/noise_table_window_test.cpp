@@ -89,11 +89,11 @@ TEST_F(NoiseTableWindowTest, SweepOfTheSigmaDeltaWindowGivesMothClisTable) {
     Catalogue::setCurrentModel("RKT70F1");
     auto& w = dynamic_cast<QMainWindow&>(Windows::get(Id::SD_MOTH));
     w.show();
-    ASSERT_TRUE(waitUntil([] { return !Windows::MOTH().Driver().busy(); }, 3000));
+    ASSERT_TRUE(waitUntil([] { return !line().driver().busy(); }, 3000));
     for (const auto& [name, value] :
          {std::pair{"chopEnChkBox", "1"}, {"CDBits", "0"}, {"NumSamples", "500"}})
         EXPECT_EQ(NoiseTableWindow::applySetting(w, name, value), "") << name;
-    ASSERT_TRUE(waitUntil([] { return !Windows::MOTH().Driver().busy(); }, 3000));
+    ASSERT_TRUE(waitUntil([] { return !line().driver().busy(); }, 3000));
 
     w.findChild<QAction*>("FileNoiseTable")->trigger();
     auto* table = w.findChild<NoiseTableWindow*>();

@@ -33,6 +33,7 @@
 #include "platform/BarChart.h"
 #include "platform/ComboBox.h"
 #include "platform/MessageBox.h"
+#include "platform/SerialLine.h"
 #include "platform/StripChart.h"
 #include "sar/SarWindow.h"
 #include "shell/AnalysisWindow.h"
@@ -389,12 +390,13 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QFile::remove(screenFile);
-    ProgramWiring::install(app);
+    SerialLine line(global::TimerExpired);
+    ProgramWiring::install(app, line);
     MessageBox::setHook([](const MessageBox::Shown&) {});
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
 
-    bool ok = save(Windows::MOTH(), out + "/MOTH.png");
+    bool ok = save(ProgramWiring::mainWindow(), out + "/MOTH.png");
     bool analysis = false;
     bool sdAnalysis = false;
     bool expandDigital = false;
