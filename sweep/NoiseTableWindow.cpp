@@ -157,8 +157,8 @@ NoiseTableWindow::NoiseTableWindow(QMainWindow& evaluation, Windows::Id analysis
     connect(save_, &QPushButton::clicked, this, [this] { saveTable(); });
     connect(saveDocument_, &QPushButton::clicked, this, [this] { saveDocument(); });
     connect(chooseFolder, &QPushButton::clicked, this, [this] {
-        const QString chosen =
-            FileDialog::getFileName(this, {FileDialog::Mode::Folder, "Folder for the run files", {}});
+        const QString chosen = FileDialog::getFileName(
+            this, {FileDialog::Mode::Folder, "Folder for the run files", {}});
         if (!chosen.isEmpty())
             folder_->setText(QDir::toNativeSeparators(chosen));
     });

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace NoiseTableDocument {
 
 namespace {
@@ -73,7 +75,12 @@ ReportDocument::Content content(const NoiseTable& table) {
         }
         return rows;
     };
-    c.tables.push_back(tableOf(QStringLiteral("Runs"), columns(settings, 3)));
+    // The file first: the document's first column is as wide as its longest text.
+    std::vector<std::vector<std::string>> runs = columns(settings, 3);
+    for (std::vector<std::string>& line : runs)
+        std::rotate(line.begin(), line.begin() + std::ptrdiff_t(settings),
+                    line.begin() + std::ptrdiff_t(settings + 1));
+    c.tables.push_back(tableOf(QStringLiteral("Runs"), runs));
     std::size_t at = settings + 3;
     for (RunChannel channel : table.channels()) {
         c.tables.push_back(

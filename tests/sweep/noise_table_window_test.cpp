@@ -9,8 +9,8 @@
 #include "shell/core/Global.h"
 #include "support/BoardSim.h"
 #include "support/MessageRecorder.h"
-#include "support/QStringPrint.h"
 #include "support/ProgramFixture.h"
+#include "support/QStringPrint.h"
 #include "support/WaitUntil.h"
 #include "sweep/NoiseTableWindow.h"
 
@@ -19,12 +19,12 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
-#include <QLineEdit>
-#include <QLabel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -170,18 +170,18 @@ TEST_F(NoiseTableWindowTest, SweepOfTheSigmaDeltaWindowGivesMothClisTable) {
     const QDir ourFolder(dir.filePath("window/runs"));
     const QDir cliFolder(dir.filePath("cli"));
     NoiseTableWindow* table = nullptr;
-    ASSERT_NO_FATAL_FAILURE(sweepBoth(
-        {{"--start", "firmware-fxx", "--model", "F1"},
-         Id::SD_MOTH,
-         "RKT70F1",
-         {"-m", "F1", "-n", "500", "--set", "chopEnChkBox=1", "--set", "CDBits=0", "--vary",
-          "SF=0D,1A,34", "--vary", "PrimaryInputRange=0,7"},
-         {{"chopEnChkBox", "1"}, {"CDBits", "0"}, {"NumSamples", "500"}},
-         "SF",
-         "0D,1A,34",
-         "PrimaryInputRange",
-         "0,7"},
-        ourFolder, cliFolder, table));
+    ASSERT_NO_FATAL_FAILURE(
+        sweepBoth({{"--start", "firmware-fxx", "--model", "F1"},
+                   Id::SD_MOTH,
+                   "RKT70F1",
+                   {"-m", "F1", "-n", "500", "--set", "chopEnChkBox=1", "--set", "CDBits=0",
+                    "--vary", "SF=0D,1A,34", "--vary", "PrimaryInputRange=0,7"},
+                   {{"chopEnChkBox", "1"}, {"CDBits", "0"}, {"NumSamples", "500"}},
+                   "SF",
+                   "0D,1A,34",
+                   "PrimaryInputRange",
+                   "0,7"},
+                  ourFolder, cliFolder, table));
 
     const NoiseTable& t = table->table();
     ASSERT_EQ(t.rows.size(), 6u);
