@@ -21,8 +21,8 @@ QString& folder() {
 QString getFileName(QWidget* parent, const Request& request) {
     Request r = request;
     const QDir in(folder().isEmpty() ? QDir::currentPath() : folder());
-    r.start =
-        r.mode == Mode::Save && !r.proposedName.isEmpty() ? in.filePath(r.proposedName) : in.path();
+    r.start = r.mode == Mode::Save && !r.proposedName.isEmpty() ? in.filePath(r.proposedName)
+                                                                : in.path();
     QString chosen;
     if (hook())
         chosen = hook()(r);

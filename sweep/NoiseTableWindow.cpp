@@ -349,7 +349,8 @@ void NoiseTableWindow::saveTable() {
         return;
     const bool html =
         path.endsWith(".html", Qt::CaseInsensitive) || path.endsWith(".htm", Qt::CaseInsensitive);
-    const std::string text = html ? table_.html("Noise table: " + global::ModelName) : table_.csv();
+    const std::string text =
+        html ? table_.html(NoiseTableDocument::title(table_).toStdString()) : table_.csv();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), qint64(text.size())) != qint64(text.size()))

@@ -113,12 +113,14 @@ void sweepBoth(const SweepCase& c, const QDir& ours, const QDir& theirs, NoiseTa
     made = table;
 }
 
-// The two folders hold the same files: noise-table.csv byte for byte, and run files of the same
-// names whose lines differ in nothing but the date. Gives the run files' names.
+// The two folders hold the same files: the table's CSV and web page byte for byte, and run files of
+// the same names whose lines differ in nothing but the date. Gives the run files' names.
 QStringList expectSameFolders(const QDir& ours, const QDir& theirs) {
     // Byte for byte, shown as text when they differ.
-    EXPECT_EQ(QString::fromLatin1(bytesOf(ours.filePath("noise-table.csv"))),
-              QString::fromLatin1(bytesOf(theirs.filePath("noise-table.csv"))));
+    for (const char* table : {"noise-table.csv", "noise-table.html"})
+        EXPECT_EQ(QString::fromLatin1(bytesOf(ours.filePath(table))),
+                  QString::fromLatin1(bytesOf(theirs.filePath(table))))
+            << table;
     const QStringList files = theirs.entryList({"run-*.csv"}, QDir::Files, QDir::Name);
     EXPECT_EQ(ours.entryList({"run-*.csv"}, QDir::Files, QDir::Name), files);
     auto withoutDate = [](const QString& path) {
