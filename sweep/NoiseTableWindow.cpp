@@ -34,7 +34,8 @@
 namespace {
 
 constexpr int kPollMs = 50;
-// A click on Run that starts nothing within this time (a message instead) ends the sweep.
+// A click on Run that starts nothing within this time (a message instead) ends the sweep; a run
+// whose analysis has not come this long after its end is taken as the analysis window shows it.
 constexpr int kStartMs = 3000;
 
 // The focus leaving a control the user typed into, where the control takes its focus (a list
@@ -260,6 +261,9 @@ void NoiseTableWindow::startRun() {
     status_->setText(QString("Run %1 of %2").arg(next_ + 1).arg(plan_.runs.size()));
     runSeen_ = false;
     waitedMs_ = 0;
+    endedMs_ = 0;
+    const RunRecord* shown = Windows::analysis(analysisId_).shownRun();
+    before_ = shown ? std::optional<RunRecord>(*shown) : std::nullopt;
     runButton(evaluation_)->click();
     poll_->start();
 }
@@ -277,8 +281,16 @@ void NoiseTableWindow::step() {
     }
     if (going)
         return;
-    poll_->stop();
+    // The Run button comes back before the analysis window has the run: the evaluation window
+    // hands it over from the event loop afterwards. Until then the analysis window still shows
+    // the run before, which must not be taken for this one.
     const RunRecord* shown = Windows::analysis(analysisId_).shownRun();
+    const bool fresh = shown && (!before_ || !(*shown == *before_));
+    if (!fresh && endedMs_ < kStartMs) {
+        endedMs_ += kPollMs;
+        return;
+    }
+    poll_->stop();
     if (shown && !shown->samples.empty()) {
         const QString fault = keepRun(*shown);
         if (!fault.isEmpty()) {

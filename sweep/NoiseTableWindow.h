@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -88,4 +90,8 @@ private:
     // The run under way: clicked, then seen going on, then over.
     bool runSeen_ = false;
     int waitedMs_ = 0;
+    // Then the analysis window showing it: the run it showed at the click, and the time since
+    // the run ended.
+    std::optional<RunRecord> before_;
+    int endedMs_ = 0;
 };
