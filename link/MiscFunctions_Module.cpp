@@ -51,14 +51,4 @@ void ClosePort() {
     port().setPortOpen(false);
 }
 
-QString acquisitionStoppedMessage(const QString& why, int samples) {
-    return QString("%1 The acquisition stopped after %2 samples.").arg(why).arg(samples);
-}
-
-QString lostConnectionText() {
-    const QString reason = port().lostReason();
-    return reason.isEmpty() ? QString()
-                            : QString("The connection to the board was lost (%1).").arg(reason);
-}
-
 } // namespace MiscFunctions_Module

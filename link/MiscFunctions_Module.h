@@ -31,11 +31,4 @@ void DiscardInput();
 bool SendBytes(const QByteArray& bytes);
 void ClosePort();
 
-/// What an acquisition that ended early tells the user: why (the board went
-/// silent, or the port lost its device) and how many samples it has.
-QString acquisitionStoppedMessage(const QString& why, int samples);
-/// The "why" of a board that went away, from the port's record of it; empty
-/// when the device is still there.
-QString lostConnectionText();
-
 } // namespace MiscFunctions_Module

@@ -1,5 +1,6 @@
 #include "cli/core/AcquireSettings.h"
 
+#include "run/core/SampleLimits.h"
 #include "sar/core/RegisterValidators.h"
 #include "sar/core/SarDesignItems.h"
 #include "sar/core/SarModels.h"
@@ -581,7 +582,7 @@ AcquireSettingsResult acquireSettings(std::string_view modelName,
         s.vref = "2.5";
     }
 
-    const long long maxSamples = s.sigmaDelta ? 2000 : 10000;
+    const long long maxSamples = s.sigmaDelta ? kSdMaxSamples : kSarMaxSamples;
     const std::string count = trimmed(samplesText);
     if (!allDigits(count) || count.size() > 6 || std::stoll(count) < 1 ||
         std::stoll(count) > maxSamples) {

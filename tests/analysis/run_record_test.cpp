@@ -1,4 +1,6 @@
-#include "analysis/core/RunRecord.h"
+#include "analysis/core/ChannelScale.h"
+#include "analysis/core/RunRecordFault.h"
+#include "run/core/RunRecord.h"
 
 #include "analysis/run_fixtures.h"
 
@@ -112,12 +114,13 @@ TEST(RunRecordFault, EachFaultIsNamed) {
     struct Case {
         const char* name;
         std::function<void(RunRecord&)> change;
-        std::string fault;
+        /// Nothing for a sound run.
+        const char* fault;
         bool sigmaDelta = false;
     };
     const Case cases[] = {
-        {"a sound run", [](RunRecord&) {}, ""},
-        {"a sound sigma-delta run", [](RunRecord&) {}, "", true},
+        {"a sound run", [](RunRecord&) {}, nullptr},
+        {"a sound sigma-delta run", [](RunRecord&) {}, nullptr, true},
         {"an unknown model", [](RunRecord& r) { r.model = "RKT70Z9"; },
          "the model \"RKT70Z9\" is not one this program knows"},
         {"a model of the other family", [](RunRecord& r) { r.model = "RKT70D2"; },
@@ -168,7 +171,8 @@ TEST(RunRecordFault, EachFaultIsNamed) {
                                          [](int i) { return 0x7F00 + i; })
                                    : sarRun({2048, 2049, 2050, 2051});
         c.change(r);
-        EXPECT_EQ(runRecordFault(r), c.fault);
+        EXPECT_EQ(runRecordFault(r),
+                  c.fault ? std::optional<RunError>(RunError{c.fault}) : std::nullopt);
     }
 }
 

@@ -22,11 +22,11 @@
 #include "FuzzCheck.h"
 
 #include "analysis/core/CodeHistogram.h"
-#include "analysis/core/RunRecord.h"
+#include "run/core/RunRecord.h"
 #include "analysis/core/RunReport.h"
 #include "sar/core/SarBlockDecoder.h"
 #include "sar/core/SarConfig.h"
-#include "sar/run/SarRunSession.h"
+#include "sar/core/SarRunSession.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,6 @@
 // The SAR run from end to end, against the simulated board's SAR firmware
 // through the real serial control.
+#include "analysis/core/RunRecordFault.h"
 #include "app/ProgramWiring.h"
 #include "platform/ComboBox.h"
 #include "platform/Program.h"
@@ -393,7 +394,7 @@ TEST_F(SarRun, TheRunValueHoldsTheSamplesSettingsAndChartOfTheRun) {
     EXPECT_EQ(run.samplesAsked, 150);
     EXPECT_EQ(run.samplePasses, global::SampleCount);
     EXPECT_TRUE(isRunDateTime(run.dateTime)) << run.dateTime;
-    EXPECT_EQ(runRecordFault(run), "");
+    EXPECT_EQ(runRecordFault(run), std::nullopt);
     ASSERT_EQ(run.samples.size(), 199u);
     for (const RunSample& s : run.samples) {
         ASSERT_NE(s.index, 4);

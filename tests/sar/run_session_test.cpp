@@ -1,6 +1,6 @@
 // The SAR run as a session, fed by a firmware of the test on a clock of the test: every run is
 // played with the board's answers handed over whole and byte by byte, and must end the same.
-#include "sar/run/SarRunSession.h"
+#include "sar/core/SarRunSession.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // The sigma-delta run from end to end, against the simulated board's
 // sigma-delta firmware through the real serial control.
+#include "analysis/core/RunRecordFault.h"
 #include "platform/ComboBox.h"
 #include "platform/SerialControl.h"
 #include "platform/StripChart.h"
@@ -148,7 +149,7 @@ TEST_F(SdRun, TheRunValueHoldsWhatTheRunDid) {
         EXPECT_EQ(r.samples[size_t(i)].aux, global::AuxSamples[size_t(i)]);
         EXPECT_TRUE(global::SdReceived[size_t(i)]);
     }
-    EXPECT_EQ(runRecordFault(r), "");
+    EXPECT_EQ(runRecordFault(r), std::nullopt);
     ASSERT_TRUE(r.livePrimary && r.liveAux);
     EXPECT_EQ(r.livePrimary->maxCode, global::PrimaryMaxCode);
     EXPECT_EQ(r.liveAux->minCode, global::AuxMinCode);

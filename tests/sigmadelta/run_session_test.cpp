@@ -156,14 +156,14 @@ TEST(SdRunSession, WholePacketsBecomeSamplesAtTheModelsWidths) {
         EXPECT_EQ(p.runCommandAt, kRunAt);
         EXPECT_EQ(p.outcomes, std::vector<Outcome>(3, Outcome::Received));
         const SdRunResult& r = p.result;
-        ASSERT_EQ(r.samples.size(), 3u);
-        EXPECT_EQ(r.samples[0].index, 0);
-        EXPECT_EQ(r.samples[2].index, 2);
-        EXPECT_EQ(r.samples[0].primary, c.primary0);
-        EXPECT_EQ(r.samples[0].primary24, 0x801234);
-        EXPECT_EQ(r.samples[0].aux, c.aux0);
-        EXPECT_EQ(r.primaryMax, std::max({r.samples[0].primary, r.samples[2].primary}));
-        EXPECT_EQ(r.primaryMin, r.samples[1].primary);
+        ASSERT_EQ(r.run.samples.size(), 3u);
+        EXPECT_EQ(r.run.samples[0].index, 0);
+        EXPECT_EQ(r.run.samples[2].index, 2);
+        EXPECT_EQ(r.run.samples[0].primary, c.primary0);
+        EXPECT_EQ(r.run.samples[0].primary24, 0x801234);
+        EXPECT_EQ(r.run.samples[0].aux, c.aux0);
+        EXPECT_EQ(r.primaryMax, std::max({r.run.samples[0].primary, r.run.samples[2].primary}));
+        EXPECT_EQ(r.primaryMin, r.run.samples[1].primary);
         EXPECT_EQ(r.lastPacket, (SdPacketBytes{0, 0x80, 0x12, 0x50, 0, 0, 0}));
         EXPECT_EQ(r.tally, (SdRunTally{3, 3, 3, 0, 0, false}));
         EXPECT_EQ(r.endedAt, 120);
@@ -174,10 +174,10 @@ TEST(SdRunSession, WholePacketsBecomeSamplesAtTheModelsWidths) {
 TEST(SdRunSession, AConverterThatIsOffKeepsItsCodesAndExtremes) {
     const Played p =
         playBothWays(setup(1, "RKT70E1", false, true), {bytes(110, packet(0x80, 0x12, 0x34))});
-    ASSERT_EQ(p.result.samples.size(), 1u);
-    EXPECT_EQ(p.result.samples[0].primary, 0);
-    EXPECT_EQ(p.result.samples[0].primary24, 0);
-    EXPECT_EQ(p.result.samples[0].aux, 0x8034);
+    ASSERT_EQ(p.result.run.samples.size(), 1u);
+    EXPECT_EQ(p.result.run.samples[0].primary, 0);
+    EXPECT_EQ(p.result.run.samples[0].primary24, 0);
+    EXPECT_EQ(p.result.run.samples[0].aux, 0x8034);
     EXPECT_EQ(p.result.primaryMax, kPrimaryStartMax);
     EXPECT_EQ(p.result.primaryMin, kPrimaryStartMin);
     EXPECT_EQ(p.result.auxMax, 0x8034);
@@ -199,10 +199,10 @@ TEST(SdRunSession, RefusedJunkAndLatePacketsAreTalliedAndSkipped) {
     EXPECT_EQ(p.outcomes,
               (std::vector<Outcome>{Outcome::Refused, Outcome::Received, Outcome::TimedOut,
                                     Outcome::Refused, Outcome::Received}));
-    ASSERT_EQ(p.result.samples.size(), 2u);
+    ASSERT_EQ(p.result.run.samples.size(), 2u);
     // The auxiliary converter is off in the configuration: none of its codes.
-    EXPECT_EQ(p.result.samples[0], (SdRunSample{1, 0x800001, 0x800001, 0, false, true}));
-    EXPECT_EQ(p.result.samples[1], (SdRunSample{4, 0x800004, 0x800004, 0, false, true}));
+    EXPECT_EQ(p.result.run.samples[0], (RunSample{1, 0x800001, 0x800001, 0, false, true}));
+    EXPECT_EQ(p.result.run.samples[1], (RunSample{4, 0x800004, 0x800004, 0, false, true}));
     EXPECT_EQ(p.result.tally, (SdRunTally{5, 5, 2, 1, 2, false}));
     EXPECT_EQ(sdRunEndText(p.result.tally, 57600),
               "Only 2 of 5 samples came and were analysed: 1 of 5 packets did not come within 1 s "
@@ -250,7 +250,7 @@ TEST(SdRunSession, JunkInAPacketsPlaceCostsThatPass) {
         const Played p = playBothWays(setup(4), c.events);
         EXPECT_EQ(p.outcomes, c.outcomes);
         std::vector<long long> indices;
-        for (const SdRunSample& s : p.result.samples) {
+        for (const RunSample& s : p.result.run.samples) {
             indices.push_back(s.index);
             // The board's packet k carries k in its third byte: each at its own pass.
             EXPECT_EQ(s.primary & 0xFF, s.index);
@@ -275,8 +275,8 @@ TEST(SdRunSession, APauseWithinTheWaitLosesNothing) {
     };
     const Played p = playBothWays(setup(3), events);
     EXPECT_EQ(p.outcomes, std::vector<Outcome>(3, Outcome::Received));
-    ASSERT_EQ(p.result.samples.size(), 3u);
-    for (const SdRunSample& s : p.result.samples)
+    ASSERT_EQ(p.result.run.samples.size(), 3u);
+    for (const RunSample& s : p.result.run.samples)
         EXPECT_EQ(s.primary, 0x800000 + s.index);
     EXPECT_TRUE(sdRunEndText(p.result.tally, 57600).empty());
 }
@@ -348,8 +348,8 @@ TEST(SdRunSession, TheSwitchesDecideAtEveryPass) {
     }
     ASSERT_TRUE(s.finished());
     const SdRunResult& r = s.result();
-    ASSERT_EQ(r.samples.size(), 6u);
-    for (const SdRunSample& x : r.samples) {
+    ASSERT_EQ(r.run.samples.size(), 6u);
+    for (const RunSample& x : r.run.samples) {
         const bool primary = x.index < 2 || x.index >= 4;
         EXPECT_EQ(x.primaryOff, !primary) << x.index;
         EXPECT_EQ(x.primary, primary ? 0x800000 + x.index : 0) << x.index;
@@ -368,7 +368,7 @@ TEST(SdRunSession, StopTakesEffectOnceTheWaitInProgressEnds) {
         setup(2000), {bytes(110, packet(0x80, 0, 0)), bytes(120, packet(0x80, 0, 1)), stopAt(125),
                       bytes(130, packet(0x80, 0, 2)), bytes(140, packet(0x80, 0, 3))});
     EXPECT_EQ(p.result.tally.passes, 3);
-    EXPECT_EQ(p.result.samples.size(), 3u);
+    EXPECT_EQ(p.result.run.samples.size(), 3u);
     EXPECT_EQ(p.result.endedAt, 130);
     EXPECT_EQ(p.requests, runRequests(true));
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/core/RunRecord.h"
+#include "run/core/RunRecord.h"
 #include "platform/core/Session.h"
 #include "sar/core/SarBlockDecoder.h"
 #include "sar/core/SarConfig.h"
@@ -20,8 +20,10 @@ struct SarRunSetup {
     SarRunSettings analysis;
     std::string model;
     int baud = 57600;
+    /// The separator the window wrote its numbers with, '.' or ','.
+    char decimalPoint = '.';
     /// The sample count of the box (numSamplesOfRun); the run takes whole blocks up to the
-    /// 10000 samples the arrays hold.
+    /// kSarMaxSamples samples the arrays hold.
     long long samplesAsked = 0;
 };
 
@@ -36,9 +38,10 @@ enum class SarRunEnd {
 
 /// A finished SAR run as a value.
 struct SarRunOutcome {
-    /// The run: model, line speed, the settings, the samples that came with their positions
-    /// (index i is sample i + 1 of the program-wide arrays), the passes (SampleCount). The
-    /// date and the chart's scale are the window's to add.
+    /// The run: its date, model, line speed, the settings, the count asked for (held to
+    /// 0 .. kSarMaxSamples), the samples that came with their positions (index i is sample i + 1
+    /// of the program-wide arrays), the passes (SampleCount). The chart's scale is the window's
+    /// to add.
     RunRecord run;
     SarRunEnd end = SarRunEnd::Complete;
     /// The extremes of the samples that came; kStartMax and kStartMin when none came.
@@ -60,7 +63,7 @@ struct SarRunOutcome {
 /// One sample stored during the run, in the order they came, for the live chart: when it moved
 /// an extreme the chart's scale follows it (maximum code + 1, minimum code - 1).
 struct SarRunPoint {
-    int index = 0; ///< 1 .. 10000, as in the program-wide arrays
+    int index = 0; ///< 1 .. kSarMaxSamples, as in the program-wide arrays
     std::int16_t code = 0;
     bool maxMoved = false;
     bool minMoved = false;
@@ -100,7 +103,7 @@ public:
     /// after the 500th character of the block asked for then. Three times the 16 ms a USB serial
     /// adapter holds received bytes back, so a block's rest in the adapter's next burst is seen.
     static constexpr int kSettleMs = 50;
-    static constexpr long long kMaxSamples = 10000;
+    static constexpr long long kMaxSamples = kSarMaxSamples;
     static constexpr char kBlockRequest = 'R';
     static constexpr char kStop = 'S';
 
@@ -161,14 +164,11 @@ private:
     /// The last character of the block awaited; -1 while none came.
     session::Millis blockArrival_ = -1;
     session::Millis quietSince_ = 0;
-    std::array<std::int16_t, 10001> samples_{};
-    std::array<bool, 10001> received_{};
+    std::array<std::int16_t, kSarMaxSamples + 1> samples_{};
+    std::array<bool, kSarMaxSamples + 1> received_{};
     std::int16_t maxCode_ = SarRunResults::kStartMax;
     std::int16_t minCode_ = SarRunResults::kStartMin;
     SarRunResults results_;
     std::vector<SarRunPoint> points_;
     SarRunOutcome outcome_;
 };
-
-/// "<why> The acquisition stopped after <samples> samples."
-std::string sarStoppedText(const std::string& why, int samples);
