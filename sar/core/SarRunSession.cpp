@@ -194,7 +194,7 @@ void SarRunSession::end(SarRunEnd how, session::Millis now) {
     o.tally = results_.tally();
 
     RunRecord& run = o.run;
-    run.dateTime = runDateTimeNow();
+    run.dateTime = setup_.dateTimeNow ? setup_.dateTimeNow() : runDateTimeNow();
     run.model = setup_.model;
     run.family = RunFamily::Sar;
     run.baud = setup_.baud;
@@ -211,13 +211,13 @@ void SarRunSession::end(SarRunEnd how, session::Millis now) {
     std::vector<std::string> said;
     if (how == SarRunEnd::Silent)
         said.push_back(acquisitionStoppedText("The board sent no samples for " +
-                                          std::to_string(kBlockTimeoutMs / 1000) + " s.",
-                                      sampleCount_));
+                                                  std::to_string(kBlockTimeoutMs / 1000) + " s.",
+                                              sampleCount_));
     else if (how == SarRunEnd::Babbling)
         said.push_back(acquisitionStoppedText("The board kept sending for " +
-                                          std::to_string(kBlockTimeoutMs / 1000) +
-                                          " s without the pause that ends a block.",
-                                      sampleCount_));
+                                                  std::to_string(kBlockTimeoutMs / 1000) +
+                                                  " s without the pause that ends a block.",
+                                              sampleCount_));
     else if (lostDevice)
         said.push_back(acquisitionStoppedText(
             "The connection to the board was lost (" + o.lostReason + ").", sampleCount_));

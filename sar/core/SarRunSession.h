@@ -1,13 +1,14 @@
 #pragma once
 
-#include "run/core/RunRecord.h"
 #include "platform/core/Session.h"
+#include "run/core/RunRecord.h"
 #include "sar/core/SarBlockDecoder.h"
 #include "sar/core/SarConfig.h"
 #include "sar/core/SarRunResults.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct SarRunSetup {
     int baud = 57600;
     /// The separator the window wrote its numbers with, '.' or ','.
     char decimalPoint = '.';
+    /// The date stamp of the run's end (the wall clock; the session's own clock counts only
+    /// milliseconds from its start).
+    std::function<std::string()> dateTimeNow = runDateTimeNow;
     /// The sample count of the box (numSamplesOfRun); the run takes whole blocks up to the
     /// kSarMaxSamples samples the arrays hold.
     long long samplesAsked = 0;
@@ -77,10 +81,10 @@ struct SarRunPoint {
 ///
 /// Every stored sample must be the code the board sent for its index, so after a block that was
 /// skipped, or one with records whose start marks were not at their places (characters lost or
-/// added on the line), the run does not trust the line until it is back in step: the rest of a block
-/// may still come, and would otherwise be read as the head of the next one. It waits until the
-/// line has been quiet for kSettleMs (discarding what came), asks for the next block, and accepts
-/// it only when no character follows its 500th within kSettleMs; a block followed by more
+/// added on the line), the run does not trust the line until it is back in step: the rest of a
+/// block may still come, and would otherwise be read as the head of the next one. It waits until
+/// the line has been quiet for kSettleMs (discarding what came), asks for the next block, and
+/// accepts it only when no character follows its 500th within kSettleMs; a block followed by more
 /// characters was read out of step and is skipped like a 501-character one, and the run waits for
 /// quiet again. A line that is never quiet for 2 s ends the run. Characters during the
 /// configuration pause put the run out of step from the start. Only that recovery costs time: a

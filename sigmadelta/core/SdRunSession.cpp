@@ -17,7 +17,7 @@ int baudOf(const std::string& settings) {
 
 RunRecord sdRunRecord(const SdRunSetup& setup) {
     RunRecord r;
-    r.dateTime = runDateTimeNow();
+    r.dateTime = setup.dateTimeNow ? setup.dateTimeNow() : runDateTimeNow();
     r.model = setup.model;
     r.family = RunFamily::SigmaDelta;
     r.baud = baudOf(setup.serialSettings);
@@ -227,15 +227,15 @@ void SdRunSession::end(session::Millis now) {
         write(std::string(1, kStop));
     }
     RunRecord& run = result_.run;
-    run.dateTime = runDateTimeNow();
+    run.dateTime = setup_.dateTimeNow ? setup_.dateTimeNow() : runDateTimeNow();
     run.samplePasses = int(pass_);
     // Of the switches the analysis also reads where they stand at the end.
     run.sd.primary.offAtEnd = run.sd.primary.on && setup_.primaryOn && !primaryStore_;
     run.sd.aux.offAtEnd = run.sd.aux.on && setup_.auxOn && !auxStore_;
-    result_.message =
-        result_.lost ? acquisitionStoppedText("The connection to the board was lost (" +
-                                                  *result_.lost + ").",
-                                              result_.tally.received)
-                     : sdRunEndText(result_.tally, run.baud);
+    result_.message = result_.lost
+                          ? acquisitionStoppedText("The connection to the board was lost (" +
+                                                       *result_.lost + ").",
+                                                   result_.tally.received)
+                          : sdRunEndText(result_.tally, run.baud);
     finish();
 }

@@ -7,6 +7,7 @@
 #include "sigmadelta/core/SdScale.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ struct SdRunSetup {
     SdRunSettings analysis;
     /// The separator the window wrote its numbers with, '.' or ','.
     char decimalPoint = '.';
+    /// The date stamp of the run's end (the wall clock; the session's own clock counts only
+    /// milliseconds from its start).
+    std::function<std::string()> dateTimeNow = runDateTimeNow;
 };
 
 /// The record of a run of the setup before any sample came: the date of now, the model, the

@@ -304,6 +304,27 @@ TEST(RunFileRoundTrip, LaterVersionsAndSpreadsheetsAreRead) {
     EXPECT_EQ(*read.record, expected);
 }
 
+// A file holds its date as the run stamped it: local time with its offset, as every run is
+// stamped now, or local time without one, as earlier versions wrote it. Both open, and a save
+// writes the date back as it came.
+TEST(RunFileRoundTrip, DatesWithAndWithoutOffsetOpen) {
+    for (const char* date : {"2027-01-03T22:15:00+01:00", "2027-01-03T22:15:00-05:30",
+                             "2027-01-03T22:15:00Z", "2027-01-03T22:15:00"}) {
+        SCOPED_TRACE(date);
+        const RunRecord original = sarRun({2048, 2049, 2047});
+        std::string text = runFileText(original);
+        const std::string stamped = "# date_time: " + original.dateTime + "\n";
+        const std::size_t at = text.find(stamped);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, stamped.size(), "# date_time: " + std::string(date) + "\n");
+
+        const RunFileRead read = readRunFileText(text);
+        ASSERT_TRUE(read.ok()) << read.error.text();
+        EXPECT_EQ(read.record->dateTime, date);
+        EXPECT_EQ(runFileText(*read.record), text);
+    }
+}
+
 // A damaged or foreign file gives a message naming its line, and no record at all.
 TEST(RunFileDamage, EachFaultNamesItsLine) {
     const std::string sar = runFileText(sarRun({2048, 2049, 2050, 2051}));

@@ -100,11 +100,12 @@ TEST(RunRecordDateTime, WrittenAndRecognised) {
     EXPECT_EQ(runDateTimeText(sys_days(year(2026) / December / 31) + hours(23), 120),
               "2027-01-01T01:00:00+02:00");
 
-    for (const char* good :
-         {"2026-12-18T19:14:39Z", "2026-12-18T20:14:39+01:00", "1999-01-01T00:00:60-12:00"})
+    // Without an offset: a local time as earlier versions wrote it.
+    for (const char* good : {"2026-12-18T19:14:39Z", "2026-12-18T20:14:39+01:00",
+                             "1999-01-01T00:00:60-12:00", "2026-12-18T19:14:39"})
         EXPECT_TRUE(isRunDateTime(good)) << good;
     for (const char* bad : {"", "2026-12-18", "2026-12-18 19:14:39Z", "2026-13-18T19:14:39Z",
-                            "2026-12-18T24:14:39Z", "2026-12-18T19:14:39", "2026-12-18T19:14:39+1",
+                            "2026-12-18T24:14:39Z", "2026-12-18T19:14:3", "2026-12-18T19:14:39+1",
                             "2026-12-18T19:14:39+01:00x", "2026-1a-18T19:14:39Z"})
         EXPECT_FALSE(isRunDateTime(bad)) << bad;
 }

@@ -11,6 +11,7 @@
 #include "shell/core/Global.h"
 #include "sigmadelta/SdWindow.h"
 #include "sigmadelta/core/SdConfig.h"
+#include "run/zone_fixture.h"
 #include "support/BoardSim.h"
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
@@ -122,6 +123,8 @@ TEST_F(SdRun, D2StartUpSettingsGiveTheDELayoutAndPackets) {
 // every sample with its pass and the live charts as the run left them, agreeing with the
 // program-wide results written at the end.
 TEST_F(SdRun, TheRunValueHoldsWhatTheRunDid) {
+    // Stamped in local time with its offset, as the SAR window and moth-cli stamp theirs.
+    const TimeZoneAs zone("CET-1");
     BoardSim board(
         {"--start", "firmware-sd", "--model", "D2", "--sd-level", "0x812345", "--sd-noise", "0"});
     SdWindow& w = open(board, "RKT70D2", false);
@@ -134,7 +137,7 @@ TEST_F(SdRun, TheRunValueHoldsWhatTheRunDid) {
     EXPECT_EQ(r.model, "RKT70D2");
     EXPECT_EQ(r.family, RunFamily::SigmaDelta);
     EXPECT_EQ(r.baud, 57600);
-    EXPECT_TRUE(isRunDateTime(r.dateTime)) << r.dateTime;
+    EXPECT_TRUE(isRunDateTime(r.dateTime) && r.dateTime.ends_with("+01:00")) << r.dateTime;
     EXPECT_EQ(r.samplesAsked, 5);
     EXPECT_EQ(r.samplePasses, 5);
     EXPECT_TRUE(r.sd.primary.on);
