@@ -5,7 +5,7 @@
 
 SarRunSession::SarRunSession(SarRunSetup setup)
     : setup_(std::move(setup)), results_(samples_, received_, maxCode_, minCode_) {
-    limit_ = std::min(setup_.samplesAsked, kMaxSamples);
+    limit_ = std::min<long long>(setup_.samplesAsked, kSarMaxSamples);
     samplesToFetch_ =
         limit_ <= 0 ? 0 : (limit_ + kSarBlockRecords - 1) / kSarBlockRecords * kSarBlockRecords;
 }

@@ -107,7 +107,6 @@ public:
     /// after the 500th character of the block asked for then. Three times the 16 ms a USB serial
     /// adapter holds received bytes back, so a block's rest in the adapter's next burst is seen.
     static constexpr int kSettleMs = 50;
-    static constexpr long long kMaxSamples = kSarMaxSamples;
     static constexpr char kBlockRequest = 'R';
     static constexpr char kStop = 'S';
 
