@@ -3,13 +3,13 @@
 #include "analysis/AnalysisDesign.h"
 #include "analysis/HistogramPresenter.h"
 #include "analysis/core/CodeHistogram.h"
+#include "base/core/NumberText.h"
 #include "platform/BarChart.h"
 #include "platform/ComboBox.h"
 #include "platform/Design.h"
 #include "platform/StripChart.h"
 #include "platform/Twips.h"
 #include "shell/core/Global.h"
-#include "shell/core/NumberText.h"
 
 #include <QGroupBox>
 #include <QLabel>

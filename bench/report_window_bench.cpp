@@ -6,10 +6,11 @@
 #include "analysis/RunActions.h"
 #include "analysis/RunReportWindow.h"
 #include "app/ProgramWiring.h"
+#include "base/core/Catalogue.h"
 #include "platform/MessageBox.h"
 #include "shell/AnalysisWindow.h"
 #include "shell/Windows.h"
-#include "shell/core/Catalogue.h"
+#include "shell/core/CurrentModel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -13,7 +13,7 @@ SAN="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-poin
 # (-g1) keeps the build short and still names the file and line of every frame
 # of a report.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
-    -DCMAKE_CXX_FLAGS="$SAN -O1 -g1" -DCMAKE_EXE_LINKER_FLAGS="$SAN" -DCMAKE_SHARED_LINKER_FLAGS="$SAN"
+    -DCMAKE_CXX_FLAGS="$SAN -O1 -g1" -DCMAKE_EXE_LINKER_FLAGS="$SAN" -DCMAKE_SHARED_LINKER_FLAGS="$SAN" -DMOTH_BENCH=OFF
 cmake --build build-asan --parallel
 
 reports="$PWD/build-asan/sanitizer-reports"
@@ -25,8 +25,11 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan
 
 # The instrumented programs run several times slower: half the jobs and a
 # longer timeout keep the waits of the serial tests well inside their limits.
+# Most of a serial test's time is the paced line, not the processor, so even
+# two cores take two jobs.
 jobs=$(( $(nproc) / 2 ))
-(( jobs < 1 )) && jobs=1
+(( jobs < 2 )) && jobs=2
+(( jobs > $(nproc) )) && jobs=$(nproc)
 status=0
 echo "== test suite under AddressSanitizer and UndefinedBehaviorSanitizer ($jobs jobs)"
 ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 600 || status=1

@@ -1,5 +1,6 @@
 #include "shell/DownloadButton.h"
 
+#include "base/core/Catalogue.h"
 #include "link/core/BootSessions.h"
 #include "link/core/BootSteps.h"
 #include "link/core/FirmwareImage.h"
@@ -10,7 +11,6 @@
 #include "shell/Help.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
-#include "shell/core/Catalogue.h"
 #include "shell/core/Global.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "base/core/Catalogue.h"
 #include "link/core/BootPackets.h"
 #include "platform/ComboBox.h"
 #include "platform/Design.h"
@@ -13,7 +14,7 @@
 #include "shell/Logo.h"
 #include "shell/TypedPort.h"
 #include "shell/Windows.h"
-#include "shell/core/Catalogue.h"
+#include "shell/core/CurrentModel.h"
 #include "shell/core/Global.h"
 
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "analysis/core/ChannelScale.h"
 
 #include "analysis/core/SdNoiseFigures.h"
-#include "shell/core/NumberText.h"
+#include "base/core/NumberText.h"
 #include "sigmadelta/core/SdModels.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "analysis/core/CodeHistogram.h"
 
-#include "shell/core/NumberText.h"
+#include "base/core/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

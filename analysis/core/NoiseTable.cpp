@@ -1,7 +1,7 @@
 #include "analysis/core/NoiseTable.h"
 
 #include "analysis/core/RunReport.h"
-#include "shell/core/NumberText.h"
+#include "base/core/NumberText.h"
 
 #include <algorithm>
 #include <charconv>

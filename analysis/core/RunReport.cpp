@@ -2,7 +2,7 @@
 
 #include "analysis/core/Fourier.h"
 
-#include "shell/core/NumberText.h"
+#include "base/core/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "analysis/core/SdNoiseFigures.h"
 
-#include "shell/core/NumberText.h"
+#include "base/core/NumberText.h"
 #include "sigmadelta/core/SdDesignItems.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "analysis/document/ReportDocument.h"
 
 #include "analysis/document/ReportPainting.h"
-#include "shell/core/NumberText.h"
+#include "base/core/NumberText.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "analysis/document/ReportPainting.h"
 
-#include "shell/core/NumberText.h"
+#include "base/core/NumberText.h"
 
 #include <QFontMetricsF>
 #include <QLocale>

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/core/Catalogue.h"
 #include "link/core/BootSteps.h"
 #include "link/core/ChipIdentity.h"
 #include "link/core/FirmwareImage.h"
 #include "link/core/HexFile.h"
 #include "platform/core/Session.h"
-#include "shell/core/Catalogue.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/core/Catalogue.h"
 #include "link/core/BootPackets.h"
-#include "shell/core/Catalogue.h"
 
 #include <string>
 #include <string_view>

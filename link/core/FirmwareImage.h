@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/core/Catalogue.h"
 #include "link/core/HexFile.h"
 #include "link/core/HexLines.h"
-#include "shell/core/Catalogue.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "link/core/HexFile.h"
 
+#include "base/core/NumberText.h"
 #include "link/core/HexLines.h"
-#include "shell/core/NumberText.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "run/core/RunRecord.h"
 
-#include "shell/core/Catalogue.h"
+#include "base/core/Catalogue.h"
 
 #include <algorithm>
 #include <cstdio>

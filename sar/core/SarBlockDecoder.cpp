@@ -1,6 +1,6 @@
 #include "sar/core/SarBlockDecoder.h"
 
-#include "shell/core/NumberText.h"
+#include "base/core/NumberText.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "sar/core/SarConfig.h"
 
-#include "sar/core/DigitalRegisterBytes.h"
-#include "sar/core/RegisterValidators.h"
+#include "evaluation/core/DigitalRegisterBytes.h"
+#include "evaluation/core/RegisterValidators.h"
 
 #include "sar/core/SarModels.h"
 #include <algorithm>

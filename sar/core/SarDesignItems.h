@@ -1,5 +1,7 @@
 #pragma once
 
+#include "evaluation/core/DacRangeItems.h"
+
 #include <array>
 
 // List items of the SAR window's design that every model keeps. The window's
@@ -11,5 +13,3 @@ inline constexpr std::array<const char*, 2> kAdcRefItems{"Internal", "External"}
 /// AcqTime: the position is the acquisition time in ADC clocks, less one.
 inline constexpr std::array<const char*, 4> kAcqTimeItems{"1 ADCclk", "2 ADCclk", "3 ADCclk",
                                                           "4 ADCclk"};
-/// DAC0Range and DAC1Range, and the sigma-delta window's DACRange.
-inline constexpr std::array<const char*, 2> kDacRangeItems{"0-Vref", "0-Vdd"};

@@ -1,6 +1,6 @@
 #include "sar/core/SarTiming.h"
 
-#include "shell/core/NumberText.h"
+#include "base/core/NumberText.h"
 
 #include <cmath>
 

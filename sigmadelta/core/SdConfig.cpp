@@ -1,8 +1,8 @@
 #include "sigmadelta/core/SdConfig.h"
 
-#include "sar/core/DigitalRegisterBytes.h"
+#include "evaluation/core/DigitalRegisterBytes.h"
 
-#include "sar/core/RegisterValidators.h"
+#include "evaluation/core/RegisterValidators.h"
 #include "sigmadelta/core/SdFilter.h"
 #include "sigmadelta/core/SdModels.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sar/core/DigitalRegisterBytes.h"
+#include "evaluation/core/DigitalRegisterBytes.h"
 
 #include <array>
 #include <cstdint>

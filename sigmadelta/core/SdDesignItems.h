@@ -1,13 +1,13 @@
 #pragma once
 
-#include "sar/core/SarDesignItems.h"
+#include "evaluation/core/DacRangeItems.h"
 
 #include <array>
 
 // List items of the sigma-delta window's design, before a model's set-up
 // replaces any of them (SdModels holds the replacements). The window's design
-// table and the command line's settings both read them. DACRange shares the
-// SAR window's kDacRangeItems.
+// table and the command line's settings both read them. DACRange takes the
+// items both windows share (evaluation/core/DacRangeItems.h).
 
 inline constexpr std::array<const char*, 2> kPrimaryModeItems{"Bipolar", "Unipolar"};
 inline constexpr std::array<const char*, 3> kPrimaryReferenceItems{"Internal", "REFIN +/-",

@@ -1,7 +1,7 @@
 #include "sigmadelta/core/SdFilter.h"
 
-#include "sar/core/RegisterValidators.h"
-#include "shell/core/NumberText.h"
+#include "base/core/NumberText.h"
+#include "evaluation/core/RegisterValidators.h"
 
 std::string updateRateText(std::string_view sfText, bool chopDisabled, char decimalPoint) {
     const unsigned long long sf = unsignedHexReading(sfText);

@@ -1,6 +1,6 @@
 #include "sigmadelta/core/SdModels.h"
 
-#include "shell/core/Catalogue.h"
+#include "base/core/Catalogue.h"
 
 #include <algorithm>
 

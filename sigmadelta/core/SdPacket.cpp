@@ -1,6 +1,6 @@
 #include "sigmadelta/core/SdPacket.h"
 
-#include "shell/core/NumberText.h"
+#include "base/core/NumberText.h"
 #include "sigmadelta/core/SdModels.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "sigmadelta/core/SdRanges.h"
 
-#include "shell/core/NumberText.h"
+#include "base/core/NumberText.h"
 
 std::string rangePrefix(int modeIndex) {
     return modeIndex == 1 ? "0 to " : "+/- ";

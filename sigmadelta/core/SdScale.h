@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sar/core/ScaleLabels.h"
+#include "evaluation/core/ScaleLabels.h"
 
 #include <cstdint>
 #include <optional>

@@ -6,6 +6,7 @@
 #include "analysis/RunReportWindow.h"
 #include "analysis/core/RunFile.h"
 #include "analysis/core/RunReport.h"
+#include "base/core/Catalogue.h"
 #include "platform/BarChart.h"
 #include "platform/FileDialog.h"
 #include "platform/Notice.h"
@@ -14,7 +15,7 @@
 #include "run_fixtures.h"
 #include "shell/AnalysisWindow.h"
 #include "shell/Windows.h"
-#include "shell/core/Catalogue.h"
+#include "shell/core/CurrentModel.h"
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
 

@@ -3,7 +3,7 @@
 #include "analysis/core/CodeHistogram.h"
 #include "analysis/core/SdNoiseFigures.h"
 #include "analysis/run_fixtures.h"
-#include "shell/core/NumberText.h"
+#include "base/core/NumberText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "cli/core/AcquireSettings.h"
 
-#include "shell/core/Catalogue.h"
+#include "base/core/Catalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // fields hold validated texts, and clock-divider commands 44 30 to 44 33.
 #include "cli/core/AcquireSettings.h"
 
-#include "sar/core/RegisterValidators.h"
+#include "evaluation/core/RegisterValidators.h"
 #include "sigmadelta/core/SdModels.h"
 
 #include <cstdint>

@@ -7,10 +7,10 @@
 // simulator's mark only where it belongs.
 #include "FuzzCheck.h"
 
+#include "base/core/Catalogue.h"
 #include "link/core/BootPackets.h"
 #include "link/core/BootSteps.h"
 #include "link/core/ChipIdentity.h"
-#include "shell/core/Catalogue.h"
 
 #include <QString>
 

@@ -8,15 +8,15 @@
 #include "FuzzCheck.h"
 
 #include "analysis/core/SdNoiseFigures.h"
-#include "sigmadelta/core/SdModels.h"
-#include "sar/core/DigitalRegisterBytes.h"
-#include "sar/core/NumSamplesText.h"
-#include "sar/core/RegisterValidators.h"
+#include "base/core/NumberText.h"
+#include "evaluation/core/DigitalRegisterBytes.h"
+#include "evaluation/core/NumSamplesText.h"
+#include "evaluation/core/RegisterValidators.h"
 #include "sar/core/SarConfig.h"
 #include "sar/core/SarTiming.h"
-#include "shell/core/NumberText.h"
 #include "sigmadelta/core/SdConfig.h"
 #include "sigmadelta/core/SdFilter.h"
+#include "sigmadelta/core/SdModels.h"
 #include "sigmadelta/core/SdRanges.h"
 
 #include <cmath>

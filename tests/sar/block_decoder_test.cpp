@@ -1,6 +1,6 @@
+#include "evaluation/core/ScaleLabels.h"
 #include "sar/core/SarBlockDecoder.h"
 #include "sar/core/SarRunResults.h"
-#include "sar/core/ScaleLabels.h"
 
 #include <gtest/gtest.h>
 

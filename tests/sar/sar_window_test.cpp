@@ -1,3 +1,4 @@
+#include "evaluation/RegisterField.h"
 #include "platform/ComboBox.h"
 #include "platform/Design.h"
 #include "platform/DisplayField.h"
@@ -6,7 +7,6 @@
 #include "platform/SerialControl.h"
 #include "platform/StripChart.h"
 #include "platform/Twips.h"
-#include "sar/RegisterField.h"
 #include "sar/SarWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"

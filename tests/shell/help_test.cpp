@@ -1,12 +1,13 @@
 // The Help menu of every window, the About box, the guide the reset message
 // points to, and the tips of the evaluation windows' settings.
+#include "base/core/Catalogue.h"
 #include "platform/ComboBox.h"
 #include "shell/DownloadButton.h"
 #include "shell/GuideWindow.h"
 #include "shell/Help.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
-#include "shell/core/Catalogue.h"
+#include "shell/core/CurrentModel.h"
 #include "support/BoardSim.h"
 #include "support/MessageRecorder.h"
 #include "support/OpenedUrls.h"

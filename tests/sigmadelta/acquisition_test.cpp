@@ -1,13 +1,13 @@
 // The sigma-delta run from end to end, against the simulated board's
 // sigma-delta firmware through the real serial control.
 #include "analysis/core/RunRecordFault.h"
+#include "base/core/Catalogue.h"
 #include "platform/ComboBox.h"
 #include "platform/SerialControl.h"
 #include "platform/StripChart.h"
 #include "shell/AnalysisWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
-#include "shell/core/Catalogue.h"
 #include "shell/core/Global.h"
 #include "sigmadelta/SdWindow.h"
 #include "sigmadelta/core/SdConfig.h"

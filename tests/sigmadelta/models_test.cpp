@@ -1,4 +1,4 @@
-#include "shell/core/Catalogue.h"
+#include "base/core/Catalogue.h"
 #include "sigmadelta/core/SdModels.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,11 @@
 // "Noise Table..." in the evaluation windows' File menu: the sweep of moth-cli sweep made in the
 // sigma-delta window against the board simulator, with the window's own runs, and its table
 // beside moth-cli's for the same sweep.
+#include "base/core/Catalogue.h"
 #include "platform/ComboBox.h"
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
-#include "shell/core/Catalogue.h"
+#include "shell/core/CurrentModel.h"
 #include "shell/core/Global.h"
 #include "support/BoardSim.h"
 #include "support/MessageRecorder.h"

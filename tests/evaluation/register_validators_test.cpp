@@ -1,4 +1,4 @@
-#include "sar/core/RegisterValidators.h"
+#include "evaluation/core/RegisterValidators.h"
 
 #include <gtest/gtest.h>
 

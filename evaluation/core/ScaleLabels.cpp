@@ -1,6 +1,6 @@
-#include "sar/core/ScaleLabels.h"
+#include "evaluation/core/ScaleLabels.h"
 
-#include "shell/core/NumberText.h"
+#include "base/core/NumberText.h"
 
 ScaleLabelTexts scaleLabelTexts(double scaleMax, double scaleMin) {
     ScaleLabelTexts t;

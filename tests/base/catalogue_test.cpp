@@ -1,4 +1,5 @@
-#include "shell/core/Catalogue.h"
+#include "base/core/Catalogue.h"
+#include "shell/core/CurrentModel.h"
 #include "shell/core/Global.h"
 
 #include <gtest/gtest.h>

@@ -43,7 +43,4 @@ std::string firmwarePath(std::string_view programFolder, const ModelEntry& entry
 /// every '\' turned into '/'.
 std::string openablePath(std::string_view path);
 
-/// ModelName takes the name; FxxModel becomes whether it is an F-family entry.
-void setCurrentModel(std::string_view name);
-
 } // namespace Catalogue

@@ -1,5 +1,6 @@
-#include "sar/WindowDesign.h"
+#include "evaluation/WindowDesign.h"
 
+#include "evaluation/RegisterField.h"
 #include "platform/ComboBox.h"
 #include "platform/Design.h"
 #include "platform/DisplayField.h"
@@ -7,7 +8,6 @@
 #include "platform/ScaleLabel.h"
 #include "platform/StripChart.h"
 #include "platform/Twips.h"
-#include "sar/RegisterField.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "sar/core/NumSamplesText.h"
+#include "evaluation/core/NumSamplesText.h"
 
-#include "shell/core/NumberText.h"
+#include "base/core/NumberText.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,5 @@
-#include "shell/core/Catalogue.h"
+#include "base/core/Catalogue.h"
 
-#include "shell/core/Global.h"
 
 namespace Catalogue {
 
@@ -66,12 +65,6 @@ std::string openablePath(std::string_view path) {
             c = '/';
 #endif
     return p;
-}
-
-void setCurrentModel(std::string_view name) {
-    global::ModelName = std::string(name);
-    const ModelEntry* e = lookup(name);
-    global::FxxModel = e != nullptr && e->fFamily;
 }
 
 } // namespace Catalogue

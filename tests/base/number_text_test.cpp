@@ -1,4 +1,4 @@
-#include "shell/core/NumberText.h"
+#include "base/core/NumberText.h"
 
 #include <gtest/gtest.h>
 

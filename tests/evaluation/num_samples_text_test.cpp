@@ -1,4 +1,4 @@
-#include "sar/core/NumSamplesText.h"
+#include "evaluation/core/NumSamplesText.h"
 
 #include <gtest/gtest.h>
 

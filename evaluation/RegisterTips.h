@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sar/WindowDesign.h"
+#include "evaluation/WindowDesign.h"
 
 /// The tips of the timer, PWM, port and serial-port register fields that both
 /// evaluation windows hold under the same names. The values go to the chip

@@ -1,6 +1,6 @@
-#include "sar/core/DigitalRegisterBytes.h"
+#include "evaluation/core/DigitalRegisterBytes.h"
 
-#include "sar/core/RegisterValidators.h"
+#include "evaluation/core/RegisterValidators.h"
 
 std::array<std::uint8_t, kDigitalRegisterBytes>
 digitalRegisterBytes(const DigitalRegisterTexts& s) {

@@ -1,6 +1,6 @@
-#include "sar/core/RegisterValidators.h"
+#include "evaluation/core/RegisterValidators.h"
 
-#include "shell/core/NumberText.h"
+#include "base/core/NumberText.h"
 
 #include <limits>
 

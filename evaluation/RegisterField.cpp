@@ -1,6 +1,6 @@
-#include "sar/RegisterField.h"
+#include "evaluation/RegisterField.h"
 
-#include "sar/core/RegisterValidators.h"
+#include "evaluation/core/RegisterValidators.h"
 
 RegisterField::RegisterField(Width width, QWidget* parent) : QLineEdit(parent), width_(width) {
     if (width_ == Width::DisplayOnly) {

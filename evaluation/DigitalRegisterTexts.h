@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sar/RegisterField.h"
-#include "sar/core/DigitalRegisterBytes.h"
+#include "evaluation/RegisterField.h"
+#include "evaluation/core/DigitalRegisterBytes.h"
 
 /// Both evaluation windows send the same timer, PWM and port registers after
 /// their converter settings. Reads the texts of those register fields, by
