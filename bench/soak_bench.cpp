@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         pointCom1At(sar);
         // The sigma-delta run left the line at its own speed; the SAR window
         // set 57600 baud when it opened, as it does after a download.
-        Windows::MOTH().MSComm1().setSettings("57600,N,8,1");
+        Windows::MOTH().MSComm1().setSettings(QString::fromLatin1(kSarLineSettings));
         sarWindow.RunButton_Click();
         // The run goes on in the event loop once Run has been clicked.
         runToEnd(SarAcquisition::running);

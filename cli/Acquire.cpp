@@ -178,13 +178,6 @@ SdRunSettings sdRunSettings(const AcquireSettings& a, int clockDivider) {
     return s;
 }
 
-int cdBitsIndexOf(int clockDivider) {
-    for (int i = 0; i < int(kCdBitsItems.size()); ++i)
-        if (clockDividerOfItem(i) == clockDivider)
-            return i;
-    return -1;
-}
-
 bool openPort(Line& line) {
     const QString failure = line.port.open();
     if (failure.isEmpty()) {
@@ -197,9 +190,12 @@ bool openPort(Line& line) {
 
 // One clock-divider command: it goes out at the speed of the divider the firmware has. The
 // commands and the run after them share one opening of the port: each change of speed waits
-// until the bytes before it have left. False when the port could not be opened.
+// until the bytes before it have left. False when the port could not be opened, or for a divider
+// that is none of the CDBits items (which the commands are made of).
 bool sendClockDivider(Line& line, int cd, int& divider, const Watch& watch) {
-    const std::optional<CdBitsClick> click = cdBitsClick(cdBitsIndexOf(cd), divider);
+    // The commands come from the CDBits items, so a divider the list lacks is none of them.
+    const std::optional<int> item = cdBitsIndexOf(cd);
+    const std::optional<CdBitsClick> click = item ? cdBitsClick(*item, divider) : std::nullopt;
     if (!click || (!line.port.isOpen() && !openPort(line)))
         return false;
     ClockDividerSession session(*click);
@@ -237,7 +233,7 @@ Acquired acquireSar(Line& line, const AcquireSettings& a, const Watch& watch) {
     setup.model = a.model;
     setup.baud = 57600;
     setup.samplesAsked = a.samples;
-    line.port.setSettings(QStringLiteral("57600,N,8,1"));
+    line.port.setSettings(QString::fromLatin1(kSarLineSettings));
     if (!openPort(line)) {
         out.lineFailed = true;
         return out;

@@ -35,21 +35,7 @@ std::string text(const QString& s) {
 }
 
 SarSettings settingsOf(SarWindow& w) {
-    SarSettings s;
-    s.modelName = global::ModelName;
-    s.adcOn = w.ADCButton().isChecked();
-    s.adcChan = std::max(0, w.ADCChan().ListIndex());
-    s.adcRef = std::max(0, w.ADCRef().ListIndex());
-    s.convTime = std::max(0, w.ConvTime().ListIndex());
-    s.acqTime = std::max(0, w.AcqTime().ListIndex());
-    s.dac0On = w.DAC0Button().isChecked();
-    s.dac1On = w.DAC1Button().isChecked();
-    s.dac0Range = std::max(0, w.DAC0Range().ListIndex());
-    s.dac1Range = std::max(0, w.DAC1Range().ListIndex());
-    s.dac0Data = text(w.DAC0Data().text());
-    s.dac1Data = text(w.DAC1Data().text());
-    readDigitalRegisterTexts(s.digital, w);
-    return s;
+    return w.settings().sar;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "sar/SarWindow.h"
 
+#include "evaluation/DigitalRegisterTexts.h"
 #include "evaluation/RegisterField.h"
 #include "evaluation/RegisterTips.h"
 #include "evaluation/WindowDesign.h"
@@ -394,8 +395,10 @@ RegisterField& SarWindow::field(const char* name) {
 
 void SarWindow::Form_Load() {
     setWindowTitle(QString::fromStdString("MOTH - " + global::ModelName));
+    // The model's controls as described, each with its widget, for the reactions below.
+    described_.describe(*this, sarSettingDescriptions(global::ModelName));
     // The speed of the evaluation firmware; the port opens at each run.
-    Windows::MOTH().MSComm1().setSettings("57600,N,8,1");
+    Windows::MOTH().MSComm1().setSettings(QString::fromLatin1(kSarLineSettings));
 
     ADCButton_->setChecked(true);
     ADCChan_->setListIndex(0);
@@ -422,46 +425,54 @@ void SarWindow::Form_Load() {
         for (QWidget* w : dacGroup_)
             w->setEnabled(false);
 
-    // Both DACs off.
+    // Both DACs off, their ranges and data disabled with them.
     DAC0Button_->setChecked(false);
     DAC1Button_->setChecked(false);
     DAC0Range_->setListIndex(0);
     DAC1Range_->setListIndex(0);
-    DAC0Range_->setEnabled(false);
-    DAC1Range_->setEnabled(false);
-    DAC0Data_->setEnabled(false);
-    DAC1Data_->setEnabled(false);
+    enableFromDescription();
 
     NumSamples_->setListIndex(2);
     DigitalFrame_->setHeight(screenPixels(kDigitalCollapsed));
     UpdateADCFrame();
 }
 
+SarWindowSettings SarWindow::settings() {
+    SarWindowSettings w;
+    SarSettings& s = w.sar;
+    s.modelName = global::ModelName;
+    s.adcOn = ADCButton_->isChecked();
+    s.adcChan = std::max(0, ADCChan_->ListIndex());
+    s.adcRef = std::max(0, ADCRef_->ListIndex());
+    s.convTime = std::max(0, ConvTime_->ListIndex());
+    s.acqTime = std::max(0, AcqTime_->ListIndex());
+    s.dac0On = DAC0Button_->isChecked();
+    s.dac1On = DAC1Button_->isChecked();
+    s.dac0Range = std::max(0, DAC0Range_->ListIndex());
+    s.dac1Range = std::max(0, DAC1Range_->ListIndex());
+    s.dac0Data = DAC0Data_->text().toStdString();
+    s.dac1Data = DAC1Data_->text().toStdString();
+    readDigitalRegisterTexts(s.digital, *this);
+    w.vref = VrefTextbox_->text().toStdString();
+    return w;
+}
+
 void SarWindow::ADCChan_Click() {
     // On RKT70A2 channels 6 and 7 are the pins of DAC0 and DAC1: choosing one
     // switches that DAC off and locks its switch. Other models have no such
     // channel.
-    const SarModelSetup& model = sarModelSetup(global::ModelName);
-    if (model.dac0LockChannel < 0 && model.dac1LockChannel < 0)
-        return;
-    const int channel = ADCChan_->ListIndex();
-    if (channel == model.dac0LockChannel) {
-        DAC0Button_->setChecked(false);
-        DAC0Button_->setEnabled(false);
-    } else {
-        DAC0Button_->setEnabled(true);
+    if (const SettingDescription<SarWindowSettings>* chan = described_.find("ADCChan")) {
+        SarWindowSettings s = settings();
+        chan->select(s, ADCChan_->ListIndex());
+        DAC0Button_->setChecked(s.sar.dac0On);
+        DAC1Button_->setChecked(s.sar.dac1On);
     }
-    if (channel == model.dac1LockChannel) {
-        DAC1Button_->setChecked(false);
-        DAC1Button_->setEnabled(false);
-    } else {
-        DAC1Button_->setEnabled(true);
-    }
+    enableFromDescription();
 }
 
 void SarWindow::ADCRef_Click() {
     // The external reference voltage matters only with "External".
-    VrefTextbox_->setEnabled(ADCRef_->ListIndex() != 0);
+    enableFromDescription();
 }
 
 void SarWindow::ConvTime_Click() {
@@ -473,15 +484,12 @@ void SarWindow::AcqTime_Click() {
 }
 
 void SarWindow::DAC0Button_Click() {
-    const bool on = DAC0Button_->isChecked();
-    DAC0Range_->setEnabled(on);
-    DAC0Data_->setEnabled(on);
+    // A DAC's range and data follow its switch.
+    enableFromDescription();
 }
 
 void SarWindow::DAC1Button_Click() {
-    const bool on = DAC1Button_->isChecked();
-    DAC1Range_->setEnabled(on);
-    DAC1Data_->setEnabled(on);
+    enableFromDescription();
 }
 
 void SarWindow::NumSamples_LostFocus() {

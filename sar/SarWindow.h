@@ -1,5 +1,9 @@
 #pragma once
 
+#include "sar/core/SarSettingsDescription.h"
+
+#include "evaluation/DescribedControls.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QString>
@@ -76,6 +80,9 @@ public:
     void FileExit_Click();
     void UpdateADCFrame();
 
+    /// The settings as the controls hold them.
+    SarWindowSettings settings();
+
     /// Rewrites the three scale labels from the chart's scale as read back.
     void updateScaleLabels();
     /// Shows on the chart that a run has taken `done` of the samples it takes for a count of
@@ -88,6 +95,9 @@ protected:
 private:
     void buildControls();
     void connectHandlers();
+    /// Enables each settable control as the model's settings description says for the
+    /// settings the controls hold.
+    void enableFromDescription() { described_.enable(settings()); }
 
     QCheckBox* ADCButton_ = nullptr;
     ComboBox* ADCChan_ = nullptr;
@@ -116,6 +126,8 @@ private:
 
     // Every register field by its name.
     QHash<QString, RegisterField*> fields_;
+    // The settable controls of the current model, described.
+    DescribedControls<SarWindowSettings> described_;
     // Controls a model may have no hardware for (switched off at start-up).
     std::vector<QWidget*> pwmGroup_;
     std::vector<QWidget*> ports0And2_;

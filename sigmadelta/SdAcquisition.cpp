@@ -42,30 +42,7 @@ std::string text(const QString& s) {
 }
 
 SdSettings configurationOf(SdWindow& w) {
-    SdSettings s;
-    s.primaryOn = w.PrimaryADCButton().isChecked();
-    s.primaryMode = std::max(0, w.PrimaryMode().ListIndex());
-    s.primaryReference = std::max(0, w.PrimaryReference().ListIndex());
-    s.primaryChannel = std::max(0, w.PrimaryInputChannel().ListIndex());
-    s.primaryRange = std::max(0, w.PrimaryInputRange().ListIndex());
-    s.auxOn = w.AuxillaryADCButton().isChecked();
-    s.auxMode = std::max(0, w.AuxMode().ListIndex());
-    s.auxReference = std::max(0, w.AuxReference().ListIndex());
-    s.auxChannel = std::max(0, w.AuxInputChannel().ListIndex());
-    s.chopDisabled = w.chopEnChkBox().isChecked();
-    s.notchEnabled = w.notchEnChkBox().isChecked();
-    s.bufferConfig = std::max(0, w.bufCfgCBox().ListIndex());
-    s.sf = text(w.SF().Text());
-    s.iexc1On = w.IEXC1Button().isChecked();
-    s.iexc2On = w.IEXC2Button().isChecked();
-    s.iexc1Pin = std::max(0, w.IEXC1Pin().ListIndex());
-    s.iexc2Pin = std::max(0, w.IEXC2Pin().ListIndex());
-    s.dacOn = w.DACButton().isChecked();
-    s.dacRange = std::max(0, w.DACRange().ListIndex());
-    s.dacPin = std::max(0, w.DACPin().ListIndex());
-    s.dacData = text(w.DACData().text());
-    readDigitalRegisterTexts(s.digital, w);
-    return s;
+    return w.settings().sd;
 }
 
 void setLabels(QLabel& max, QLabel& mid, QLabel& min, const ScaleLabelTexts& t) {

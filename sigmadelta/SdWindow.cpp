@@ -1,5 +1,6 @@
 #include "sigmadelta/SdWindow.h"
 
+#include "evaluation/DigitalRegisterTexts.h"
 #include "evaluation/RegisterField.h"
 #include "evaluation/RegisterTips.h"
 #include "evaluation/WindowDesign.h"
@@ -152,7 +153,7 @@ const Control kControls[] = {
 
     // Filter word and sample count beside the sampling group.
     {Kind::Label, "SFLabel", "", "SF (Hex)", 5190, 2400, 1350, 285, None, "SF"},
-    {Kind::EditList, "SF", "", "", 6600, 2385, 1200, 315, None, nullptr, {"0D", "45", "FF"}},
+    {Kind::EditList, "SF", "", "", 6600, 2385, 1200, 315, None, nullptr, designItems(kSfItems)},
     {Kind::Label, "NumSamplesLabel", "", "Num of Samples", 5190, 2820, 1350, 285, None,
      "NumSamples"},
     {Kind::EditList, "NumSamples", "", "", 6600, 2805, 1200, 315, None, nullptr,
@@ -169,7 +170,7 @@ const Control kControls[] = {
     {Kind::Frame, "Frame3", "DigitalFrame", "UART Config", 120, 420, 2430, 2700},
     {Kind::Label, "CDBitsLabel", "Frame3", "CD = ", 120, 300, 1050, 285, None, "CDBits"},
     {Kind::List, "CDBits", "Frame3", "", 1200, 300, 900, 315, None, nullptr,
-     {kCdBitsItems[0], kCdBitsItems[1], kCdBitsItems[2], kCdBitsItems[3]}},
+     designItems(kCdBitsItems)},
     {Kind::Label, "PLLCONSFRLabel", "Frame3", "PLLCON", 120, 690, 1050, 285, None, "PLLCONSFR"},
     {Kind::RegShow, "PLLCONSFR", "Frame3", "", 1200, 690, 900, 315},
     {Kind::Label, "SCONSFRLabel", "Frame3", "SCON", 120, 1080, 1050, 285, None, "SCONSFR"},
@@ -328,14 +329,6 @@ QStringList qsList(const std::vector<std::string>& items) {
     return out;
 }
 
-// The list index of a clock divider in CDBits.
-int cdBitsIndexOf(int clockDivider) {
-    for (int i = 0; i < int(kCdBitsItems.size()); ++i)
-        if (clockDividerOfItem(i) == clockDivider)
-            return i;
-    return 0;
-}
-
 } // namespace
 
 SdWindow::SdWindow() {
@@ -479,6 +472,9 @@ void SdWindow::Form_Load() {
     loading_ = true;
     warnedWhileLoading_ = false;
     setWindowTitle(qs("MOTH - " + global::ModelName));
+    // The model's controls as described, each with its widget, for the reactions below.
+    described_.describe(*this, sdSettingDescriptions(global::ModelName));
+    sfEntry_ = 1;
     // What this model has and starts with; the settings are those a Run
     // right after the start-up sends.
     const SdModel& model = sdModel(global::ModelName);
@@ -490,8 +486,8 @@ void SdWindow::Form_Load() {
         if (replaced.empty())
             box.setListIndex(index);
     };
-    // The speed of the evaluation firmware; the port opens at each exchange.
-    Windows::MOTH().MSComm1().setSettings("57600,N,8,1");
+    // The speed of the evaluation firmware, which starts at CD 0; the port opens at each exchange.
+    Windows::MOTH().MSComm1().setSettings(QString::fromLatin1(serialSettingsOf(0).c_str()));
     global::PrimaryRangeIndex = int16_t(start.primaryRange);
     enableAll(samplingOptions_, false);
     global::SDWindowLoading = true;
@@ -564,9 +560,13 @@ void SdWindow::Form_Load() {
         enableAll(pwmGroup_, false);
     if (model.startClockDivider != 0) {
         field("PLLCONSFR").setText(qs(pllconText(model.startClockDivider)));
-        CDBits_->setListIndex(cdBitsIndexOf(model.startClockDivider));
+        // The model table holds only dividers of the list; one it lacked would leave CD 0.
+        if (const std::optional<int> item = cdBitsIndexOf(model.startClockDivider))
+            CDBits_->setListIndex(*item);
         global::ClockDivider = int16_t(clockDividerOfItem(CDBits_->ListIndex()).value_or(0));
     }
+
+    enableFromDescription();
 
     layOutCharts(false);
     bufCfgCBox_->setListIndex(start.bufferConfig);
@@ -593,14 +593,15 @@ void SdWindow::layOutCharts(bool auxOn) {
 }
 
 void SdWindow::PrimaryADCButton_Click() {
-    const bool on = PrimaryADCButton_->isChecked();
-    for (QWidget* w : {PrimaryMode_, PrimaryReference_, PrimaryInputChannel_, PrimaryInputRange_})
-        w->setEnabled(on);
+    // The primary ADC's four settings follow its switch.
+    enableFromDescription();
 }
 
 void SdWindow::AuxillaryADCButton_Click() {
     const bool on = AuxillaryADCButton_->isChecked();
-    enableAll(auxSettings_, on);
+    // The range shown goes with the auxiliary ADC's settings.
+    AuxInputRange_->setEnabled(on);
+    enableFromDescription();
     layOutCharts(on);
 }
 
@@ -638,18 +639,47 @@ void SdWindow::VrefTextbox_Change() {
 }
 
 void SdWindow::IEXC1Button_Click() {
-    IEXC1Pin_->setEnabled(IEXC1Button_->isChecked());
+    // A current source's pin, and the DAC's pin, range and data, follow their switches.
+    enableFromDescription();
 }
 
 void SdWindow::IEXC2Button_Click() {
-    IEXC2Pin_->setEnabled(IEXC2Button_->isChecked());
+    enableFromDescription();
 }
 
 void SdWindow::DACButton_Click() {
-    const bool on = DACButton_->isChecked();
-    DACPin_->setEnabled(on);
-    DACRange_->setEnabled(on);
-    DACData_->setEnabled(on);
+    enableFromDescription();
+}
+
+SdWindowSettings SdWindow::settings() {
+    SdWindowSettings w;
+    SdSettings& s = w.sd;
+    s.primaryOn = PrimaryADCButton_->isChecked();
+    s.primaryMode = std::max(0, PrimaryMode_->ListIndex());
+    s.primaryReference = std::max(0, PrimaryReference_->ListIndex());
+    s.primaryChannel = std::max(0, PrimaryInputChannel_->ListIndex());
+    s.primaryRange = std::max(0, PrimaryInputRange_->ListIndex());
+    s.auxOn = AuxillaryADCButton_->isChecked();
+    s.auxMode = std::max(0, AuxMode_->ListIndex());
+    s.auxReference = std::max(0, AuxReference_->ListIndex());
+    s.auxChannel = std::max(0, AuxInputChannel_->ListIndex());
+    s.chopDisabled = chopEnChkBox_->isChecked();
+    s.notchEnabled = notchEnChkBox_->isChecked();
+    s.bufferConfig = std::max(0, bufCfgCBox_->ListIndex());
+    s.sf = SF_->Text().toStdString();
+    s.iexc1On = IEXC1Button_->isChecked();
+    s.iexc2On = IEXC2Button_->isChecked();
+    s.iexc1Pin = std::max(0, IEXC1Pin_->ListIndex());
+    s.iexc2Pin = std::max(0, IEXC2Pin_->ListIndex());
+    s.dacOn = DACButton_->isChecked();
+    s.dacRange = std::max(0, DACRange_->ListIndex());
+    s.dacPin = std::max(0, DACPin_->ListIndex());
+    s.dacData = DACData_->text().toStdString();
+    readDigitalRegisterTexts(s.digital, *this);
+    w.vref = VrefTextbox_->text().toStdString();
+    w.clockDivider = clockDividerOfItem(CDBits_->ListIndex());
+    w.sfEntry = sfEntry_;
+    return w;
 }
 
 void SdWindow::UpdatePrimaryRange() {
@@ -686,12 +716,17 @@ void SdWindow::showUpdateRate() {
 
 void SdWindow::SF_Click() {
     showUpdateRate();
-    notchEnChkBox_->setEnabled(notchEnabledForFilterEntry(SF_->ListIndex()));
+    // The notch box follows the entry picked (a word typed leaves it as it is).
+    sfEntry_ = SF_->ListIndex();
+    enableFromDescription();
 }
 
 void SdWindow::SF_LostFocus() {
     const QString text = SF_->Text();
-    const QString corrected = qs(correctedFilterWord(text.toStdString()));
+    // The described correction; the filter word's own before the start-up describes the controls.
+    const SettingDescription<SdWindowSettings>* sf = described_.find("SF");
+    const QString corrected =
+        sf ? qs(sf->correct(text.toStdString())) : qs(correctedFilterWord(text.toStdString()));
     if (corrected != text)
         SF_->setText(corrected);
     showUpdateRate();
@@ -712,7 +747,8 @@ void SdWindow::CDBits_Click() {
     if (!dividerCommand_ && !MiscFunctions_Module::OpenPort()) {
         // Nothing reached the board, so it keeps its divider and its speed:
         // the list, PLLCON and the settings stay with the old divider.
-        CDBits_->showItem(cdBitsIndexOf(old));
+        // ClockDivider only ever holds a divider of the list: none shows no item.
+        CDBits_->showItem(cdBitsIndexOf(old).value_or(-1));
         field("PLLCONSFR").setText(qs(pllconText(old)));
         global::SDSerialSettings = serialSettingsOf(old);
         // The start-up may try twice (CD 0, then CD 3); one warning is enough.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "evaluation/DescribedControls.h"
 #include "shell/core/RunProgress.h"
+
 #include <QHash>
 
 #include <QElapsedTimer>
@@ -9,6 +11,7 @@
 #include <QString>
 
 #include "sigmadelta/core/SdClockDivider.h"
+#include "sigmadelta/core/SdSettingsDescription.h"
 
 #include <deque>
 #include <memory>
@@ -101,6 +104,9 @@ public:
     QLabel& AuxGraphMidLabel() { return *AuxGraphMidLabel_; }
     QLabel& AuxGraphMinLabel() { return *AuxGraphMinLabel_; }
 
+    /// The settings as the controls hold them.
+    SdWindowSettings settings();
+
     /// Writes the three labels beside Graph, or beside AuxGraph.
     void setScaleLabels(const ScaleLabelTexts& texts);
     void setAuxScaleLabels(const ScaleLabelTexts& texts);
@@ -153,6 +159,9 @@ private:
 
     void buildControls();
     void connectHandlers();
+    /// Enables each settable control as the model's settings description says for the
+    /// settings the controls hold.
+    void enableFromDescription() { described_.enable(settings()); }
     static void enableAll(const std::vector<QWidget*>& controls, bool enabled);
     void showUpdateRate();
     void replaceItems(ComboBox& box, const QStringList& items, int index);
@@ -201,6 +210,10 @@ private:
     QLabel* AuxGraphMinLabel_ = nullptr;
 
     QHash<QString, RegisterField*> fields_;
+    // The settable controls of the current model, described.
+    DescribedControls<SdWindowSettings> described_;
+    // The SF entry last picked: the notch box follows it, not a typed word.
+    int sfEntry_ = 1;
     // Controls switched on and off together (their labels with them).
     std::vector<QWidget*> samplingOptions_; // chop, notch, buffer and their labels
     std::vector<QWidget*> auxSettings_;     // the auxiliary ADC's four settings

@@ -6,59 +6,28 @@
 #include "run/core/SampleLimits.h"
 #include "sar/core/SarDesignItems.h"
 #include "sar/core/SarModels.h"
+#include "sar/core/SarSettingsDescription.h"
 #include "sigmadelta/core/SdClockDivider.h"
-#include "sigmadelta/core/SdDesignItems.h"
-#include "sigmadelta/core/SdFilter.h"
 #include "sigmadelta/core/SdModels.h"
-#include "sigmadelta/core/SdRanges.h"
+#include "sigmadelta/core/SdSettingsDescription.h"
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <set>
+
+// moth-cli's side of the settings: NAME=VALUE texts parsed against the family's description of
+// the window's controls (sar/core/SarSettingsDescription, sigmadelta/core/SdSettingsDescription),
+// which also tells which controls the window enables for the result.
 
 namespace {
 
-// How a control takes its value.
-enum class Kind {
-    List,       // an item's text or its position
-    Check,      // 0 or 1
-    Reg16,      // hexadecimal, 0 to FFFF
-    Reg8,       // 0 to FF
-    Reg1,       // 0 or 1
-    DacData,    // 0 to FFF: the field takes three digits
-    Vref,       // volts, a number above 0 first
-    FilterWord, // SF: 0D to FF
-};
-
 using Items = std::vector<std::string>;
-
-struct Setting {
-    std::string name;
-    Kind kind;
-    // Lists: the items the window shows for the settings as they stand.
-    std::function<Items(const AcquireSettings&)> items;
-    // Lists and check boxes: takes the position or the check state.
-    std::function<void(AcquireSettings&, int)> select;
-    // Fields: the text the value goes to.
-    std::function<std::string&(AcquireSettings&)> text;
-    // Why the window keeps the control disabled with these settings; empty when it is enabled.
-    std::function<std::string(const AcquireSettings&)> disabled;
-};
 
 // Controls the window has but only shows, with what to use instead.
 struct ShownOnly {
     const char* name;
     const char* why;
 };
-
-template <std::size_t N> Items itemsOf(const std::array<const char*, N>& items) {
-    return Items(items.begin(), items.end());
-}
-
-std::function<Items(const AcquireSettings&)> fixed(Items items) {
-    return [items = std::move(items)](const AcquireSettings&) { return items; };
-}
 
 std::string trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
@@ -199,122 +168,6 @@ std::string listChoices(const Items& items) {
     return out;
 }
 
-// ---------------------------------------------------------------------------
-// The SAR window.
-
-Setting listSetting(std::string name, std::function<Items(const AcquireSettings&)> items,
-                    std::function<void(AcquireSettings&, int)> select,
-                    std::function<std::string(const AcquireSettings&)> disabled = {}) {
-    return {std::move(name),   Kind::List, std::move(items),
-            std::move(select), {},         std::move(disabled)};
-}
-
-Setting field(std::string name, Kind kind, std::function<std::string&(AcquireSettings&)> text,
-              std::function<std::string(const AcquireSettings&)> disabled = {}) {
-    return {std::move(name), kind, {}, {}, std::move(text), std::move(disabled)};
-}
-
-Setting check(std::string name, std::function<void(AcquireSettings&, int)> select,
-              std::function<std::string(const AcquireSettings&)> disabled = {}) {
-    return {std::move(name), Kind::Check, {}, std::move(select), {}, std::move(disabled)};
-}
-
-std::vector<Setting> sarSettingsOf(const std::string& model) {
-    const SarModelSetup& m = sarModelSetup(model);
-    auto dacSwitch = [model, &m](int which) {
-        return [model, &m, which](const AcquireSettings& s) -> std::string {
-            if (m.dacDisabled)
-                return model + " has no DAC";
-            const int lock = which == 0 ? m.dac0LockChannel : m.dac1LockChannel;
-            if (lock >= 0 && s.sar.adcChan == lock)
-                return "ADCChan=" + std::to_string(lock) + " switches DAC" + std::to_string(which) +
-                       " off and locks DAC" + std::to_string(which) + "Button";
-            return {};
-        };
-    };
-    auto dacPart = [model, &m](int which) {
-        return [model, &m, which](const AcquireSettings& s) -> std::string {
-            if (m.dacDisabled)
-                return model + " has no DAC";
-            const bool on = which == 0 ? s.sar.dac0On : s.sar.dac1On;
-            return on ? std::string()
-                      : "it is enabled only with DAC" + std::to_string(which) + "Button=1";
-        };
-    };
-    auto noPwm = [model, &m](const AcquireSettings&) {
-        return m.pwmDisabled ? model + " has no PWM" : std::string();
-    };
-    auto noP0P2 = [model, &m](const AcquireSettings&) {
-        return m.p0p2Disabled ? model + " has no ports 0 and 2" : std::string();
-    };
-    using S = AcquireSettings;
-    return {
-        listSetting("ADCChan", fixed(m.adcChanItems),
-                    [&m](S& s, int i) {
-                        s.sar.adcChan = i;
-                        // A channel on a DAC's output pin switches that DAC off.
-                        if (i == m.dac0LockChannel)
-                            s.sar.dac0On = false;
-                        if (i == m.dac1LockChannel)
-                            s.sar.dac1On = false;
-                    }),
-        listSetting("ADCRef", fixed(itemsOf(kAdcRefItems)), [](S& s, int i) { s.sar.adcRef = i; }),
-        listSetting("ConvTime", fixed(Items(m.convTimeItems.begin(), m.convTimeItems.end())),
-                    [](S& s, int i) { s.sar.convTime = i; }),
-        listSetting("AcqTime", fixed(itemsOf(kAcqTimeItems)),
-                    [](S& s, int i) { s.sar.acqTime = i; }),
-        field(
-            "VrefTextbox", Kind::Vref, [](S& s) -> std::string& { return s.vref; },
-            [](const S& s) {
-                return s.sar.adcRef == 0 ? "it is enabled only with ADCRef=External"
-                                         : std::string();
-            }),
-        check(
-            "DAC0Button", [](S& s, int v) { s.sar.dac0On = v != 0; }, dacSwitch(0)),
-        check(
-            "DAC1Button", [](S& s, int v) { s.sar.dac1On = v != 0; }, dacSwitch(1)),
-        listSetting(
-            "DAC0Range", fixed(itemsOf(kDacRangeItems)), [](S& s, int i) { s.sar.dac0Range = i; },
-            dacPart(0)),
-        listSetting(
-            "DAC1Range", fixed(itemsOf(kDacRangeItems)), [](S& s, int i) { s.sar.dac1Range = i; },
-            dacPart(1)),
-        field(
-            "DAC0Data", Kind::DacData, [](S& s) -> std::string& { return s.sar.dac0Data; },
-            dacPart(0)),
-        field(
-            "DAC1Data", Kind::DacData, [](S& s) -> std::string& { return s.sar.dac1Data; },
-            dacPart(1)),
-        field(
-            "PWMCONSFR", Kind::Reg8, [](S& s) -> std::string& { return s.sar.digital.pwmcon; },
-            noPwm),
-        field(
-            "PWM0HSFR", Kind::Reg8, [](S& s) -> std::string& { return s.sar.digital.pwm0h; },
-            noPwm),
-        field(
-            "PWM0LSFR", Kind::Reg8, [](S& s) -> std::string& { return s.sar.digital.pwm0l; },
-            noPwm),
-        field(
-            "PWM1HSFR", Kind::Reg8, [](S& s) -> std::string& { return s.sar.digital.pwm1h; },
-            noPwm),
-        field(
-            "PWM1LSFR", Kind::Reg8, [](S& s) -> std::string& { return s.sar.digital.pwm1l; },
-            noPwm),
-        field("TCONSFR", Kind::Reg8, [](S& s) -> std::string& { return s.sar.digital.tcon; }),
-        field("TMODSFR", Kind::Reg8, [](S& s) -> std::string& { return s.sar.digital.tmod; }),
-        field("T0SFR", Kind::Reg16, [](S& s) -> std::string& { return s.sar.digital.t0; }),
-        field("T1SFR", Kind::Reg16, [](S& s) -> std::string& { return s.sar.digital.t1; }),
-        field("TIMECONSFR", Kind::Reg8, [](S& s) -> std::string& { return s.sar.digital.timecon; }),
-        field(
-            "P0SFR", Kind::Reg8, [](S& s) -> std::string& { return s.sar.digital.p0; }, noP0P2),
-        field("P1_0SFR", Kind::Reg1, [](S& s) -> std::string& { return s.sar.digital.p1_0; }),
-        field("P1_1SFR", Kind::Reg1, [](S& s) -> std::string& { return s.sar.digital.p1_1; }),
-        field(
-            "P2SFR", Kind::Reg8, [](S& s) -> std::string& { return s.sar.digital.p2; }, noP0P2),
-        field("P3SFR", Kind::Reg8, [](S& s) -> std::string& { return s.sar.digital.p3; }),
-    };
-}
-
 const ShownOnly kSarShownOnly[] = {
     {"ADCButton", "the ADC is always on for a run"},
     {"MasterClockTextbox", "it shows the model's master clock"},
@@ -330,126 +183,6 @@ const ShownOnly kSarShownOnly[] = {
     {"NumSamples", "the sample count is given with --samples"},
 };
 
-// ---------------------------------------------------------------------------
-// The sigma-delta window.
-
-std::vector<Setting> sdSettingsOf(const std::string& model) {
-    const SdModel& m = sdModel(model);
-    using S = AcquireSettings;
-    auto needs = [](const char* what, auto on) {
-        return [what, on](const S& s) {
-            return on(s) ? std::string() : std::string("it is enabled only with ") + what + "=1";
-        };
-    };
-    auto primary = needs("PrimaryADCButton", [](const S& s) { return s.sd.primaryOn; });
-    auto aux = [model, &m](const S& s) -> std::string {
-        if (!m.hasAuxAdc)
-            return model + " has no auxiliary ADC";
-        return s.sd.auxOn ? std::string() : "it is enabled only with AuxillaryADCButton=1";
-    };
-    auto dac = [model, &m](const S& s) -> std::string {
-        if (!m.hasDac)
-            return model + " has no DAC";
-        return s.sd.dacOn ? std::string() : "it is enabled only with DACButton=1";
-    };
-    auto fOnly = [model, &m](const S&) {
-        return m.fFamily ? std::string() : model + " has no such sampling option (F family only)";
-    };
-    auto noPwm = [model, &m](const S&) { return m.hasPwm ? std::string() : model + " has no PWM"; };
-    const Items primaryChannels =
-        m.primaryChannelItems.empty() ? itemsOf(kPrimaryInputChannelItems) : m.primaryChannelItems;
-    const Items auxChannels =
-        m.auxChannelItems.empty() ? itemsOf(kAuxInputChannelItems) : m.auxChannelItems;
-    const Items dacPins = m.dacPinItems.empty() ? itemsOf(kDacPinItems) : m.dacPinItems;
-    Items cdItems;
-    for (const char* item : kCdBitsItems)
-        cdItems.emplace_back(item);
-    return {
-        check("PrimaryADCButton", [](S& s, int v) { s.sd.primaryOn = v != 0; }),
-        listSetting(
-            "PrimaryMode", fixed(itemsOf(kPrimaryModeItems)),
-            [](S& s, int i) { s.sd.primaryMode = i; }, primary),
-        listSetting(
-            "PrimaryReference", fixed(itemsOf(kPrimaryReferenceItems)),
-            [](S& s, int i) { s.sd.primaryReference = i; }, primary),
-        listSetting(
-            "PrimaryInputChannel", fixed(primaryChannels),
-            [](S& s, int i) { s.sd.primaryChannel = i; }, primary),
-        // The range texts follow the reference, Vref and mode as they stand.
-        listSetting(
-            "PrimaryInputRange",
-            [](const S& s) {
-                const PrimaryRangeTexts t =
-                    primaryRangeTexts(s.sd.primaryReference, s.vref, s.sd.primaryMode);
-                return Items(t.begin(), t.end());
-            },
-            [](S& s, int i) { s.sd.primaryRange = i; }, primary),
-        check(
-            "AuxillaryADCButton", [](S& s, int v) { s.sd.auxOn = v != 0; },
-            [model, &m](const S&) {
-                return m.hasAuxAdc ? std::string() : model + " has no auxiliary ADC";
-            }),
-        listSetting(
-            "AuxMode", fixed(itemsOf(kAuxModeItems)), [](S& s, int i) { s.sd.auxMode = i; }, aux),
-        listSetting(
-            "AuxReference", fixed(itemsOf(kAuxReferenceItems)),
-            [](S& s, int i) { s.sd.auxReference = i; }, aux),
-        listSetting(
-            "AuxInputChannel", fixed(auxChannels), [](S& s, int i) { s.sd.auxChannel = i; }, aux),
-        field("VrefTextbox", Kind::Vref, [](S& s) -> std::string& { return s.vref; }),
-        check("IEXC1Button", [](S& s, int v) { s.sd.iexc1On = v != 0; }),
-        listSetting(
-            "IEXC1Pin", fixed(itemsOf(kIexc1PinItems)), [](S& s, int i) { s.sd.iexc1Pin = i; },
-            needs("IEXC1Button", [](const S& s) { return s.sd.iexc1On; })),
-        check("IEXC2Button", [](S& s, int v) { s.sd.iexc2On = v != 0; }),
-        listSetting(
-            "IEXC2Pin", fixed(itemsOf(kIexc2PinItems)), [](S& s, int i) { s.sd.iexc2Pin = i; },
-            needs("IEXC2Button", [](const S& s) { return s.sd.iexc2On; })),
-        check(
-            "DACButton", [](S& s, int v) { s.sd.dacOn = v != 0; },
-            [model, &m](const S&) { return m.hasDac ? std::string() : model + " has no DAC"; }),
-        listSetting(
-            "DACRange", fixed(itemsOf(kDacRangeItems)), [](S& s, int i) { s.sd.dacRange = i; },
-            dac),
-        listSetting(
-            "DACPin", fixed(dacPins), [](S& s, int i) { s.sd.dacPin = i; }, dac),
-        field(
-            "DACData", Kind::DacData, [](S& s) -> std::string& { return s.sd.dacData; }, dac),
-        check(
-            "chopEnChkBox", [](S& s, int v) { s.sd.chopDisabled = v != 0; }, fOnly),
-        // Enabled on every model once SF is 45 (the start-up choice); only the F layout of the
-        // configuration message carries it.
-        check("notchEnChkBox", [](S& s, int v) { s.sd.notchEnabled = v != 0; }),
-        listSetting(
-            "bufCfgCBox", fixed(itemsOf(kBufCfgItems)), [](S& s, int i) { s.sd.bufferConfig = i; },
-            fOnly),
-        field("SF", Kind::FilterWord, [](S& s) -> std::string& { return s.sd.sf; }),
-        listSetting("CDBits", fixed(cdItems),
-                    [](S& s, int i) { s.clockDivider = clockDividerOfItem(i); }),
-        field(
-            "PWMCONSFR", Kind::Reg8, [](S& s) -> std::string& { return s.sd.digital.pwmcon; },
-            noPwm),
-        field(
-            "PWM0HSFR", Kind::Reg8, [](S& s) -> std::string& { return s.sd.digital.pwm0h; }, noPwm),
-        field(
-            "PWM0LSFR", Kind::Reg8, [](S& s) -> std::string& { return s.sd.digital.pwm0l; }, noPwm),
-        field(
-            "PWM1HSFR", Kind::Reg8, [](S& s) -> std::string& { return s.sd.digital.pwm1h; }, noPwm),
-        field(
-            "PWM1LSFR", Kind::Reg8, [](S& s) -> std::string& { return s.sd.digital.pwm1l; }, noPwm),
-        field("P0SFR", Kind::Reg8, [](S& s) -> std::string& { return s.sd.digital.p0; }),
-        field("P1_0SFR", Kind::Reg1, [](S& s) -> std::string& { return s.sd.digital.p1_0; }),
-        field("P1_1SFR", Kind::Reg1, [](S& s) -> std::string& { return s.sd.digital.p1_1; }),
-        field("P2SFR", Kind::Reg8, [](S& s) -> std::string& { return s.sd.digital.p2; }),
-        field("P3SFR", Kind::Reg8, [](S& s) -> std::string& { return s.sd.digital.p3; }),
-        field("TCONSFR", Kind::Reg8, [](S& s) -> std::string& { return s.sd.digital.tcon; }),
-        field("TMODSFR", Kind::Reg8, [](S& s) -> std::string& { return s.sd.digital.tmod; }),
-        field("T0SFR", Kind::Reg16, [](S& s) -> std::string& { return s.sd.digital.t0; }),
-        field("T1SFR", Kind::Reg16, [](S& s) -> std::string& { return s.sd.digital.t1; }),
-        field("TIMECONSFR", Kind::Reg8, [](S& s) -> std::string& { return s.sd.digital.timecon; }),
-    };
-}
-
 const ShownOnly kSdShownOnly[] = {
     {"ConversionRate", "it shows the update rate of SF and chopEnChkBox"},
     {"AuxInputRange", "it shows the auxiliary range of AuxReference and AuxMode"},
@@ -461,15 +194,12 @@ const ShownOnly kSdShownOnly[] = {
     {"NumSamples", "the sample count is given with --samples"},
 };
 
-std::vector<Setting> settingsOf(const std::string& model) {
-    return isSarModel(model) ? sarSettingsOf(model) : sdSettingsOf(model);
-}
-
-// Applies one value; returns why it is refused, or an empty text.
-std::string apply(const Setting& setting, AcquireSettings& s, std::string_view value) {
+// Applies one value to the settings; returns why it is refused, or an empty text.
+template <class State>
+std::string apply(const SettingDescription<State>& setting, State& s, std::string_view value) {
     const std::string& name = setting.name;
     switch (setting.kind) {
-    case Kind::List: {
+    case SettingKind::List: {
         const Items items = setting.items(s);
         const std::string want = trimmed(value);
         for (std::size_t i = 0; i < items.size(); ++i)
@@ -483,40 +213,43 @@ std::string apply(const Setting& setting, AcquireSettings& s, std::string_view v
         }
         return name + " takes an item or its position: " + listChoices(items);
     }
-    case Kind::Check:
+    case SettingKind::Check:
         if (value == "0" || value == "1") {
             setting.select(s, value == "1" ? 1 : 0);
             return {};
         }
         return name + " takes 0 (unchecked) or 1 (checked)";
-    case Kind::Reg16:
-    case Kind::Reg8:
-    case Kind::Reg1:
-    case Kind::DacData: {
-        const unsigned max = setting.kind == Kind::Reg16  ? 0xFFFF
-                             : setting.kind == Kind::Reg8 ? 0xFF
-                             : setting.kind == Kind::Reg1 ? 1
-                                                          : 0xFFF;
+    case SettingKind::Register: {
         const std::string_view digits = hexDigits(value);
         const std::optional<unsigned> v = hexValue(digits);
-        if (!v || *v > max || (setting.kind == Kind::DacData && digits.size() > 3))
-            return name + " takes a hexadecimal number from 0 to " + hexText(max) +
+        if (!v || *v > setting.maxValue || digits.size() > setting.maxDigits)
+            return name + " takes a hexadecimal number from 0 to " + hexText(setting.maxValue) +
                    " (0x before it or not)";
-        std::string& text = setting.text(s);
-        text = setting.kind == Kind::Reg8   ? Verify8bitSFR(digits)
-               : setting.kind == Kind::Reg1 ? Verify1bitSFR(digits)
-                                            : Verify16bitSFR(digits);
+        setting.text(s) = setting.correct(digits);
         return {};
     }
-    case Kind::FilterWord: {
+    case SettingKind::FilterWord: {
         const std::string_view digits = hexDigits(value);
         const std::optional<unsigned> v = hexValue(digits);
-        if (!v || *v < kMinFilterWord || *v > 0xFF)
-            return name + " takes a hexadecimal filter word from 0D to FF (0x before it or not)";
-        setting.text(s) = correctedFilterWord(digits);
+        if (!v || *v < setting.minValue || *v > setting.maxValue) {
+            // Two digits, as the list writes its words: 0D.
+            const std::string lowest = hexText(setting.minValue);
+            return name + " takes a hexadecimal filter word from " +
+                   (lowest.size() < 2 ? "0" + lowest : lowest) + " to " +
+                   hexText(setting.maxValue) + " (0x before it or not)";
+        }
+        // The word of one of the list's items is that item picked, as in the window's list
+        // (the notch box follows a pick); any other word is typed into the box.
+        const Items items = setting.items(s);
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (hexValue(items[i]) == v) {
+                setting.select(s, int(i));
+                return {};
+            }
+        setting.text(s) = setting.correct(digits);
         return {};
     }
-    case Kind::Vref: {
+    case SettingKind::Volts: {
         const std::string number = trimmed(value);
         if (!wholeDecimal(number)) {
             // The number meant, where a decimal comma or the unit V is all that is wrong.
@@ -533,23 +266,78 @@ std::string apply(const Setting& setting, AcquireSettings& s, std::string_view v
         const double volts = Val(number);
         if (!(volts > 0.0) || !std::isfinite(volts))
             return name + " takes a reference in volts above 0, such as 2.5";
-        // As the window's field shows it: "2.5V" on the sigma-delta window, "2.5" on the SAR one.
-        setting.text(s) = s.sigmaDelta ? number + "V" : number;
+        setting.text(s) = setting.correct(number);
         return {};
     }
     }
     return name + " cannot be set";
 }
 
+template <class State>
+std::vector<std::string> namesOf(const std::vector<SettingDescription<State>>& table) {
+    std::vector<std::string> names;
+    for (const SettingDescription<State>& t : table)
+        names.push_back(t.name);
+    return names;
+}
+
+// Each NAME=VALUE applied in order to the settings, then the controls given checked against
+// those the window enables for the result. Returns why they are refused, or an empty text.
+template <class State>
+std::string applySets(const std::vector<SettingDescription<State>>& table,
+                      const std::vector<ShownOnly>& shown, const std::string& model, State& s,
+                      const std::vector<std::string>& sets) {
+    const std::vector<std::string> names = namesOf(table);
+    // Every control given, by its place in the table, for the check against the final state.
+    std::set<std::size_t> given;
+    std::vector<std::string> givenTexts(table.size());
+    for (const std::string& set : sets) {
+        const auto eq = set.find('=');
+        if (eq == std::string::npos || eq == 0)
+            return "--set takes NAME=VALUE, not \"" + set + "\"";
+        std::string name = set.substr(0, eq);
+        const std::string value = set.substr(eq + 1);
+        // The short name the control's caption suggests.
+        if (sameLetters(name, "Vref"))
+            name = "VrefTextbox";
+        // Names are matched whatever their case: adcchan is ADCChan.
+        const auto it = std::find_if(table.begin(), table.end(),
+                                     [&](const auto& t) { return sameLetters(t.name, name); });
+        if (it == table.end()) {
+            for (const ShownOnly& o : shown)
+                if (sameLetters(name, o.name))
+                    return std::string(o.name) + " cannot be set: " + o.why;
+            std::vector<std::string> known = names;
+            known.emplace_back("Vref");
+            for (const ShownOnly& o : shown)
+                known.emplace_back(o.name);
+            const std::vector<std::string> near = nearestNames(name, known);
+            return "unknown setting \"" + name + "\" for " + model +
+                   (near.empty() ? "; the names are: " + joined(names)
+                                 : "; did you mean " + alternatives(near) + "?");
+        }
+        if (const std::string why = apply(*it, s, value); !why.empty())
+            return "--set " + set + " is refused: " + why;
+        const std::size_t index = std::size_t(it - table.begin());
+        given.insert(index);
+        givenTexts[index] = set;
+    }
+    // A control the window disables for the settings that result takes no value.
+    for (std::size_t index : given)
+        if (table[index].disabled)
+            if (const std::string why = table[index].disabled(s); !why.empty())
+                return "--set " + givenTexts[index] + " is refused: " + why;
+    return {};
+}
+
 } // namespace
 
 std::vector<std::string> settingNames(std::string_view model) {
-    std::vector<std::string> names;
-    if (!isSarModel(model) && !isSdModel(model))
-        return names;
-    for (const Setting& s : settingsOf(std::string(model)))
-        names.push_back(s.name);
-    return names;
+    if (isSarModel(model))
+        return namesOf(sarSettingDescriptions(model));
+    if (isSdModel(model))
+        return namesOf(sdSettingDescriptions(model));
+    return {};
 }
 
 std::optional<std::string> catalogueModel(std::string_view text) {
@@ -574,13 +362,6 @@ AcquireSettingsResult acquireSettings(std::string_view modelName,
     AcquireSettings s;
     s.model = model;
     s.sigmaDelta = isSdModel(model);
-    if (s.sigmaDelta) {
-        s.sd = sdStartupSettings(model);
-        s.vref = "2.5V";
-    } else {
-        s.sar = sarStartupSettings(model);
-        s.vref = "2.5";
-    }
 
     const long long maxSamples = s.sigmaDelta ? kSdMaxSamples : kSarMaxSamples;
     const std::string count = trimmed(samplesText);
@@ -592,64 +373,26 @@ AcquireSettingsResult acquireSettings(std::string_view modelName,
     }
     s.samples = std::stoll(count);
 
-    const std::vector<Setting> table = settingsOf(model);
-    std::vector<std::string> names;
-    for (const Setting& t : table)
-        names.push_back(t.name);
-
-    // Every control given, by its place in the table, for the check against the final state.
-    std::set<std::size_t> given;
-    std::vector<std::string> givenTexts(table.size());
-    for (const std::string& set : sets) {
-        const auto eq = set.find('=');
-        if (eq == std::string::npos || eq == 0) {
-            result.error = "--set takes NAME=VALUE, not \"" + set + "\"";
-            return result;
-        }
-        std::string name = set.substr(0, eq);
-        const std::string value = set.substr(eq + 1);
-        // The short name the control's caption suggests.
-        if (sameLetters(name, "Vref"))
-            name = "VrefTextbox";
-        // Names are matched whatever their case: adcchan is ADCChan.
-        const auto it = std::find_if(table.begin(), table.end(),
-                                     [&](const Setting& t) { return sameLetters(t.name, name); });
-        if (it == table.end()) {
-            const auto& shown =
-                s.sigmaDelta
-                    ? std::vector<ShownOnly>(std::begin(kSdShownOnly), std::end(kSdShownOnly))
-                    : std::vector<ShownOnly>(std::begin(kSarShownOnly), std::end(kSarShownOnly));
-            for (const ShownOnly& o : shown)
-                if (sameLetters(name, o.name)) {
-                    result.error = std::string(o.name) + " cannot be set: " + o.why;
-                    return result;
-                }
-            std::vector<std::string> known = names;
-            known.emplace_back("Vref");
-            for (const ShownOnly& o : shown)
-                known.emplace_back(o.name);
-            const std::vector<std::string> near = nearestNames(name, known);
-            result.error = "unknown setting \"" + name + "\" for " + model +
-                           (near.empty() ? "; the names are: " + joined(names)
-                                         : "; did you mean " + alternatives(near) + "?");
-            return result;
-        }
-        if (const std::string why = apply(*it, s, value); !why.empty()) {
-            result.error = "--set " + set + " is refused: " + why;
-            return result;
-        }
-        const std::size_t index = std::size_t(it - table.begin());
-        given.insert(index);
-        givenTexts[index] = set;
+    // The window's start-up settings with the sets applied, against the family's description.
+    const auto parse = [&](auto window, const auto& table, const auto& shown) {
+        result.error = applySets(table, std::vector<ShownOnly>(std::begin(shown), std::end(shown)),
+                                 model, window, sets);
+        return window;
+    };
+    if (s.sigmaDelta) {
+        const SdWindowSettings w =
+            parse(sdWindowStartup(model), sdSettingDescriptions(model), kSdShownOnly);
+        s.sd = w.sd;
+        s.vref = w.vref;
+        s.clockDivider = w.clockDivider;
+    } else {
+        const SarWindowSettings w =
+            parse(sarWindowStartup(model), sarSettingDescriptions(model), kSarShownOnly);
+        s.sar = w.sar;
+        s.vref = w.vref;
     }
-    // A control the window disables for the settings that result takes no value.
-    for (std::size_t index : given)
-        if (table[index].disabled)
-            if (const std::string why = table[index].disabled(s); !why.empty()) {
-                result.error = "--set " + givenTexts[index] + " is refused: " + why;
-                return result;
-            }
-    result.settings = std::move(s);
+    if (result.error.empty())
+        result.settings = std::move(s);
     return result;
 }
 

@@ -12,7 +12,9 @@
 
 // The settings of a run started from the command line: the evaluation window's
 // start-up settings for the model, changed by NAME=VALUE texts that use the
-// names of the window's controls. A name the window does not have, a control
+// names of the window's controls, parsed against the family's settings
+// description (sar/core/SarSettingsDescription, sigmadelta/core/SdSettingsDescription)
+// that the window enables its controls from. A name the window does not have, a control
 // it keeps disabled for these settings or a value it would not take is refused
 // with a text that lists what it accepts, so a script never runs with a
 // setting other than the one it asked for.
@@ -21,7 +23,8 @@
 // the nearest names. Lists take the text of one of their items (blanks at
 // either end aside) or their position from 0; check boxes 0 or 1; register
 // fields a hexadecimal number within their width, with or without 0x (DAC
-// data at most three digits); SF a filter word 0D to FF; CDBits the divider of
+// data at most three digits); SF a filter word 0D to FF (the word of one of its
+// items is that item picked, as the notch box follows a pick); CDBits the divider of
 // one of its items (0 to 3); Vref (VrefTextbox) a decimal number of volts and
 // nothing else, so "2,5" or "2.5V" is refused rather than read as the window
 // reads its field. The model is its catalogue name or its two-character code

@@ -30,6 +30,9 @@ struct SarSettings {
     DigitalRegisterTexts digital;
 };
 
+/// The line settings of the SAR evaluation firmware.
+constexpr const char* kSarLineSettings = "57600,N,8,1";
+
 constexpr std::size_t kSarConfigLength = 26;
 using SarConfigMessage = std::array<std::uint8_t, kSarConfigLength>;
 

@@ -6,6 +6,13 @@ std::optional<int> clockDividerOfItem(int listIndex) {
     return kCdBitsItems[static_cast<std::size_t>(listIndex)][0] - '0';
 }
 
+std::optional<int> cdBitsIndexOf(int clockDivider) {
+    for (int i = 0; i < static_cast<int>(kCdBitsItems.size()); ++i)
+        if (clockDividerOfItem(i) == clockDivider)
+            return i;
+    return std::nullopt;
+}
+
 std::array<std::uint8_t, 2> clockDividerCommand(int cd) {
     return {0x44, static_cast<std::uint8_t>('0' + cd)};
 }

@@ -17,11 +17,15 @@
 /// The CDBits items in list order; the digit of an item is its CD.
 constexpr std::array<const char*, 4> kCdBitsItems{"0", "3", "2 ", "1"};
 
+/// The firmware's line settings for CD 0 to 2, and for CD 3.
 constexpr const char* kFastSerialSettings = "57600,N,8,1";
 constexpr const char* kSlowSerialSettings = "9600,N,8,1";
 
 /// The CD of a CDBits list index, none for an index outside the list.
 std::optional<int> clockDividerOfItem(int listIndex);
+
+/// The CDBits list index of a divider, none for a divider the list does not hold.
+std::optional<int> cdBitsIndexOf(int clockDivider);
 
 /// 'D' followed by the ASCII digit of the divider: 44 30 to 44 33.
 std::array<std::uint8_t, 2> clockDividerCommand(int cd);

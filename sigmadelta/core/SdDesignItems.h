@@ -21,5 +21,7 @@ inline constexpr std::array<const char*, 4> kAuxInputChannelItems{"AIN3-GND", "A
 inline constexpr std::array<const char*, 2> kIexc1PinItems{"Pin 11", "Pin 12"};
 inline constexpr std::array<const char*, 2> kIexc2PinItems{"Pin 12", "Pin 11"};
 inline constexpr std::array<const char*, 2> kDacPinItems{"Pin 12", "Pin 3"};
+/// SF: the filter words offered; any other from 0D to FF can be typed.
+inline constexpr std::array<const char*, 3> kSfItems{"0D", "45", "FF"};
 /// bufCfgCBox, the second with a trailing blank.
 inline constexpr std::array<const char*, 2> kBufCfgItems{"Fully Buffered", "Buffer Bypassed "};

@@ -87,6 +87,9 @@ TEST(AcquireSettings, EachSetChangesTheBytesTheWindowsControlWould) {
         {"RKT70F1", {"SF=FF"}, {{5, 0xFF}}},
         {"RKT70F1", {"chopEnChkBox=1"}, {{4, 0x28}}},
         {"RKT70F1", {"notchEnChkBox=1"}, {{4, 0x60}}},
+        // Another pick after 0D enables the notch box again; a typed word is sent as typed.
+        {"RKT70F1", {"SF=0D", "SF=FF", "notchEnChkBox=1"}, {{4, 0x60}, {5, 0xFF}}},
+        {"RKT70F1", {"SF=50", "notchEnChkBox=1"}, {{4, 0x60}, {5, 0x50}}},
         {"RKT70F1", {"bufCfgCBox=Buffer Bypassed"}, {{1, 0x87}}},
         {"RKT70F1", {"PrimaryMode=Unipolar", "PrimaryInputRange=0"}, {{1, 0x20}}},
         {"RKT70F1", {"PrimaryInputRange=+/- 1.28V"}, {{1, 0x06}}},
@@ -194,6 +197,12 @@ TEST(AcquireSettings, RefusalsSayWhatIsAccepted) {
         {"RKT70F2", {"AuxillaryADCButton=1"}, "100", {"RKT70F2 has no auxiliary ADC"}},
         {"RKT70F3", {"DACButton=1"}, "100", {"RKT70F3 has no DAC"}},
         {"RKT70D1", {"PWM0HSFR=1"}, "100", {"RKT70D1 has no PWM"}},
+        // Picking SF 0D disables the notch box, whatever the order and however 0D is written;
+        // a word typed after the pick leaves it disabled.
+        {"RKT70F1", {"SF=0D", "notchEnChkBox=1"}, "100", {"notchEnChkBox=1 is refused", "SF=0D"}},
+        {"RKT70F1", {"notchEnChkBox=1", "SF=0x0d"}, "100", {"notchEnChkBox=1 is refused"}},
+        {"RKT70E2", {"SF=d", "notchEnChkBox=0"}, "100", {"notchEnChkBox=0 is refused"}},
+        {"RKT70F1", {"SF=0D", "SF=50", "notchEnChkBox=1"}, "100", {"notchEnChkBox=1 is refused"}},
         {"RKT70C2", {}, "0", {"from 1 to 10000"}},
         {"RKT70C2", {}, "10001", {"from 1 to 10000"}},
         {"RKT70C2", {}, "12.5", {"from 1 to 10000"}},

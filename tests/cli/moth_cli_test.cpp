@@ -93,6 +93,10 @@ TEST(MothCli, UsageErrorsExitWithTwoAndShowTheUsage) {
          "unknown setting \"AdcChanel\" for RKT70C2; did you mean ADCChan?", "acquire"},
         {acquire + QStringList{"-m", "RKT70F1", "-n", "100", "--set", "SF=C"}, "0D to FF",
          "acquire"},
+        // The window disables the notch box while SF 0D is picked.
+        {acquire + QStringList{"-m", "RKT70F1", "-n", "100", "--set", "SF=0D", "--set",
+                               "notchEnChkBox=1"},
+         "--set notchEnChkBox=1 is refused", "acquire"},
         {acquire + QStringList{"-m", "C2", "-n", "5", "--set", "ADCRef=1", "--set", "Vref=2,5"},
          "write 2.5, not \"2,5\"", "acquire"},
         {acquire + QStringList{"-m", "Z9", "-n", "5"}, "unknown model \"Z9\"", "acquire"},
