@@ -328,9 +328,10 @@ QString NoiseTableWindow::keepRun(const RunRecord& run) {
     }
     // The run file and the table's files as moth-cli sweep writes them into its folder.
     const QString path = QDir(runFolder_).filePath(QString::fromStdString(planned.fileName));
-    const std::string error = writeRunFile(QFile::encodeName(path).toStdString(), run);
-    if (!error.empty())
-        return "The run file could not be written: " + path + ": " + QString::fromStdString(error);
+    if (const std::optional<RunError> error =
+            writeRunFile(QFile::encodeName(path).toStdString(), run))
+        return "The run file could not be written: " + path + ": " +
+               QString::fromStdString(error->message);
     table_.rows.push_back({planned.values, planned.fileName, run});
     const QString fault = NoiseTableDocument::writeFiles(runFolder_, table_);
     return fault.isEmpty() ? fault : "The noise table could not be written: " + fault;
