@@ -13,7 +13,11 @@ scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
+# The serial tests spend their time on the paced line, not the processor (on
+# two cores four jobs kept them busy a sixth of the time): at least four jobs.
+jobs=$(nproc)
+((jobs < 4)) && jobs=4
+ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 300
 
 scripts/windows-core.sh
 if [[ $(id -u) -eq 0 ]]; then

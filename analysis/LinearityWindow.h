@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/core/Linearity.h"
-#include "analysis/core/RunRecord.h"
+#include "run/core/RunRecord.h"
 
 #include <QString>
 #include <QWidget>

@@ -119,9 +119,9 @@ void saveRun(QWidget* parent, Windows::Id analysisId) {
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += ".csv";
-    const std::string fault = writeRunFile(fsPath(path), *run);
-    if (!fault.empty()) {
-        MessageBox::show("The run could not be saved: " + QString::fromStdString(fault), "MOTH");
+    if (const std::optional<RunError> fault = writeRunFile(fsPath(path), *run)) {
+        MessageBox::show("The run could not be saved: " + QString::fromStdString(fault->message),
+                         "MOTH");
         return;
     }
     if (parent)

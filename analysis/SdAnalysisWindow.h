@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/core/RunRecord.h"
+#include "run/core/RunRecord.h"
 
 #include "shell/AnalysisWindow.h"
 

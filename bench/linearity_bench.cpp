@@ -54,8 +54,8 @@ int main() {
     std::vector<std::filesystem::path> files;
     for (int i = 0; i < Runs; ++i) {
         files.push_back(dir / ("run" + std::to_string(i) + ".csv"));
-        if (const std::string e = writeRunFile(files.back(), runs[size_t(i)]); !e.empty()) {
-            std::fprintf(stderr, "linearity_bench: %s\n", e.c_str());
+        if (const std::optional<RunError> e = writeRunFile(files.back(), runs[size_t(i)])) {
+            std::fprintf(stderr, "linearity_bench: %s\n", e->message.c_str());
             return 1;
         }
     }

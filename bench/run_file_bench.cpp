@@ -72,7 +72,7 @@ int main() {
         std::filesystem::temp_directory_path() / "moth_run_file_bench.csv";
 
     bool ok = true;
-    const double save = medianMs([&] { ok = ok && writeRunFile(path, sar).empty(); });
+    const double save = medianMs([&] { ok = ok && !writeRunFile(path, sar); });
     const double open = medianMs([&] { ok = ok && openRunFile(path).ok(); });
     std::size_t sink = 0;
     const double sarReport = medianMs([&] { sink += RunReport::of(sar).channels.size(); });

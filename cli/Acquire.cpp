@@ -1,7 +1,7 @@
 #include "cli/Acquire.h"
 
 #include "analysis/core/RunFile.h"
-#include "analysis/core/RunRecord.h"
+#include "run/core/RunRecord.h"
 #include "analysis/core/RunReport.h"
 #include "cli/Output.h"
 #include "platform/EndingSignals.h"
@@ -9,7 +9,7 @@
 #include "sar/core/SarDesignItems.h"
 #include "sar/core/SarModels.h"
 #include "sar/core/SarTiming.h"
-#include "sar/run/SarRunSession.h"
+#include "sar/core/SarRunSession.h"
 #include "shell/core/RunProgress.h"
 #include "sigmadelta/core/SdClockDivider.h"
 #include "sigmadelta/core/SdDesignItems.h"
@@ -17,14 +17,11 @@
 #include "sigmadelta/core/SdModels.h"
 #include "sigmadelta/core/SdRanges.h"
 #include "sigmadelta/core/SdRunSession.h"
-#include "sigmadelta/core/SdRunTally.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 
-#include <chrono>
 #include <functional>
 
 namespace cli {
@@ -120,12 +117,6 @@ void runSession(Line& line, session::Session& session, const Watch& watch,
     if (watch.stopWanted())
         line.driver.requestStop();
     loop.exec();
-}
-
-std::string runDateTime() {
-    return runDateTimeText(
-        std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()),
-        QDateTime::currentDateTime().offsetFromUtc() / 60);
 }
 
 SarRunSettings sarRunSettings(const AcquireSettings& a) {
@@ -248,7 +239,6 @@ Acquired acquireSar(Line& line, const AcquireSettings& a, const Watch& watch) {
     watch.progress.clear();
     const SarRunOutcome& o = session.outcome();
     out.record = o.run;
-    out.record.dateTime = runDateTime();
     out.message = o.message;
     out.lineFailed = o.end == SarRunEnd::Silent || o.end == SarRunEnd::Babbling ||
                      o.end == SarRunEnd::LostDevice;
@@ -269,13 +259,9 @@ Acquired acquireSd(Line& line, const AcquireSettings& a, const Watch& watch, int
     setup.samples = a.samples;
     setup.primaryOn = a.sd.primaryOn;
     setup.auxOn = a.sd.auxOn;
-    RunRecord& record = out.record;
-    record.dateTime = runDateTime();
-    record.model = a.model;
-    record.family = RunFamily::SigmaDelta;
-    record.baud = std::stoi(setup.serialSettings);
-    record.sd = sdRunSettings(a, divider);
-    record.samplesAsked = int(a.samples);
+    setup.analysis = sdRunSettings(a, divider);
+    // The record of a run that did not start.
+    out.record = sdRunRecord(setup);
     // A signal during the clock-divider commands: no run is started.
     if (watch.stopWanted())
         return out;
@@ -296,20 +282,11 @@ Acquired acquireSd(Line& line, const AcquireSettings& a, const Watch& watch, int
     line.port.close();
     watch.progress.clear();
     const SdRunResult& r = session.result();
-
-    record.samplePasses = int(r.tally.passes);
-    for (const SdRunSample& s : r.samples)
-        record.samples.push_back(
-            {std::int32_t(s.index), s.primary, s.primary24, s.aux, s.primaryOff, s.auxOff});
-    if (r.lost) {
-        out.lineFailed = true;
-        out.message = sarStoppedText("The connection to the board was lost (" + *r.lost + ").",
-                                     int(r.tally.received));
-    } else {
-        out.message = sdRunEndText(r.tally, record.baud);
-        // 2 s without a packet: the board fell silent or talks at another speed.
-        out.lineFailed = r.tally.silent || r.tally.noPacket;
-    }
+    out.record = r.run;
+    out.message = r.message;
+    // A device that has gone, or 2 s without a packet: the board fell silent or talks at
+    // another speed.
+    out.lineFailed = r.lost || r.tally.silent || r.tally.noPacket;
     return out;
 }
 
@@ -320,11 +297,11 @@ bool writeOutput(const QString& output, const RunRecord& record) {
         printOut(QByteArray::fromStdString(runFileText(record)));
         return true;
     }
-    const std::string error = writeRunFile(pathOf(output), record);
-    if (!error.empty())
+    const std::optional<RunError> error = writeRunFile(pathOf(output), record);
+    if (error)
         printErr(QStringLiteral("moth-cli acquire: ") + output + QStringLiteral(": ") +
-                 QString::fromStdString(error) + QLatin1Char('\n'));
-    return error.empty();
+                 QString::fromStdString(error->message) + QLatin1Char('\n'));
+    return !error;
 }
 
 // Samples of the count asked for that came: a SAR run fetches whole blocks of 100, so a sample

@@ -2,7 +2,7 @@
 
 #include "cli/Commands.h"
 
-#include "analysis/core/RunRecord.h"
+#include "run/core/RunRecord.h"
 #include "platform/EndingSignals.h"
 
 #include <functional>

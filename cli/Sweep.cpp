@@ -5,10 +5,10 @@
 
 #include "analysis/core/NoiseTable.h"
 #include "analysis/core/RunFile.h"
+#include "analysis/document/NoiseTableDocument.h"
 #include "platform/EndingSignals.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace cli {
 
@@ -18,22 +18,11 @@ void say(const QString& text) {
     printErr(QStringLiteral("moth-cli sweep: ") + text + QLatin1Char('\n'));
 }
 
-// Through a temporary file, so that a table is never left half written.
-bool writeText(const QString& path, const std::string& text) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) &&
-        file.write(text.data(), qint64(text.size())) == qint64(text.size()) && file.commit())
-        return true;
-    say(path + QStringLiteral(": ") + file.errorString());
-    return false;
-}
-
 bool writeTables(const QDir& folder, const NoiseTable& table) {
-    return writeText(folder.filePath(QStringLiteral("noise-table.csv")), table.csv()) &&
-           writeText(
-               folder.filePath(QStringLiteral("noise-table.html")),
-               table.html("Noise table: " +
-                          (table.rows.empty() ? std::string() : table.rows.front().run.model)));
+    const QString fault = NoiseTableDocument::writeFiles(folder.path(), table);
+    if (!fault.isEmpty())
+        say(fault);
+    return fault.isEmpty();
 }
 
 } // namespace

@@ -22,14 +22,4 @@ void ClosePort(SerialControl& MSComm1) {
     MSComm1.setPortOpen(false);
 }
 
-QString acquisitionStoppedMessage(const QString& why, int samples) {
-    return QString("%1 The acquisition stopped after %2 samples.").arg(why).arg(samples);
-}
-
-QString lostConnectionText(const SerialControl& MSComm1) {
-    const QString reason = MSComm1.lostReason();
-    return reason.isEmpty() ? QString()
-                            : QString("The connection to the board was lost (%1).").arg(reason);
-}
-
 } // namespace MiscFunctions_Module

@@ -24,11 +24,4 @@ void DiscardInput(SerialControl& MSComm1);
 bool SendBytes(SerialControl& MSComm1, const QByteArray& bytes);
 void ClosePort(SerialControl& MSComm1);
 
-/// What an acquisition that ended early tells the user: why (the board went
-/// silent, or the port lost its device) and how many samples it has.
-QString acquisitionStoppedMessage(const QString& why, int samples);
-/// The "why" of a board that went away, from the port's record of it; empty
-/// when the device is still there.
-QString lostConnectionText(const SerialControl& MSComm1);
-
 } // namespace MiscFunctions_Module

@@ -28,10 +28,13 @@ QString getFileName(QWidget* parent, const Request& request) {
         chosen = hook()(r);
     else if (r.mode == Mode::Save)
         chosen = QFileDialog::getSaveFileName(parent, r.caption, r.start, r.filter);
+    else if (r.mode == Mode::Folder)
+        chosen = QFileDialog::getExistingDirectory(parent, r.caption, r.start);
     else
         chosen = QFileDialog::getOpenFileName(parent, r.caption, r.start, r.filter);
     if (!chosen.isEmpty())
-        folder() = QFileInfo(chosen).absolutePath();
+        folder() = r.mode == Mode::Folder ? QFileInfo(chosen).absoluteFilePath()
+                                          : QFileInfo(chosen).absolutePath();
     return chosen;
 }
 

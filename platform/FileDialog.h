@@ -13,7 +13,9 @@ class QWidget;
 /// with an empty one) without a dialog.
 namespace FileDialog {
 
-enum class Mode { Save, Open };
+/// Folder: an existing folder is chosen (the filter is not used); it becomes the folder the
+/// next dialog starts in.
+enum class Mode { Save, Open, Folder };
 
 struct Request {
     Mode mode;

@@ -1,6 +1,7 @@
 #include "platform/StripChart.h"
 
 #include "platform/StripEnvelope.h"
+#include "run/core/SampleLimits.h"
 
 #include <QFontMetrics>
 #include <QLine>
@@ -32,9 +33,9 @@ constexpr int kVerticalDivisions = 10;
 // Four rows, so that the middle grid line is the middle of the scale.
 constexpr int kHorizontalDivisions = 4;
 
-// A run holds up to 10000 samples: room for them from the start keeps AddPoint from copying the
-// trace in the middle of a run.
-constexpr std::size_t kReservedPoints = 10000;
+// A run holds up to kSarMaxSamples samples: room for them from the start keeps AddPoint from
+// copying the trace in the middle of a run.
+constexpr std::size_t kReservedPoints = kSarMaxSamples;
 
 } // namespace
 

@@ -9,20 +9,18 @@
 #include "platform/SerialLine.h"
 #include "platform/StripChart.h"
 #include "sar/SarWindow.h"
-#include "sar/run/SarRunSession.h"
+#include "sar/core/SarRunSession.h"
 #include "shell/AnalysisWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
 
 #include <QCheckBox>
-#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 
 namespace SarAcquisition {
@@ -155,12 +153,6 @@ void finishRun() {
     r.line->MSComm1().setFarewell({});
 
     SarRunOutcome o = r.session->outcome();
-    o.run.dateTime =
-        runDateTimeText(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()),
-                        QDateTime::currentDateTime().offsetFromUtc() / 60);
-    o.run.decimalPoint = WindowDesign::decimalPoint() == ',' ? ',' : '.';
-    // A negative count typed asks for none; a larger one than the array holds for 10000.
-    o.run.samplesAsked = std::clamp(o.run.samplesAsked, 0, maxSamplePasses(RunFamily::Sar));
     if (SarWindow* w = r.window) {
         o.run.sar.chart =
             RunChartScale{w->Graph().Max(), w->Graph().Min(), text(w->GraphMaxLabel().text()),
@@ -199,6 +191,7 @@ void run(SarWindow& w) {
     setup.analysis = runSettingsOf(w);
     setup.model = global::ModelName;
     setup.baud = baudOf(port.Settings());
+    setup.decimalPoint = WindowDesign::decimalPoint();
     setup.samplesAsked = numSamplesOfRun(w.NumSamples().Text().toStdString());
 
     current = std::make_unique<Run>();

@@ -25,11 +25,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan
 
 # The instrumented programs run several times slower: half the jobs and a
 # longer timeout keep the waits of the serial tests well inside their limits.
-# Most of a serial test's time is the paced line, not the processor, so even
-# two cores take two jobs.
+# Most of a serial test's time is the paced line, not the processor (on two
+# cores four jobs kept them busy a third of the time), so at least four jobs.
 jobs=$(( $(nproc) / 2 ))
-(( jobs < 2 )) && jobs=2
-(( jobs > $(nproc) )) && jobs=$(nproc)
+(( jobs < 4 )) && jobs=4
 status=0
 echo "== test suite under AddressSanitizer and UndefinedBehaviorSanitizer ($jobs jobs)"
 ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 600 || status=1

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows core build: builds with MinGW-w64 (cmake/mingw-w64-x86_64.cmake)
-# every plain C++ library (the core/ folders and the SAR run), the firmware
+# every plain C++ library (the core/ folders), the firmware
 # image generator and the tests that need no Qt, in build-windows, and runs
 # them under Wine. Then it checks that the images the Windows generator wrote
 # equal those of the Linux build (build, made first when missing) byte for

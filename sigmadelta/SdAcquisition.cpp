@@ -17,7 +17,6 @@
 #include "sigmadelta/core/SdClockDivider.h"
 #include "sigmadelta/core/SdConfig.h"
 #include "sigmadelta/core/SdRunSession.h"
-#include "sigmadelta/core/SdRunTally.h"
 #include "sigmadelta/core/SdScale.h"
 
 #include <QCheckBox>
@@ -26,15 +25,12 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 
 namespace SdAcquisition {
 
 namespace {
 
-// The sample arrays hold 2000 samples, whatever the box says.
-constexpr long long kMaxSamples = 2000;
 // The charts scroll, showing the last 100 samples.
 constexpr int kChartPoints = 100;
 
@@ -72,29 +68,19 @@ RunLiveChannel liveChannel(const StripChart& chart, const QLabel& max, const QLa
     return c;
 }
 
-int baudOf(const std::string& settings) {
-    try {
-        return std::stoi(settings);
-    } catch (...) {
-        return 0;
-    }
-}
-
-// The record of a run without its samples: who made it, the model, the line
-// and the settings.
-RunRecord recordHead(SdWindow& w, const SdRunSettings& settings) {
-    RunRecord r;
-    r.dateTime =
-        runDateTimeText(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
-    r.model = global::ModelName;
-    r.family = RunFamily::SigmaDelta;
-    r.baud = baudOf(global::SDSerialSettings);
-    r.decimalPoint = WindowDesign::decimalPoint() == ',' ? ',' : '.';
-    r.sd = settings;
-    // A negative count typed asks for none.
-    r.samplesAsked =
-        int(std::clamp<long long>(numSamplesOfRun(text(w.NumSamples().Text())), 0, kMaxSamples));
-    return r;
+// What a run of the window is started with, as the window stands.
+SdRunSetup setupOf(SdWindow& w) {
+    SdRunSetup setup;
+    setup.model = global::ModelName;
+    setup.serialSettings = global::SDSerialSettings;
+    const SdConfigMessage message = sdConfigMessage(configurationOf(w), global::FxxModel);
+    setup.configuration.assign(reinterpret_cast<const char*>(message.data()), message.size());
+    setup.samples = numSamplesOfRun(text(w.NumSamples().Text()));
+    setup.primaryOn = w.PrimaryADCButton().isChecked();
+    setup.auxOn = w.AuxillaryADCButton().isChecked();
+    setup.analysis = runSettingsOf(w);
+    setup.decimalPoint = WindowDesign::decimalPoint();
+    return setup;
 }
 
 void addLiveCharts(RunRecord& r, SdWindow& w) {
@@ -110,8 +96,6 @@ struct ActiveRun {
     // The window's line, which outlives the run (its driver going ends the run).
     SerialLine* line = nullptr;
     std::unique_ptr<SdRunSession> session;
-    SdRunSettings settings;
-    long long samples = 0;
     bool runningShown = false;
     QMetaObject::Connection progressed;
     QMetaObject::Connection finished;
@@ -154,14 +138,14 @@ void showPasses(ActiveRun& a) {
         }
     }
     if (!passes.empty())
-        w.showRunProgress(passes.back().index + 1, a.samples);
+        w.showRunProgress(passes.back().index + 1, a.session->result().tally.asked);
 }
 
 // The one place where a sigma-delta run writes the program-wide results.
 void storeResults(const SdRunSetup& setup, const SdRunResult& r) {
     const auto passes = std::size_t(r.tally.passes);
     std::fill_n(global::SdReceived.begin(), passes, false);
-    for (const SdRunSample& s : r.samples) {
+    for (const RunSample& s : r.run.samples) {
         const auto i = std::size_t(s.index);
         // The analysis takes only the samples that came in this run; the
         // elements of the others keep what an earlier run left there, as do
@@ -207,24 +191,10 @@ void finish() {
     SdWindow& w = *a->window;
     w.setRunning(false);
 
-    // The settings are those the chip was configured with at Run; of the switches the analysis
-    // also reads where they stand now.
-    RunRecord record = recordHead(w, a->settings);
-    record.sd.primary.offAtEnd = record.sd.primary.on && !w.PrimaryADCButton().isChecked();
-    record.sd.aux.offAtEnd = record.sd.aux.on && !w.AuxillaryADCButton().isChecked();
-    record.samplePasses = int(result.tally.passes);
-    for (const SdRunSample& s : result.samples)
-        record.samples.push_back(
-            {std::int32_t(s.index), s.primary, s.primary24, s.aux, s.primaryOff, s.auxOff});
+    // The run as the session ended it, with the live charts as they stand.
+    RunRecord record = result.run;
     addLiveCharts(record, w);
-
-    // One message at most: a device that has gone says so, with the samples
-    // that came before; otherwise what was lost or refused, if anything.
-    const QString lost = MiscFunctions_Module::lostConnectionText(port);
-    QString end =
-        lost.isEmpty()
-            ? QString::fromStdString(sdRunEndText(result.tally, record.baud))
-            : MiscFunctions_Module::acquisitionStoppedMessage(lost, int(result.tally.received));
+    QString end = QString::fromStdString(result.message);
 
     // The end of the run in two steps from the event loop, so that the window thread returns to
     // its events between them: the run's values and the analysis window, then its analysis
@@ -284,7 +254,7 @@ SdRunSettings runSettingsOf(SdWindow& w) {
 }
 
 RunRecord runRecordOfResults(SdWindow& w) {
-    RunRecord r = recordHead(w, runSettingsOf(w));
+    RunRecord r = sdRunRecord(setupOf(w));
     const int passes = std::clamp<int>(global::SampleCount, 0, int(global::SdReceived.size()));
     r.samplePasses = passes;
     for (int i = 0; i < passes; ++i)
@@ -319,14 +289,7 @@ void run(SdWindow& w) {
     // Should the program end during the run, the board is told to stop.
     port.setFarewell(QByteArray(1, SdRunSession::kStop));
 
-    SdRunSetup setup;
-    setup.model = global::ModelName;
-    setup.serialSettings = global::SDSerialSettings;
-    const SdConfigMessage message = sdConfigMessage(configurationOf(w), global::FxxModel);
-    setup.configuration.assign(reinterpret_cast<const char*>(message.data()), message.size());
-    setup.samples = std::min(numSamplesOfRun(text(w.NumSamples().Text())), kMaxSamples);
-    setup.primaryOn = w.PrimaryADCButton().isChecked();
-    setup.auxOn = w.AuxillaryADCButton().isChecked();
+    SdRunSetup setup = setupOf(w);
 
     for (StripChart* chart : {&w.Graph(), &w.AuxGraph()}) {
         chart->Clear();
@@ -338,8 +301,6 @@ void run(SdWindow& w) {
     active = std::make_unique<ActiveRun>();
     active->window = &w;
     active->line = &w.line();
-    active->settings = runSettingsOf(w);
-    active->samples = setup.samples;
     active->session = std::make_unique<SdRunSession>(std::move(setup));
     active->showTimer.setSingleShot(true);
     active->showTimer.setInterval(StripChart::kRepaintIntervalMs);

@@ -302,8 +302,6 @@ constexpr double kGraphHeightShared = 200;
 constexpr double kGraphMidTopShared = 340;
 constexpr double kGraphMinTopShared = 420;
 
-constexpr int kMaxSdSamples = 2000;
-
 int screenPixels(double pixelsAt96Dpi) {
     return WindowDesign::screenPixels(pixelsAt96Dpi);
 }
@@ -801,7 +799,7 @@ void SdWindow::sendDividerCommand(const CdBitsClick& click) {
 
 void SdWindow::NumSamples_LostFocus() {
     const QString text = NumSamples_->Text();
-    const QString normalised = qs(normalisedNumSamples(text.toStdString(), kMaxSdSamples));
+    const QString normalised = qs(normalisedNumSamples(text.toStdString(), kSdMaxSamples));
     if (normalised != text)
         NumSamples_->setText(normalised);
 }

@@ -122,6 +122,7 @@ std::optional<FirmwareKind> SigmaDeltaFirmware::receive(std::uint8_t byte, Nanos
     case kRun:
         io.event("sd-run");
         running_ = true;
+        startDraws();
         nextConversion_ = at + conversionPeriod();
         mismatchLogged_ = false;
         break;
@@ -143,6 +144,18 @@ void SigmaDeltaFirmware::configure(Nanos at, BoardIo& io) {
     // conversion later.
     if (running_)
         nextConversion_ = at + conversionPeriod();
+}
+
+void SigmaDeltaFirmware::startDraws() {
+    // The noise of a run is a function of --seed, the run's number since the firmware started
+    // and the conversion's number in the run, never of when the conversions happen: a run
+    // started by the window and one started by moth-cli, each the n-th on its board, draw the
+    // same noise for their k-th conversion however the line and the loop were timed.
+    ++runs_;
+    std::seed_seq seeds{std::uint32_t(options_.seed), std::uint32_t(options_.seed >> 16 >> 16),
+                        std::uint32_t(runs_)};
+    generator_.seed(seeds);
+    gauss_.reset();
 }
 
 Nanos SigmaDeltaFirmware::conversionPeriod() const {

@@ -21,7 +21,8 @@
 /// 'C' and 26 more bytes: the configuration, no answer.
 /// 'R': from now on one packet per conversion, CR and twelve upper-case hex
 /// digits (bytes b1..b6), at 4096/(3 SF) conversions a second, or 4096/SF with
-/// chopping switched off (F layout only). 'S': no more packets.
+/// chopping switched off (F layout only); the noise of the run is drawn afresh from --seed and
+/// the run's number, conversion by conversion. 'S': no more packets.
 /// A conversion that ends while the previous packet is still on the wire is
 /// lost, as the firmware waits for the UART before it looks at the ADC again.
 class SigmaDeltaFirmware : public BoardMode {
@@ -65,6 +66,8 @@ public:
 
 private:
     void configure(Nanos at, BoardIo& io);
+    /// A run begins: the noise generator starts afresh for it.
+    void startDraws();
     Nanos conversionPeriod() const;
     /// The six packet bytes of one conversion.
     std::array<std::uint8_t, 6> convert();
@@ -88,6 +91,7 @@ private:
     std::vector<std::uint8_t> trickle_;
     Nanos nextTrickle_ = 0;
 
+    long runs_ = 0; // 'R' commands since the firmware started
     std::mt19937 generator_;
     std::normal_distribution<double> gauss_{0.0, 1.0};
 };

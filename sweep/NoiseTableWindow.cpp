@@ -1,5 +1,8 @@
 #include "sweep/NoiseTableWindow.h"
 
+#include "analysis/RunActions.h"
+#include "analysis/core/RunFile.h"
+#include "analysis/document/NoiseTableDocument.h"
 #include "platform/ComboBox.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -11,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFocusEvent>
 #include <QFormLayout>
@@ -29,12 +33,9 @@
 namespace {
 
 constexpr int kPollMs = 50;
-// A click on Run that starts nothing within this time (a message instead) ends the sweep.
+// A click on Run that starts nothing within this time (a message instead) ends the sweep; a run
+// whose analysis has not come this long after its end is taken as the analysis window shows it.
 constexpr int kStartMs = 3000;
-
-const char* const kFigures[] = {"rms_uv", "pp_uv", "effective_bits", "noise_free_bits"};
-const char* const kFigureTexts[] = {"RMS noise (\u00B5V)", "Peak-to-peak noise (\u00B5V)",
-                                    "Effective resolution (bits)", "Noise-free resolution (bits)"};
 
 // The focus leaving a control the user typed into, where the control takes its focus (a list
 // box hands it to the toolkit's box inside): the window checks and corrects what was typed.
@@ -94,8 +95,8 @@ NoiseTableWindow::NoiseTableWindow(QMainWindow& evaluation, Windows::Id analysis
     secondValues_->setObjectName("NoiseTableSecondValues");
     figure_ = new QComboBox(this);
     figure_->setObjectName("NoiseTableFigure");
-    for (const char* text : kFigureTexts)
-        figure_->addItem(QString::fromUtf8(text));
+    for (const NoiseTableFigure& f : kNoiseTableFigures)
+        figure_->addItem(QString::fromUtf8(f.text.data(), qsizetype(f.text.size())));
     run_ = new QPushButton("Run Sweep", this);
     run_->setObjectName("NoiseTableRun");
     stop_ = new QPushButton("Stop After This Run", this);
@@ -103,6 +104,13 @@ NoiseTableWindow::NoiseTableWindow(QMainWindow& evaluation, Windows::Id analysis
     stop_->setEnabled(false);
     save_ = new QPushButton("Save Table...", this);
     save_->setObjectName("NoiseTableSave");
+    saveDocument_ = new QPushButton("Save Document...", this);
+    saveDocument_->setObjectName("NoiseTableSaveDocument");
+    folder_ = new QLineEdit(this);
+    folder_->setObjectName("NoiseTableFolder");
+    folder_->setPlaceholderText("none: no run files are written");
+    auto* chooseFolder = new QPushButton("Choose...", this);
+    chooseFolder->setObjectName("NoiseTableChooseFolder");
     status_ = new QLabel(this);
     status_->setObjectName("NoiseTableStatus");
     sheet_ = new QTableWidget(this);
@@ -124,10 +132,16 @@ NoiseTableWindow::NoiseTableWindow(QMainWindow& evaluation, Windows::Id analysis
     form->addRow("Rows:", first);
     form->addRow("Columns:", second);
     form->addRow("Figure:", figure_);
+    // A folder for the runs' files and the table's, as moth-cli sweep --output writes them.
+    auto* files = new QHBoxLayout;
+    files->addWidget(folder_, 1);
+    files->addWidget(chooseFolder);
+    form->addRow("Run files:", files);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(run_);
     buttons->addWidget(stop_);
     buttons->addWidget(save_);
+    buttons->addWidget(saveDocument_);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(model + ": the window's settings, with these varied; the number "
@@ -143,6 +157,13 @@ NoiseTableWindow::NoiseTableWindow(QMainWindow& evaluation, Windows::Id analysis
     connect(run_, &QPushButton::clicked, this, [this] { startSweep(); });
     connect(stop_, &QPushButton::clicked, this, [this] { stopAfterRun(); });
     connect(save_, &QPushButton::clicked, this, [this] { saveTable(); });
+    connect(saveDocument_, &QPushButton::clicked, this, [this] { saveDocument(); });
+    connect(chooseFolder, &QPushButton::clicked, this, [this] {
+        const QString chosen = FileDialog::getFileName(
+            this, {FileDialog::Mode::Folder, "Folder for the run files", {}});
+        if (!chosen.isEmpty())
+            folder_->setText(QDir::toNativeSeparators(chosen));
+    });
     connect(figure_, &QComboBox::activated, this, [this] { showTable(); });
     connect(poll_, &QTimer::timeout, this, [this] { step(); });
 }
@@ -205,6 +226,13 @@ bool NoiseTableWindow::startSweep() {
         MessageBox::show("A run is going on. Start the sweep once it has ended.", "MOTH");
         return false;
     }
+    // No file is written unless a folder was given.
+    const QString folder = QDir::fromNativeSeparators(folder_->text().trimmed());
+    if (!folder.isEmpty() && !QDir().mkpath(folder)) {
+        MessageBox::show("The folder " + folder + " cannot be made.", "MOTH");
+        return false;
+    }
+    runFolder_ = folder;
     plan_ = std::move(*r.plan);
     table_ = NoiseTable{};
     table_.settings = plan_.names;
@@ -235,6 +263,9 @@ void NoiseTableWindow::startRun() {
     status_->setText(QString("Run %1 of %2").arg(next_ + 1).arg(plan_.runs.size()));
     runSeen_ = false;
     waitedMs_ = 0;
+    endedMs_ = 0;
+    const RunRecord* shown = Windows::analysis(analysisId_).shownRun();
+    before_ = shown ? std::optional<RunRecord>(*shown) : std::nullopt;
     runButton(evaluation_)->click();
     poll_->start();
 }
@@ -252,10 +283,25 @@ void NoiseTableWindow::step() {
     }
     if (going)
         return;
-    poll_->stop();
+    // The Run button comes back before the analysis window has the run: the evaluation window
+    // hands it over from the event loop afterwards. Until then the analysis window still shows
+    // the run before, which must not be taken for this one.
     const RunRecord* shown = Windows::analysis(analysisId_).shownRun();
-    if (shown && !shown->samples.empty())
-        table_.rows.push_back({plan_.runs[next_].values, std::string(), *shown});
+    const bool fresh = shown && (!before_ || !(*shown == *before_));
+    if (!fresh && endedMs_ < kStartMs) {
+        endedMs_ += kPollMs;
+        return;
+    }
+    poll_->stop();
+    if (shown && !shown->samples.empty()) {
+        const QString fault = keepRun(*shown);
+        if (!fault.isEmpty()) {
+            MessageBox::show(fault, "MOTH");
+            finishSweep(QString("Run %1 could not be kept; the table holds the runs before it.")
+                            .arg(next_ + 1));
+            return;
+        }
+    }
     showTable();
     ++next_;
     if (next_ >= plan_.runs.size())
@@ -274,11 +320,29 @@ void NoiseTableWindow::finishSweep(const QString& status) {
     showTable();
 }
 
+QString NoiseTableWindow::keepRun(const RunRecord& run) {
+    const SweepRun& planned = plan_.runs[next_];
+    if (runFolder_.isEmpty()) {
+        table_.rows.push_back({planned.values, std::string(), run});
+        return {};
+    }
+    // The run file and the table's files as moth-cli sweep writes them into its folder.
+    const QString path = QDir(runFolder_).filePath(QString::fromStdString(planned.fileName));
+    if (const std::optional<RunError> error =
+            writeRunFile(QFile::encodeName(path).toStdString(), run))
+        return "The run file could not be written: " + path + ": " +
+               QString::fromStdString(error->message);
+    table_.rows.push_back({planned.values, planned.fileName, run});
+    const QString fault = NoiseTableDocument::writeFiles(runFolder_, table_);
+    return fault.isEmpty() ? fault : "The noise table could not be written: " + fault;
+}
+
 std::vector<std::vector<std::string>> NoiseTableWindow::shownSheet() const {
     const std::vector<RunChannel> channels = table_.channels();
     if (channels.empty())
         return {};
-    return table_.datasheet(channels.front(), kFigures[std::max(0, figure_->currentIndex())]);
+    const auto figure = std::size_t(std::max(0, figure_->currentIndex()));
+    return table_.datasheet(channels.front(), std::string(kNoiseTableFigures[figure].column));
 }
 
 void NoiseTableWindow::showTable() {
@@ -300,11 +364,23 @@ void NoiseTableWindow::saveTable() {
         return;
     const bool html =
         path.endsWith(".html", Qt::CaseInsensitive) || path.endsWith(".htm", Qt::CaseInsensitive);
-    const std::string text = html ? table_.html("Noise table: " + global::ModelName) : table_.csv();
+    const std::string text =
+        html ? table_.html(NoiseTableDocument::title(table_).toStdString()) : table_.csv();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), qint64(text.size())) != qint64(text.size()))
         MessageBox::show("The table could not be saved: " + file.errorString(), "MOTH");
+}
+
+void NoiseTableWindow::saveDocument() {
+    if (table_.rows.empty()) {
+        MessageBox::show("There is no run in the table yet.", "MOTH");
+        return;
+    }
+    const ReportDocument::Content content = NoiseTableDocument::content(table_);
+    RunActions::saveReportAsked(
+        *this, [content](const QString& path) { return ReportDocument::write(content, path); },
+        "noise-table.pdf");
 }
 
 QString NoiseTableWindow::applySetting(QWidget& window, const QString& name, const QString& value) {
@@ -320,6 +396,24 @@ QString NoiseTableWindow::applySetting(QWidget& window, const QString& name, con
         return name + " is no control this window can set.";
     const QString v = value.trimmed();
     if (auto* box = qobject_cast<ComboBox*>(control)) {
+        if (box->isEditable()) {
+            // A word equal in value to one of the list's items picks that item, as moth-cli's
+            // --set takes it ("d" and "0x0d" pick "0D", and the notch box follows the pick);
+            // any other word is typed, without the 0x, and left, so the window corrects it.
+            const QString word = v.startsWith("0x", Qt::CaseInsensitive) ? v.mid(2) : v;
+            bool hex = false;
+            const uint wordValue = word.toUInt(&hex, 16);
+            for (int i = 0; hex && i < box->count(); ++i) {
+                bool itemHex = false;
+                if (box->itemText(i).trimmed().toUInt(&itemHex, 16) == wordValue && itemHex) {
+                    box->setListIndex(i);
+                    return {};
+                }
+            }
+            box->setText(word);
+            leave(box);
+            return {};
+        }
         for (int i = 0; i < box->count(); ++i)
             if (box->itemText(i).trimmed().compare(v, Qt::CaseInsensitive) == 0) {
                 box->setListIndex(i);
@@ -327,16 +421,11 @@ QString NoiseTableWindow::applySetting(QWidget& window, const QString& name, con
             }
         bool number = false;
         const int index = v.toInt(&number);
-        if (number && index >= 0 && index < box->count() && !box->isEditable()) {
+        if (number && index >= 0 && index < box->count()) {
             box->setListIndex(index);
             return {};
         }
-        if (!box->isEditable())
-            return name + " has no item " + value + ".";
-        // Typed, as a hexadecimal field takes it (without the 0x), and left.
-        box->setText(v.startsWith("0x", Qt::CaseInsensitive) ? v.mid(2) : v);
-        leave(box);
-        return {};
+        return name + " has no item " + value + ".";
     }
     if (auto* check = qobject_cast<QCheckBox*>(control)) {
         if (v != "0" && v != "1")

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -47,8 +49,9 @@ public:
     std::vector<std::vector<std::string>> shownSheet() const;
 
     /// Sets the control of the window named `name` (case aside) to `value` as the user would:
-    /// a list's item by its text or position, a box typed into, a check box clicked, a field
-    /// typed and left. Returns what is wrong, or an empty text.
+    /// a fixed list's item by its text or position, an editable list or a field typed into and
+    /// left (so the window corrects the text as moth-cli's --set does), a check box clicked.
+    /// Returns what is wrong, or an empty text.
     static QString applySetting(QWidget& window, const QString& name, const QString& value);
 
 private:
@@ -57,6 +60,11 @@ private:
     void finishSweep(const QString& status);
     void showTable();
     void saveTable();
+    /// "Save Document...": the table as a PDF or HTML document, as the run report saves one.
+    void saveDocument();
+    /// Adds the run just ended as the next row; with a folder for the run files, writes its run
+    /// file and the table's files there first. Returns what went wrong, or an empty text.
+    QString keepRun(const RunRecord& run);
 
     QMainWindow& evaluation_;
     Windows::Id analysisId_;
@@ -69,16 +77,24 @@ private:
     QPushButton* run_;
     QPushButton* stop_;
     QPushButton* save_;
+    QPushButton* saveDocument_;
+    QLineEdit* folder_;
     QLabel* status_;
     QTableWidget* sheet_;
     QTableWidget* runs_;
     QTimer* poll_;
 
     NoiseTable table_;
+    /// Where the sweep under way writes its files; empty for none.
+    QString runFolder_;
     SweepPlan plan_;
     std::size_t next_ = 0;
     bool stopAfter_ = false;
     // The run under way: clicked, then seen going on, then over.
     bool runSeen_ = false;
     int waitedMs_ = 0;
+    // Then the analysis window showing it: the run it showed at the click, and the time since
+    // the run ended.
+    std::optional<RunRecord> before_;
+    int endedMs_ = 0;
 };

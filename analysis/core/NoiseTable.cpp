@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char* kFigures[] = {"rms_uv", "pp_uv", "effective_bits", "noise_free_bits"};
-
 std::string fixed(double value, int decimals) {
     char buffer[400];
     const auto r =
@@ -43,7 +41,7 @@ const ChannelReport* channelOf(const RunReport& report, RunChannel channel) {
 
 std::vector<std::string> figuresOf(const ChannelReport* c) {
     if (!c)
-        return std::vector<std::string>(std::size(kFigures));
+        return std::vector<std::string>(kNoiseTableFigures.size());
     return {fixed(c->sigmaVolts * 1e6, 3), fixed(c->ppVolts * 1e6, 3), fixed(c->effectiveBits, 2),
             fixed(c->noiseFreeBits, 2)};
 }
@@ -126,13 +124,23 @@ std::vector<RunChannel> NoiseTable::channels() const {
     return out;
 }
 
+std::string NoiseTable::channelTitle(RunChannel channel) const {
+    // The converter's title as the run report gives it, from a run that had it on.
+    for (const NoiseTableRow& row : rows) {
+        const RunReport report = RunReport::of(row.run);
+        if (const ChannelReport* r = channelOf(report, channel))
+            return r->title;
+    }
+    return {};
+}
+
 std::vector<std::string> NoiseTable::header() const {
     std::vector<std::string> h = settings;
     for (const char* name : {"file", "samples", "update_rate_hz"})
         h.emplace_back(name);
     for (RunChannel c : channels())
-        for (const char* figure : kFigures)
-            h.push_back(noiseTableChannelName(c) + "_" + figure);
+        for (const NoiseTableFigure& figure : kNoiseTableFigures)
+            h.push_back(noiseTableChannelName(c) + "_" + std::string(figure.column));
     return h;
 }
 
@@ -220,13 +228,7 @@ std::string NoiseTable::html(const std::string& title) const {
                       htmlText(title) + "</h1>\n";
     if (settings.size() >= 2)
         for (RunChannel c : channels()) {
-            // The converter's title as the run report gives it, from a run that had it on.
-            std::string title;
-            for (std::size_t i = 0; i < rows.size() && title.empty(); ++i) {
-                const RunReport report = RunReport::of(rows[i].run);
-                if (const ChannelReport* r = channelOf(report, c))
-                    title = r->title;
-            }
+            const std::string title = channelTitle(c);
             out += "<h2>" + htmlText(title) + ": RMS noise (\xC2\xB5V)</h2>\n";
             out += htmlTable(datasheet(c, "rms_uv"), true);
             out += "<h2>" + htmlText(title) + ": noise-free resolution (bits)</h2>\n";

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "analysis/core/RunRecord.h"
+#include "run/core/RunRecord.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The noise table of a sweep: one row per run, in the order the runs were made, each with the
@@ -10,6 +12,20 @@
 // rate and, for each converter that was on, its RMS and peak-to-peak noise in microvolts and its
 // effective and noise-free resolution. moth-cli sweep writes it as noise-table.csv and .html; the
 // window shows the same cells.
+
+/// One of the four figures a converter has in the table: its column's suffix and its name.
+struct NoiseTableFigure {
+    std::string_view column;
+    std::string_view text;
+};
+
+/// The figures in the order of their columns.
+inline constexpr std::array<NoiseTableFigure, 4> kNoiseTableFigures{{
+    {"rms_uv", "RMS noise (\u00B5V)"},
+    {"pp_uv", "Peak-to-peak noise (\u00B5V)"},
+    {"effective_bits", "Effective resolution (bits)"},
+    {"noise_free_bits", "Noise-free resolution (bits)"},
+}};
 
 struct NoiseTableRow {
     /// One per varied setting, as given.
@@ -44,6 +60,9 @@ struct NoiseTable {
 
     /// The converters any row has figures for, SAR or primary first.
     std::vector<RunChannel> channels() const;
+    /// A converter's title as the run report gives it ("Primary ADC"), from the first row that
+    /// has figures for it; empty when none has.
+    std::string channelTitle(RunChannel channel) const;
 };
 
 /// "sar", "primary", "aux": the prefix of a converter's columns.

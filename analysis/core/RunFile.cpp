@@ -1,5 +1,7 @@
 #include "analysis/core/RunFile.h"
 
+#include "analysis/core/ChannelScale.h"
+#include "analysis/core/RunRecordFault.h"
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -387,17 +389,18 @@ std::string keyValueText(const Key& key, const RunRecord& record) {
 
 // A key this version writes itself cannot be an extra key, and an extra key must read back as
 // itself: one line, no ':' (the end of the key), no blank at either end.
-std::string extraKeyFault(std::string_view key) {
+std::optional<RunError> extraKeyFault(std::string_view key) {
     if (keyIndex(key) >= 0)
-        return "the extra key \"" + std::string(key) + "\" is one of the run's own keys";
+        return RunError{"the extra key \"" + std::string(key) + "\" is one of the run's own keys"};
     if (key.empty() || trimmed(key) != key)
-        return "an extra key that is empty or has a blank at either end";
+        return RunError{"an extra key that is empty or has a blank at either end"};
     for (const char c : key) {
         const auto u = static_cast<unsigned char>(c);
         if (c == ':' || (u < 0x20 && c != '\t') || u == 0x7F)
-            return "the extra key \"" + std::string(key) + "\" holds a ':' or a control character";
+            return RunError{"the extra key \"" + std::string(key) +
+                            "\" holds a ':' or a control character"};
     }
-    return {};
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -493,8 +496,8 @@ private:
                         " samples, but it says " + std::to_string(received_) +
                         " were received: it is cut short");
         // Every row was checked as it was read; this catches a rule the rows do not check.
-        if (const std::string fault = runRecordFault(record_); !fault.empty())
-            return fail(fault);
+        if (const std::optional<RunError> fault = runRecordFault(record_))
+            return fail(fault->message);
         return true;
     }
 
@@ -912,16 +915,16 @@ std::string RunFileError::text() const {
     return "line " + std::to_string(line) + ": " + message;
 }
 
-std::string runFileFault(const RunRecord& record) {
+std::optional<RunError> runFileFault(const RunRecord& record) {
     if (record.program != kRunProgram)
-        return "a run of " + inQuotes(record.program) + " rather than of " +
-               std::string(kRunProgram);
-    if (std::string fault = runRecordFault(record); !fault.empty())
+        return RunError{"a run of " + inQuotes(record.program) + " rather than of " +
+                        std::string(kRunProgram)};
+    if (std::optional<RunError> fault = runRecordFault(record))
         return fault;
     for (const auto& [key, value] : record.extraKeys)
-        if (std::string fault = extraKeyFault(key); !fault.empty())
+        if (std::optional<RunError> fault = extraKeyFault(key))
             return fault;
-    return {};
+    return std::nullopt;
 }
 
 std::string runFileText(const RunRecord& r) {
@@ -1161,9 +1164,9 @@ bool isSaveTemporaryFile(const std::filesystem::path& path) {
     return std::all_of(k.begin(), k.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string writeRunFile(const std::filesystem::path& path, const RunRecord& record) {
-    if (std::string fault = runFileFault(record); !fault.empty())
-        return "the run cannot be saved: " + fault;
+std::optional<RunError> writeRunFile(const std::filesystem::path& path, const RunRecord& record) {
+    if (const std::optional<RunError> fault = runFileFault(record))
+        return RunError{"the run cannot be saved: " + fault->message};
     const std::string text = runFileText(record);
 
 #ifndef _WIN32
@@ -1182,15 +1185,15 @@ std::string writeRunFile(const std::filesystem::path& path, const RunRecord& rec
         const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY |
                                                 (S_ISREG(st.st_mode) ? O_TRUNC : 0));
         if (fd < 0)
-            return "cannot write " + path.string() + ": " + lastError();
+            return RunError{"cannot write " + path.string() + ": " + lastError()};
         if (!writeAll(fd, text)) {
             const std::string reason = lastError();
             closeQuietly(fd);
-            return "cannot write " + path.string() + ": " + reason;
+            return RunError{"cannot write " + path.string() + ": " + reason};
         }
         if (::close(fd) != 0)
-            return "cannot write " + path.string() + ": " + lastError();
-        return {};
+            return RunError{"cannot write " + path.string() + ": " + lastError()};
+        return std::nullopt;
     }
 #endif
 
@@ -1201,13 +1204,13 @@ std::string writeRunFile(const std::filesystem::path& path, const RunRecord& rec
         fd = createExclusive(part);
         // Taken (a save going on, a leftover, or something planted there): the next name.
         if (fd < 0 && errno != EEXIST)
-            return "cannot write " + part.string() + ": " + lastError();
+            return RunError{"cannot write " + part.string() + ": " + lastError()};
     }
     if (fd < 0)
-        return "cannot save " + path.string() + ": the names " +
-               saveTemporaryName(path, 1).filename().string() + " to " +
-               saveTemporaryName(path, kSaveTemporaryNames).filename().string() +
-               " beside it, which a save writes through, are all taken";
+        return RunError{"cannot save " + path.string() + ": the names " +
+                        saveTemporaryName(path, 1).filename().string() + " to " +
+                        saveTemporaryName(path, kSaveTemporaryNames).filename().string() +
+                        " beside it, which a save writes through, are all taken"};
 
     keepPermissions(fd, path);
     if (!writeAll(fd, text)) {
@@ -1215,20 +1218,20 @@ std::string writeRunFile(const std::filesystem::path& path, const RunRecord& rec
         closeQuietly(fd);
         std::error_code ignored;
         std::filesystem::remove(part, ignored);
-        return "cannot write " + part.string() + ": " + reason;
+        return RunError{"cannot write " + part.string() + ": " + reason};
     }
     if (!syncAndClose(fd)) {
         const std::string reason = lastError();
         std::error_code ignored;
         std::filesystem::remove(part, ignored);
-        return "cannot write " + part.string() + ": " + reason;
+        return RunError{"cannot write " + part.string() + ": " + reason};
     }
     std::error_code ec;
     std::filesystem::rename(part, path, ec);
     if (ec) {
         std::error_code ignored;
         std::filesystem::remove(part, ignored);
-        return "cannot replace " + path.string() + ": " + ec.message();
+        return RunError{"cannot replace " + path.string() + ": " + ec.message()};
     }
-    return {};
+    return std::nullopt;
 }

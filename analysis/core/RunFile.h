@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/core/RunRecord.h"
+#include "run/core/RunRecord.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -73,8 +73,8 @@ struct RunFileRead {
 };
 
 /// What keeps a record from being written as a run file (see runRecordFault; also extra keys
-/// that would not read back as themselves), or empty.
-std::string runFileFault(const RunRecord& record);
+/// that would not read back as themselves), or nothing.
+std::optional<RunError> runFileFault(const RunRecord& record);
 
 /// The run file text of a record. The record must have no fault (runFileFault).
 std::string runFileText(const RunRecord& record);
@@ -99,5 +99,5 @@ bool isSaveTemporaryFile(const std::filesystem::path& path);
 /// once it is complete, so a failed write leaves an earlier file as it was. The temporary file is
 /// one the save creates itself: the first of the temporary names at which nothing exists (a file,
 /// or a symlink that could lead the bytes elsewhere, is never opened). A file replaced keeps its
-/// permission bits. Returns what went wrong, or an empty text.
-std::string writeRunFile(const std::filesystem::path& path, const RunRecord& record);
+/// permission bits. Returns what went wrong, or nothing once the file is written.
+std::optional<RunError> writeRunFile(const std::filesystem::path& path, const RunRecord& record);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "analysis/core/ChannelScale.h"
 #include "analysis/core/CodeHistogram.h"
-#include "analysis/core/RunRecord.h"
+#include "run/core/RunRecord.h"
 
 #include <array>
 #include <cstddef>

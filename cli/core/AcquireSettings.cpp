@@ -3,6 +3,7 @@
 #include "base/core/Catalogue.h"
 #include "base/core/NumberText.h"
 #include "evaluation/core/RegisterValidators.h"
+#include "run/core/SampleLimits.h"
 #include "sar/core/SarDesignItems.h"
 #include "sar/core/SarModels.h"
 #include "sar/core/SarSettingsDescription.h"
@@ -362,7 +363,7 @@ AcquireSettingsResult acquireSettings(std::string_view modelName,
     s.model = model;
     s.sigmaDelta = isSdModel(model);
 
-    const long long maxSamples = s.sigmaDelta ? 2000 : 10000;
+    const long long maxSamples = s.sigmaDelta ? kSdMaxSamples : kSarMaxSamples;
     const std::string count = trimmed(samplesText);
     if (!allDigits(count) || count.size() > 6 || std::stoll(count) < 1 ||
         std::stoll(count) > maxSamples) {

@@ -52,7 +52,7 @@ struct AcquireSettingsResult {
 
 /// The start-up settings of the model with each NAME=VALUE applied in order, then checked
 /// against the controls the window enables for the result. samplesText is the sample count:
-/// a whole number from 1 to 10000 (SAR) or 2000 (sigma-delta).
+/// a whole number from 1 to kSarMaxSamples (SAR) or kSdMaxSamples (sigma-delta).
 AcquireSettingsResult acquireSettings(std::string_view model, const std::vector<std::string>& sets,
                                       std::string_view samplesText);
 

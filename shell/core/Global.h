@@ -1,5 +1,7 @@
 #pragma once
 
+#include "run/core/SampleLimits.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -34,19 +36,19 @@ inline std::array<int32_t, 7> PacketBytes{};
 // element that a run does not write keeps the value of an earlier run.
 inline int16_t SampleCount = 0;
 /// SAR codes from index 1; index 0 is never written.
-inline std::array<int16_t, 10001> SarSamples{};
+inline std::array<int16_t, kSarMaxSamples + 1> SarSamples{};
 inline int16_t SarMaxCode = 0;
 inline int16_t SarMinCode = 0;
 /// SarReceived[j]: SarSamples[j] holds a code that the last SAR run received
 /// (the array keeps older codes where a record or block of the run was lost).
-inline std::array<bool, 10001> SarReceived{};
-inline std::array<int32_t, 2001> PrimarySamples{};
-inline std::array<int32_t, 2001> PrimarySamples24{};
-inline std::array<int32_t, 2001> AuxSamples{};
+inline std::array<bool, kSarMaxSamples + 1> SarReceived{};
+inline std::array<int32_t, kSdMaxSamples + 1> PrimarySamples{};
+inline std::array<int32_t, kSdMaxSamples + 1> PrimarySamples24{};
+inline std::array<int32_t, kSdMaxSamples + 1> AuxSamples{};
 /// Which passes of the last sigma-delta run brought their packet: element i is
 /// true when sample i was received in that run, false when its wait timed out or
 /// its packet was refused (its sample elements then hold an earlier run's code).
-inline std::array<bool, 2001> SdReceived{};
+inline std::array<bool, kSdMaxSamples + 1> SdReceived{};
 inline int32_t PrimaryMaxCode = 0;
 inline int32_t PrimaryMinCode = 0;
 inline int32_t AuxMaxCode = 0;

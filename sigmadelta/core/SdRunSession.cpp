@@ -3,9 +3,35 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+int baudOf(const std::string& settings) {
+    try {
+        return std::stoi(settings);
+    } catch (...) {
+        return 0;
+    }
+}
+
+} // namespace
+
+RunRecord sdRunRecord(const SdRunSetup& setup) {
+    RunRecord r;
+    r.dateTime = setup.dateTimeNow ? setup.dateTimeNow() : runDateTimeNow();
+    r.model = setup.model;
+    r.family = RunFamily::SigmaDelta;
+    r.baud = baudOf(setup.serialSettings);
+    r.decimalPoint = setup.decimalPoint == ',' ? ',' : '.';
+    r.sd = setup.analysis;
+    // A negative count asks for none.
+    r.samplesAsked = int(std::clamp<long long>(setup.samples, 0, kSdMaxSamples));
+    return r;
+}
+
 SdRunSession::SdRunSession(SdRunSetup setup) : setup_(std::move(setup)) {
     result_.auxMin = auxStartMin(setup_.model);
-    result_.tally.asked = std::max(0LL, setup_.samples);
+    result_.run = sdRunRecord(setup_);
+    result_.tally.asked = result_.run.samplesAsked;
     setChannels(setup_.primaryOn, setup_.auxOn);
 }
 
@@ -142,8 +168,8 @@ void SdRunSession::endPass(SdRunPass::Outcome outcome, const SdPacketBytes* byte
         ++t.received;
         p.bytes = *bytes;
         result_.lastPacket = *bytes;
-        SdRunSample s;
-        s.index = pass_;
+        RunSample s;
+        s.index = std::int32_t(pass_);
         // The switches as they stand when the packet came.
         s.primaryOff = !primaryStore_;
         s.auxOff = !auxStore_;
@@ -157,7 +183,7 @@ void SdRunSession::endPass(SdRunPass::Outcome outcome, const SdPacketBytes* byte
             p.auxScale = auxScaleRule(setup_.model, s.aux, result_.auxMax, result_.auxMin);
         }
         p.sample = s;
-        result_.samples.push_back(s);
+        result_.run.samples.push_back(s);
         break;
     }
     case SdRunPass::Outcome::Refused:
@@ -200,5 +226,16 @@ void SdRunSession::end(session::Millis now) {
         discardInput();
         write(std::string(1, kStop));
     }
+    RunRecord& run = result_.run;
+    run.dateTime = setup_.dateTimeNow ? setup_.dateTimeNow() : runDateTimeNow();
+    run.samplePasses = int(pass_);
+    // Of the switches the analysis also reads where they stand at the end.
+    run.sd.primary.offAtEnd = run.sd.primary.on && setup_.primaryOn && !primaryStore_;
+    run.sd.aux.offAtEnd = run.sd.aux.on && setup_.auxOn && !auxStore_;
+    result_.message = result_.lost
+                          ? acquisitionStoppedText("The connection to the board was lost (" +
+                                                       *result_.lost + ").",
+                                                   result_.tally.received)
+                          : sdRunEndText(result_.tally, run.baud);
     finish();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/core/Session.h"
+#include "run/core/RunRecord.h"
 #include "sigmadelta/core/SdPacket.h"
 #include "sigmadelta/core/SdRunTally.h"
 #include "sigmadelta/core/SdScale.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,27 +22,24 @@ struct SdRunSetup {
     std::string serialSettings;
     /// The configuration message, sent as it stands.
     std::string configuration;
-    /// Packet waits to make (the sample count, at most 2000; none for 0 or less).
+    /// Packet waits to make: the sample count, held to 0 .. kSdMaxSamples.
     long long samples = 0;
     /// The converters the configuration switches on: the chip converts only these, so
     /// only their codes can be stored.
     bool primaryOn = false;
     bool auxOn = false;
+    /// What the analysis reads of the window at Run, kept in the run's record.
+    SdRunSettings analysis;
+    /// The separator the window wrote its numbers with, '.' or ','.
+    char decimalPoint = '.';
+    /// The date stamp of the run's end (the wall clock; the session's own clock counts only
+    /// milliseconds from its start).
+    std::function<std::string()> dateTimeNow = runDateTimeNow;
 };
 
-/// One sample that came whole and readable. A converter whose codes the run
-/// did not store for it (off in the configuration, or its switch off when the
-/// packet came) leaves them at 0 and says so.
-struct SdRunSample {
-    /// The pass it came in, counting from 0.
-    long long index = 0;
-    std::int32_t primary = 0;
-    std::int32_t primary24 = 0;
-    std::int32_t aux = 0;
-    bool primaryOff = false;
-    bool auxOff = false;
-    bool operator==(const SdRunSample&) const = default;
-};
+/// The record of a run of the setup before any sample came: the date of now, the model, the
+/// line speed of the serial settings, the settings and the count asked for.
+RunRecord sdRunRecord(const SdRunSetup& setup);
 
 /// One packet wait of a run, for the live charts.
 struct SdRunPass {
@@ -48,8 +47,9 @@ struct SdRunPass {
     enum class Outcome { Received, Refused, TimedOut, Junk, Lost };
     long long index = 0;
     Outcome outcome = Outcome::TimedOut;
-    /// Set for a received packet.
-    std::optional<SdRunSample> sample;
+    /// Set for a received packet: its pass as index, and codes only of the converters
+    /// whose codes the run stored (0 and marked off for the others).
+    std::optional<RunSample> sample;
     SdPacketBytes bytes{};
     /// What the sample did to each chart (converters that were on only).
     std::optional<SdScaleUpdate> primaryScale;
@@ -59,8 +59,13 @@ struct SdRunPass {
 /// What a run ended with.
 struct SdRunResult {
     SdRunTally tally;
-    /// The samples received, by increasing pass index.
-    std::vector<SdRunSample> samples;
+    /// The run as a value: its record with the samples received by increasing pass index, the
+    /// passes, and the converters whose switch was off at the end (offAtEnd). The live charts
+    /// are the window's to add.
+    RunRecord run;
+    /// The one warning the run ends with: a device that has gone, with the samples that came
+    /// before; otherwise what was lost or refused (sdRunEndText). Empty when nothing went wrong.
+    std::string message;
     /// The extremes the scale rules kept: start values while nothing moved them.
     std::int32_t primaryMax = kPrimaryStartMax;
     std::int32_t primaryMin = kPrimaryStartMin;

@@ -1,5 +1,7 @@
 #include "sigmadelta/core/SdRunTally.h"
 
+#include "run/core/RunRecord.h"
+
 #include <vector>
 
 namespace {
@@ -17,10 +19,10 @@ std::string ofPackets(long long n, long long passes, const char* what, bool skip
 std::string sdRunEndText(const SdRunTally& t, int baud) {
     std::vector<std::string> lines;
     if (t.silent || t.noPacket)
-        lines.push_back(std::string(t.silent ? "The board sent nothing" : "The board sent no packet") +
-                        " for " + std::to_string(kNoPacketMs / 1000) +
-                        " s. The acquisition stopped after " + std::to_string(t.received) + " of " +
-                        std::to_string(t.asked) + " samples.");
+        lines.push_back(acquisitionStoppedText(
+            std::string(t.silent ? "The board sent nothing" : "The board sent no packet") +
+                " for " + std::to_string(kNoPacketMs / 1000) + " s.",
+            t.received, t.asked));
     else if (t.received < t.passes) {
         std::vector<std::string> causes;
         if (t.timedOut > 0)

@@ -5,7 +5,7 @@
 /// What became of the packet waits of one sigma-delta run, for the message the
 /// run ends with.
 struct SdRunTally {
-    /// Samples the run was asked for (the sample count, at most 2000).
+    /// Samples the run was asked for (the sample count, at most kSdMaxSamples).
     long long asked = 0;
     /// Loop passes made: one packet wait each.
     long long passes = 0;

@@ -98,7 +98,7 @@ TEST_F(LinearityWindowTest, FilesAddTheirRunsAndOnlySarRunsAreTaken) {
     std::vector<std::int32_t> more = rampCodes();
     std::replace(more.begin() + 50, more.begin() + 55, 111, 110);
     answer = dir.filePath("more.csv");
-    ASSERT_EQ(writeRunFile(answer.toStdString(), sarRun(more)), "");
+    ASSERT_EQ(writeRunFile(answer.toStdString(), sarRun(more)), std::nullopt);
     window->findChild<QPushButton*>("LinearityAddFile")->click();
     EXPECT_EQ(window->runCount(), 2);
     ASSERT_TRUE(window->linearity());
@@ -113,7 +113,7 @@ TEST_F(LinearityWindowTest, FilesAddTheirRunsAndOnlySarRunsAreTaken) {
     answer = dir.filePath("sd.csv");
     ASSERT_EQ(writeRunFile(answer.toStdString(),
                            sdRun("RKT70F1", 10, [](int i) { return 0x800000 + i; })),
-              "");
+              std::nullopt);
     window->findChild<QPushButton*>("LinearityAddFile")->click();
     ASSERT_EQ(MessageRecorder::shown().size(), 1);
     EXPECT_TRUE(MessageRecorder::shown()[0].text.contains("sd.csv"));

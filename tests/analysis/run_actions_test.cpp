@@ -697,7 +697,7 @@ TEST_F(RunActionsTest, CompareRunsFromTheReportWindow) {
     const std::pair<const char*, const RunRecord*> files[] = {
         {"a.csv", &kSar}, {"b.csv", &other}, {"c.csv", &kSar}, {"sd.csv", &kSd}};
     for (const auto& [name, record] : files)
-        ASSERT_EQ(writeRunFile(path(name).toStdString(), *record), "");
+        ASSERT_EQ(writeRunFile(path(name).toStdString(), *record), std::nullopt);
     RunReportWindow report;
     report.showRun(kSar);
     answer = QStringList{path("a.csv"), path("b.csv"), path("c.csv")}.join('\n');

@@ -1,3 +1,4 @@
+#include "analysis/core/ChannelScale.h"
 #include "analysis/core/RunFile.h"
 
 #include "analysis/run_fixtures.h"
@@ -150,7 +151,7 @@ TEST(RunFileText, SigmaDeltaColumnsFollowTheConvertersAndTheModel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(runFileFault(c.record), "");
+        ASSERT_EQ(runFileFault(c.record), std::nullopt);
         const std::vector<std::string> lines = linesOf(runFileText(c.record));
         std::size_t header = 0;
         while (header < lines.size() && lines[header].starts_with("#"))
@@ -251,7 +252,7 @@ TEST(RunFileRoundTrip, EveryKindOfRunReadsBackExactly) {
     };
     for (const auto& [name, record] : cases) {
         SCOPED_TRACE(name);
-        ASSERT_EQ(runFileFault(record), "");
+        ASSERT_EQ(runFileFault(record), std::nullopt);
         const std::string text = runFileText(record);
         const RunFileRead read = readRunFileText(text);
         ASSERT_TRUE(read.ok()) << read.error.text();
@@ -301,6 +302,27 @@ TEST(RunFileRoundTrip, LaterVersionsAndSpreadsheetsAreRead) {
     RunRecord expected = original;
     expected.extraKeys = {{"firmware_build", "7.1 (beta)"}, {"checksum", "none"}};
     EXPECT_EQ(*read.record, expected);
+}
+
+// A file holds its date as the run stamped it: local time with its offset, as every run is
+// stamped now, or local time without one, as earlier versions wrote it. Both open, and a save
+// writes the date back as it came.
+TEST(RunFileRoundTrip, DatesWithAndWithoutOffsetOpen) {
+    for (const char* date : {"2027-01-03T22:15:00+01:00", "2027-01-03T22:15:00-05:30",
+                             "2027-01-03T22:15:00Z", "2027-01-03T22:15:00"}) {
+        SCOPED_TRACE(date);
+        const RunRecord original = sarRun({2048, 2049, 2047});
+        std::string text = runFileText(original);
+        const std::string stamped = "# date_time: " + original.dateTime + "\n";
+        const std::size_t at = text.find(stamped);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, stamped.size(), "# date_time: " + std::string(date) + "\n");
+
+        const RunFileRead read = readRunFileText(text);
+        ASSERT_TRUE(read.ok()) << read.error.text();
+        EXPECT_EQ(read.record->dateTime, date);
+        EXPECT_EQ(runFileText(*read.record), text);
+    }
 }
 
 // A damaged or foreign file gives a message naming its line, and no record at all.
@@ -442,7 +464,7 @@ TEST(RunFileDamage, EachFaultNamesItsLine) {
 TEST_F(RunFileFolder, SavesAndOpensFiles) {
     const RunRecord run = f1BothConverters();
     const fs::path path = dir / "run.csv";
-    ASSERT_EQ(writeRunFile(path, run), "");
+    ASSERT_EQ(writeRunFile(path, run), std::nullopt);
     // Nothing beside it: the temporary file became the run file.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     EXPECT_EQ(slurp(path), runFileText(run));
@@ -452,18 +474,19 @@ TEST_F(RunFileFolder, SavesAndOpensFiles) {
 
     // Saving over an earlier run replaces it.
     const RunRecord second = sarNoise();
-    ASSERT_EQ(writeRunFile(path, second), "");
+    ASSERT_EQ(writeRunFile(path, second), std::nullopt);
     EXPECT_EQ(slurp(path), runFileText(second));
 
     // A record that would not read back is not written, and the earlier file stays.
     RunRecord broken = second;
     broken.samples[3].index = 2;
     EXPECT_EQ(writeRunFile(path, broken),
-              "the run cannot be saved: sample 2: its index does not follow index 2");
+              RunError{"the run cannot be saved: sample 2: its index does not follow index 2"});
     EXPECT_EQ(slurp(path), runFileText(second));
 
-    EXPECT_NE(writeRunFile(dir / "no such folder" / "run.csv", run).find("cannot write"),
-              std::string::npos);
+    const std::optional<RunError> noFolder = writeRunFile(dir / "no such folder" / "run.csv", run);
+    ASSERT_TRUE(noFolder);
+    EXPECT_NE(noFolder->message.find("cannot write"), std::string::npos) << *noFolder;
 
     // A file far too large is refused from its size alone.
     const fs::path huge = dir / "huge.csv";
@@ -503,8 +526,9 @@ TEST_F(RunFileFolder, SymlinksAtTheTemporaryNamesLeaveTheirTargetsAlone) {
     // All taken: the save fails with a message, and writes nothing anywhere.
     for (const fs::path& n : names)
         fs::create_symlink(victim, n);
-    const std::string fault = writeRunFile(path, run);
-    EXPECT_NE(fault.find("are all taken"), std::string::npos) << fault;
+    const std::optional<RunError> fault = writeRunFile(path, run);
+    ASSERT_TRUE(fault);
+    EXPECT_NE(fault->message.find("are all taken"), std::string::npos) << *fault;
     EXPECT_FALSE(fs::exists(path));
     EXPECT_EQ(slurp(victim), "someone else's file\n");
 
@@ -515,7 +539,7 @@ TEST_F(RunFileFolder, SymlinksAtTheTemporaryNamesLeaveTheirTargetsAlone) {
         fs::remove(names[freed]);
         fs::remove(names[3]);
         fs::create_symlink(dir / "nothing-here", names[3]);
-        ASSERT_EQ(writeRunFile(path, run), "");
+        ASSERT_EQ(writeRunFile(path, run), std::nullopt);
         EXPECT_EQ(slurp(path), runFileText(run));
         EXPECT_EQ(slurp(victim), "someone else's file\n");
         EXPECT_FALSE(fs::exists(dir / "nothing-here"));
@@ -531,7 +555,7 @@ TEST_F(RunFileFolder, SymlinksAtTheTemporaryNamesLeaveTheirTargetsAlone) {
     fs::remove(path);
     fs::remove(names.back());
     fs::create_symlink(victim, path);
-    ASSERT_EQ(writeRunFile(path, run), "");
+    ASSERT_EQ(writeRunFile(path, run), std::nullopt);
     EXPECT_FALSE(fs::is_symlink(path));
     EXPECT_EQ(slurp(victim), "someone else's file\n");
 }
@@ -540,13 +564,13 @@ TEST_F(RunFileFolder, SymlinksAtTheTemporaryNamesLeaveTheirTargetsAlone) {
 // that is never taken for a run.
 TEST_F(RunFileFolder, ReplacedFilesKeepTheirPermissionsAndLeftoversAreNoRuns) {
     const fs::path path = dir / "run.csv";
-    ASSERT_EQ(writeRunFile(path, sarNoise()), "");
+    ASSERT_EQ(writeRunFile(path, sarNoise()), std::nullopt);
 #ifndef _WIN32
     // Windows has no permission bits beyond read-only.
     const auto shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     fs::permissions(path, shared);
 #endif
-    ASSERT_EQ(writeRunFile(path, f1BothConverters()), "");
+    ASSERT_EQ(writeRunFile(path, f1BothConverters()), std::nullopt);
 #ifndef _WIN32
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, shared);
 #endif
@@ -559,12 +583,12 @@ TEST_F(RunFileFolder, ReplacedFilesKeepTheirPermissionsAndLeftoversAreNoRuns) {
               ".run.csv.1.moth-save is the temporary file of a save that did not finish, not a "
               "run file");
     // It does not stand in the next save's way, nor is it taken up by it.
-    ASSERT_EQ(writeRunFile(path, sarNoise()), "");
+    ASSERT_EQ(writeRunFile(path, sarNoise()), std::nullopt);
     EXPECT_EQ(slurp(path), runFileText(sarNoise()));
     EXPECT_TRUE(fs::exists(leftover));
     // A run file whose own name merely looks alike is still a run.
     const fs::path alike = dir / "run.1.moth-save.csv";
-    ASSERT_EQ(writeRunFile(alike, sarNoise()), "");
+    ASSERT_EQ(writeRunFile(alike, sarNoise()), std::nullopt);
     EXPECT_TRUE(openRunFile(alike).ok());
 }
 
@@ -581,7 +605,7 @@ TEST_F(RunFileFolder, APipeNamedAsTheFileIsWrittenIntoNotReplaced) {
     ASSERT_GE(in, 0);
     const std::string text = runFileText(sarNoise());
     ASSERT_LT(text.size(), 16384u);
-    EXPECT_EQ(writeRunFile(fifo, sarNoise()), "");
+    EXPECT_EQ(writeRunFile(fifo, sarNoise()), std::nullopt);
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
     std::string got(text.size() + 1, '\0');
     const ssize_t n = ::read(in, got.data(), got.size());
@@ -604,9 +628,9 @@ TEST_F(RunFileFolder, ALinkToAPipeIsWrittenThroughNotReplaced) {
     ASSERT_GE(in, 0);
     const std::string text = runFileText(sarNoise());
     ASSERT_LT(text.size(), 16384u);
-    const std::string fault = writeRunFile(link, sarNoise());
+    const std::optional<RunError> fault = writeRunFile(link, sarNoise());
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)))
-        << "replaced; the save said \"" << fault << "\"";
+        << "replaced; the save said \"" << fault.value_or(RunError{}) << "\"";
     std::string got(text.size() + 1, '\0');
     const ssize_t n = ::read(in, got.data(), got.size());
     ::close(in);
@@ -681,7 +705,7 @@ with open(sys.argv[1], newline="") as f:
     for (const RunRecord& run : {sarNoise(), f1BothConverters()}) {
         SCOPED_TRACE(run.model);
         const fs::path file = dir / (run.model + ".csv");
-        ASSERT_EQ(writeRunFile(file, run), "");
+        ASSERT_EQ(writeRunFile(file, run), std::nullopt);
         const std::optional<std::string> out = python("python3", script, file);
         ASSERT_TRUE(out);
         // Python's repr and %.17g write the same double differently; compare the numbers.
@@ -738,7 +762,7 @@ print(len(df), int(df["primary_code"].sum()), ",".join(str(c) for c in df["prima
     run.sd.vref = "2,5 \"V\" ";
     run.sd.primary.inputRange = "+/- 1.28V ";
     const fs::path file = dir / "d1.csv";
-    ASSERT_EQ(writeRunFile(file, run), "");
+    ASSERT_EQ(writeRunFile(file, run), std::nullopt);
     const std::optional<std::string> out = python(interpreter, script, file);
     ASSERT_TRUE(out);
     long long sum = 0;

@@ -2,7 +2,7 @@
 
 // Small runs as the acquisitions would hand them over, for the run file and report tests.
 
-#include "analysis/core/RunRecord.h"
+#include "run/core/RunRecord.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,6 @@
-#include "analysis/core/RunRecord.h"
+#include "analysis/core/ChannelScale.h"
+#include "analysis/core/RunRecordFault.h"
+#include "run/core/RunRecord.h"
 
 #include "analysis/run_fixtures.h"
 
@@ -98,11 +100,12 @@ TEST(RunRecordDateTime, WrittenAndRecognised) {
     EXPECT_EQ(runDateTimeText(sys_days(year(2026) / December / 31) + hours(23), 120),
               "2027-01-01T01:00:00+02:00");
 
-    for (const char* good :
-         {"2026-12-18T19:14:39Z", "2026-12-18T20:14:39+01:00", "1999-01-01T00:00:60-12:00"})
+    // Without an offset: a local time as earlier versions wrote it.
+    for (const char* good : {"2026-12-18T19:14:39Z", "2026-12-18T20:14:39+01:00",
+                             "1999-01-01T00:00:60-12:00", "2026-12-18T19:14:39"})
         EXPECT_TRUE(isRunDateTime(good)) << good;
     for (const char* bad : {"", "2026-12-18", "2026-12-18 19:14:39Z", "2026-13-18T19:14:39Z",
-                            "2026-12-18T24:14:39Z", "2026-12-18T19:14:39", "2026-12-18T19:14:39+1",
+                            "2026-12-18T24:14:39Z", "2026-12-18T19:14:3", "2026-12-18T19:14:39+1",
                             "2026-12-18T19:14:39+01:00x", "2026-1a-18T19:14:39Z"})
         EXPECT_FALSE(isRunDateTime(bad)) << bad;
 }
@@ -112,12 +115,13 @@ TEST(RunRecordFault, EachFaultIsNamed) {
     struct Case {
         const char* name;
         std::function<void(RunRecord&)> change;
-        std::string fault;
+        /// Nothing for a sound run.
+        const char* fault;
         bool sigmaDelta = false;
     };
     const Case cases[] = {
-        {"a sound run", [](RunRecord&) {}, ""},
-        {"a sound sigma-delta run", [](RunRecord&) {}, "", true},
+        {"a sound run", [](RunRecord&) {}, nullptr},
+        {"a sound sigma-delta run", [](RunRecord&) {}, nullptr, true},
         {"an unknown model", [](RunRecord& r) { r.model = "RKT70Z9"; },
          "the model \"RKT70Z9\" is not one this program knows"},
         {"a model of the other family", [](RunRecord& r) { r.model = "RKT70D2"; },
@@ -168,7 +172,8 @@ TEST(RunRecordFault, EachFaultIsNamed) {
                                          [](int i) { return 0x7F00 + i; })
                                    : sarRun({2048, 2049, 2050, 2051});
         c.change(r);
-        EXPECT_EQ(runRecordFault(r), c.fault);
+        EXPECT_EQ(runRecordFault(r),
+                  c.fault ? std::optional<RunError>(RunError{c.fault}) : std::nullopt);
     }
 }
 

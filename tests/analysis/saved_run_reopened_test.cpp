@@ -1,5 +1,6 @@
 // A run through the simulated board, saved as a run file and opened in a fresh program run, shows
 // the analysis it showed when it was made; the file read by Python holds the codes the board sent.
+#include "analysis/core/ChannelScale.h"
 #include "analysis/RunActions.h"
 #include "analysis/SarAnalysisWindow.h"
 #include "analysis/SdAnalysisWindow.h"

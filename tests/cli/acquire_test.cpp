@@ -3,6 +3,7 @@
 // the board sent, and Ctrl+C, a silent board and two boards at once behave as a script needs.
 #include "analysis/core/RunFile.h"
 #include "platform/ComboBox.h"
+#include "run/zone_fixture.h"
 #include "sar/SarWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
@@ -184,6 +185,8 @@ TEST_F(Acquire, SarRunSendsWhatTheWindowSendsAndWritesTheSamplesSent) {
 // RKT70F1: the window's start-up dividers (44 30, 44 33), the one for CDBits at the speed of the
 // divider before it, then the configuration, the run and the stop at the new divider's speed.
 TEST_F(Acquire, SigmaDeltaRunSendsWhatTheWindowSendsAndWritesTheSamplesSent) {
+    // The window here and moth-cli (which inherits the zone) stamp local time with its offset.
+    const TimeZoneAs zone("CET-1");
     const QStringList boardArgs{"--start", "firmware-fxx", "--model", "F1"};
     BoardSim windowBoard(boardArgs);
     ASSERT_TRUE(windowBoard.ok());
@@ -235,6 +238,8 @@ TEST_F(Acquire, SigmaDeltaRunSendsWhatTheWindowSendsAndWritesTheSamplesSent) {
     EXPECT_EQ(run.sd, shown.run->sd);
     EXPECT_EQ(run.baud, shown.run->baud);
     EXPECT_EQ(run.samplesAsked, shown.run->samplesAsked);
+    EXPECT_TRUE(run.dateTime.ends_with("+01:00")) << run.dateTime;
+    EXPECT_TRUE(shown.run->dateTime.ends_with("+01:00")) << shown.run->dateTime;
     EXPECT_EQ(run.samples.size(), 40u);
     expectSamplesAsSent(run, sentCodes(board, false), true);
 

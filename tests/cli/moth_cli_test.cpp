@@ -187,7 +187,7 @@ protected:
 
     QString write(const char* name, const RunRecord& record) {
         const QString path = dir.filePath(QString::fromLatin1(name));
-        EXPECT_EQ(writeRunFile(path.toStdString(), record), "");
+        EXPECT_EQ(writeRunFile(path.toStdString(), record), std::nullopt);
         return path;
     }
 

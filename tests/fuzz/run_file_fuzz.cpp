@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const RunRecord& record = *read.record;
-    if (!runFileFault(record).empty())
+    if (runFileFault(record))
         std::abort();
     const std::string written = runFileText(record);
     const RunFileRead again = readRunFileText(written);

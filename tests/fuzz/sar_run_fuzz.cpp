@@ -22,11 +22,11 @@
 #include "FuzzCheck.h"
 
 #include "analysis/core/CodeHistogram.h"
-#include "analysis/core/RunRecord.h"
+#include "run/core/RunRecord.h"
 #include "analysis/core/RunReport.h"
 #include "sar/core/SarBlockDecoder.h"
 #include "sar/core/SarConfig.h"
-#include "sar/run/SarRunSession.h"
+#include "sar/core/SarRunSession.h"
 
 #include <algorithm>
 #include <array>
@@ -220,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const SarRunOutcome& o = s.outcome();
     const RunRecord& run = o.run;
-    const long long toFetch = asked <= 0 ? 0 : (std::min(asked, 10000LL) + 99) / 100 * 100;
+    const long long toFetch = asked <= 0 ? 0 : (std::min<long long>(asked, kSarMaxSamples) + 99) / 100 * 100;
     FUZZ_REQUIRE(s.samplesToFetch() == toFetch);
     // A stop command at the end, unless the device went away.
     FUZZ_REQUIRE(ended == (o.end != SarRunEnd::LostDevice));
@@ -250,7 +250,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_REQUIRE(stopAsked && blocksAtStop >= 0 &&
                      (requested == blocksAtStop + 1 || requested == blocksAtStop));
     }
-    FUZZ_REQUIRE(run.samplesAsked == asked && run.model == model && run.family == RunFamily::Sar);
+    // The count asked for is held to what the arrays take; the end is stamped.
+    FUZZ_REQUIRE(run.samplesAsked == std::clamp<long long>(asked, 0, kSarMaxSamples) &&
+                 run.model == model && run.family == RunFamily::Sar &&
+                 isRunDateTime(run.dateTime));
 
     // The record holds the well-formed records of the blocks of exactly 500 characters.
     std::vector<std::optional<int>> expected(static_cast<std::size_t>(requested) * 100);

@@ -25,7 +25,7 @@
 #include "FuzzCheck.h"
 
 #include "analysis/core/CodeHistogram.h"
-#include "analysis/core/RunRecord.h"
+#include "run/core/RunRecord.h"
 #include "analysis/core/RunReport.h"
 #include "analysis/core/SdNoiseFigures.h"
 #include "sigmadelta/core/SdPacket.h"
@@ -219,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t aMax = kAuxStartMax, aMin = auxStartMin(model);
     const bool sixteenBitPrimary = model == "RKT70D1" || model == "RKT70E2";
     const std::int32_t auxLimit = model == "RKT70F1" ? 0xFFFFFF : 0xFFFF;
-    std::vector<SdRunSample> passSamples;
+    std::vector<RunSample> passSamples;
     const auto takePasses = [&] {
         for (const SdRunPass& p : s.takePasses()) {
             FUZZ_REQUIRE(p.index == passesEnded);
@@ -227,7 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_REQUIRE(p.sample.has_value() == (p.outcome == SdRunPass::Outcome::Received));
             if (!p.sample)
                 continue;
-            const SdRunSample& sample = *p.sample;
+            const RunSample& sample = *p.sample;
             FUZZ_REQUIRE(sample.index == p.index);
             passSamples.push_back(sample);
             // The scale rules as the pass reports them move the charts.
@@ -312,14 +312,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Characters came, but no packet for 2 s.
     if (t.noPacket)
         FUZZ_REQUIRE(t.timedOut + t.refused + t.junk >= 1 && r.endedAt >= *r.runSentAt + 2000);
-    FUZZ_REQUIRE(r.samples == passSamples &&
-                 static_cast<long long>(r.samples.size()) == t.received);
+    FUZZ_REQUIRE(r.run.samples == passSamples &&
+                 static_cast<long long>(r.run.samples.size()) == t.received);
     FUZZ_REQUIRE(r.primaryMax == pMax && r.primaryMin == pMin && r.auxMax == aMax &&
                  r.auxMin == aMin);
 
     // Every sample is a whole packet that was on the line, in the order they came.
     std::size_t sent = 0, searchFrom = 0;
-    for (const SdRunSample& sample : r.samples) {
+    for (const RunSample& sample : r.run.samples) {
         bool found = false;
         if (wellFormed) {
             for (; sent < board.packets().size() && !found; ++sent) {
@@ -350,21 +350,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (wellFormed && t.timedOut == 0 && !lostSent) {
         FUZZ_REQUIRE(t.refused == 0 && t.junk == 0 && t.received == t.passes &&
                      board.packets().size() >= static_cast<std::size_t>(t.received));
-        for (std::size_t k = 0; k < r.samples.size(); ++k) {
+        for (std::size_t k = 0; k < r.run.samples.size(); ++k) {
             const SdPacketBytes& b = board.values()[k];
-            FUZZ_REQUIRE(r.samples[k].index == static_cast<long long>(k));
+            FUZZ_REQUIRE(r.run.samples[k].index == static_cast<long long>(k));
             if (setup.primaryOn)
-                FUZZ_REQUIRE(r.samples[k].primary == primarySample(model, b) &&
-                             r.samples[k].primary24 == primarySample24(b));
+                FUZZ_REQUIRE(r.run.samples[k].primary == primarySample(model, b) &&
+                             r.run.samples[k].primary24 == primarySample24(b));
             if (setup.auxOn)
-                FUZZ_REQUIRE(r.samples[k].aux == auxSample(model, b));
+                FUZZ_REQUIRE(r.run.samples[k].aux == auxSample(model, b));
         }
     }
 
     // The run value the analysis is given, and the analysis window's figures and histograms.
-    RunRecord record;
-    record.model = model;
-    record.family = RunFamily::SigmaDelta;
+    // The session's record holds the run's counts and samples; the settings are drawn here.
+    FUZZ_REQUIRE(r.run.model == model && r.run.family == RunFamily::SigmaDelta &&
+                 r.run.samplesAsked == setup.samples && r.run.samplePasses == t.passes &&
+                 isRunDateTime(r.run.dateTime));
+    RunRecord record = r.run;
     record.sd.primary.on = setup.primaryOn;
     record.sd.primary.referenceIndex = indices & 1;
     record.sd.primary.modeIndex = (indices >> 1) & 1;
@@ -373,12 +375,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     record.sd.aux.referenceIndex = (indices >> 5) & 1;
     record.sd.aux.modeIndex = (indices >> 6) & 1;
     record.sd.vref = vref;
-    record.samplesAsked = static_cast<int>(setup.samples);
-    record.samplePasses = static_cast<int>(t.passes);
-    for (const SdRunSample& sample : r.samples)
-        record.samples.push_back({static_cast<std::int32_t>(sample.index), sample.primary,
-                                  sample.primary24, sample.aux, sample.primaryOff,
-                                  sample.auxOff});
     std::vector<std::int32_t> primaryCodes, primaryCodes24, auxCodes;
     for (const RunSample& sample : record.samples) {
         primaryCodes.push_back(sample.primary);

@@ -1,5 +1,6 @@
 // The SAR run from end to end, against the simulated board's SAR firmware
 // through the real serial control.
+#include "analysis/core/RunRecordFault.h"
 #include "app/ProgramWiring.h"
 #include "platform/ComboBox.h"
 #include "platform/Program.h"
@@ -10,6 +11,7 @@
 #include "shell/MainWindow.h"
 #include "shell/Windows.h"
 #include "shell/core/Global.h"
+#include "run/zone_fixture.h"
 #include "support/BoardSim.h"
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
@@ -376,6 +378,8 @@ namespace {
 // samples that came at their positions (not the one whose record lost its start mark), the
 // passes, the line speed, the settings of the window and the live chart as the run left it.
 TEST_F(SarRun, TheRunValueHoldsTheSamplesSettingsAndChartOfTheRun) {
+    // Stamped in local time with its offset.
+    const TimeZoneAs zone("CET-1");
     BoardSim board(
         {"--start", "firmware", "--level", "0=300", "--noise", "0", "--missing-mark", "1:4"});
     SarWindow& w = open(board);
@@ -390,8 +394,8 @@ TEST_F(SarRun, TheRunValueHoldsTheSamplesSettingsAndChartOfTheRun) {
     EXPECT_EQ(run.baud, 57600);
     EXPECT_EQ(run.samplesAsked, 150);
     EXPECT_EQ(run.samplePasses, global::SampleCount);
-    EXPECT_TRUE(isRunDateTime(run.dateTime)) << run.dateTime;
-    EXPECT_EQ(runRecordFault(run), "");
+    EXPECT_TRUE(isRunDateTime(run.dateTime) && run.dateTime.ends_with("+01:00")) << run.dateTime;
+    EXPECT_EQ(runRecordFault(run), std::nullopt);
     ASSERT_EQ(run.samples.size(), 199u);
     for (const RunSample& s : run.samples) {
         ASSERT_NE(s.index, 4);

@@ -1,6 +1,6 @@
 // The SAR run as a session, fed by a firmware of the test on a clock of the test: every run is
 // played with the board's answers handed over whole and byte by byte, and must end the same.
-#include "sar/run/SarRunSession.h"
+#include "sar/core/SarRunSession.h"
 #include "support/core/SessionBench.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +61,8 @@ public:
         setup.samplesAsked = samplesAsked;
         setup.settings = sarStartupSettings("RKT70C2");
         setup.analysis.samplingRate = "150.4";
+        setup.decimalPoint = ',';
+        setup.dateTimeNow = [] { return std::string("2027-01-03T22:15:00+01:00"); };
         session_.emplace(setup);
     }
     std::function<Answer(int block)> script = [](int block) { return Answer{goodBlock(block)}; };
@@ -344,7 +346,11 @@ TEST_P(SarRunSessionCases, EndsTheSameWholeAndByteByByte) {
         EXPECT_EQ(o.run.family, RunFamily::Sar);
         EXPECT_EQ(o.run.baud, 57600);
         EXPECT_EQ(o.run.sar.samplingRate, "150.4");
-        EXPECT_EQ(o.run.samplesAsked, int(c.samplesAsked));
+        // A negative count asks for none.
+        EXPECT_EQ(o.run.samplesAsked, int(std::max(c.samplesAsked, 0LL)));
+        // The whole run value: its stamp and separator come from the session, not the window.
+        EXPECT_EQ(o.run.dateTime, "2027-01-03T22:15:00+01:00");
+        EXPECT_EQ(o.run.decimalPoint, ',');
         if (c.received > 0) {
             const auto range = codeRange(o.run, RunChannel::Sar);
             ASSERT_TRUE(range);

@@ -1,5 +1,6 @@
 // The sigma-delta run from end to end, against the simulated board's
 // sigma-delta firmware through the real serial control.
+#include "analysis/core/RunRecordFault.h"
 #include "base/core/Catalogue.h"
 #include "platform/ComboBox.h"
 #include "platform/SerialControl.h"
@@ -10,6 +11,7 @@
 #include "shell/core/Global.h"
 #include "sigmadelta/SdWindow.h"
 #include "sigmadelta/core/SdConfig.h"
+#include "run/zone_fixture.h"
 #include "support/BoardSim.h"
 #include "support/MessageRecorder.h"
 #include "support/ProgramFixture.h"
@@ -121,6 +123,8 @@ TEST_F(SdRun, D2StartUpSettingsGiveTheDELayoutAndPackets) {
 // every sample with its pass and the live charts as the run left them, agreeing with the
 // program-wide results written at the end.
 TEST_F(SdRun, TheRunValueHoldsWhatTheRunDid) {
+    // Stamped in local time with its offset, as the SAR window and moth-cli stamp theirs.
+    const TimeZoneAs zone("CET-1");
     BoardSim board(
         {"--start", "firmware-sd", "--model", "D2", "--sd-level", "0x812345", "--sd-noise", "0"});
     SdWindow& w = open(board, "RKT70D2", false);
@@ -133,7 +137,7 @@ TEST_F(SdRun, TheRunValueHoldsWhatTheRunDid) {
     EXPECT_EQ(r.model, "RKT70D2");
     EXPECT_EQ(r.family, RunFamily::SigmaDelta);
     EXPECT_EQ(r.baud, 57600);
-    EXPECT_TRUE(isRunDateTime(r.dateTime)) << r.dateTime;
+    EXPECT_TRUE(isRunDateTime(r.dateTime) && r.dateTime.ends_with("+01:00")) << r.dateTime;
     EXPECT_EQ(r.samplesAsked, 5);
     EXPECT_EQ(r.samplePasses, 5);
     EXPECT_TRUE(r.sd.primary.on);
@@ -148,7 +152,7 @@ TEST_F(SdRun, TheRunValueHoldsWhatTheRunDid) {
         EXPECT_EQ(r.samples[size_t(i)].aux, global::AuxSamples[size_t(i)]);
         EXPECT_TRUE(global::SdReceived[size_t(i)]);
     }
-    EXPECT_EQ(runRecordFault(r), "");
+    EXPECT_EQ(runRecordFault(r), std::nullopt);
     ASSERT_TRUE(r.livePrimary && r.liveAux);
     EXPECT_EQ(r.livePrimary->maxCode, global::PrimaryMaxCode);
     EXPECT_EQ(r.liveAux->minCode, global::AuxMinCode);

@@ -52,6 +52,9 @@ struct Played {
     Millis runCommandAt = -1;
 };
 
+// The wall clock's stamp, fixed so that two plays of a run give the same value.
+constexpr const char* kStamp = "2027-01-03T22:15:00+01:00";
+
 SdRunSetup setup(long long samples, const char* model = "RKT70E1", bool primary = true,
                  bool aux = false) {
     SdRunSetup s;
@@ -61,6 +64,9 @@ SdRunSetup setup(long long samples, const char* model = "RKT70E1", bool primary 
     s.samples = samples;
     s.primaryOn = primary;
     s.auxOn = aux;
+    s.analysis.primary.on = primary;
+    s.analysis.aux.on = aux;
+    s.dateTimeNow = [] { return std::string(kStamp); };
     return s;
 }
 
@@ -147,14 +153,14 @@ TEST(SdRunSession, WholePacketsBecomeSamplesAtTheModelsWidths) {
         EXPECT_EQ(p.runCommandAt, kRunAt);
         EXPECT_EQ(p.outcomes, std::vector<Outcome>(3, Outcome::Received));
         const SdRunResult& r = p.result;
-        ASSERT_EQ(r.samples.size(), 3u);
-        EXPECT_EQ(r.samples[0].index, 0);
-        EXPECT_EQ(r.samples[2].index, 2);
-        EXPECT_EQ(r.samples[0].primary, c.primary0);
-        EXPECT_EQ(r.samples[0].primary24, 0x801234);
-        EXPECT_EQ(r.samples[0].aux, c.aux0);
-        EXPECT_EQ(r.primaryMax, std::max({r.samples[0].primary, r.samples[2].primary}));
-        EXPECT_EQ(r.primaryMin, r.samples[1].primary);
+        ASSERT_EQ(r.run.samples.size(), 3u);
+        EXPECT_EQ(r.run.samples[0].index, 0);
+        EXPECT_EQ(r.run.samples[2].index, 2);
+        EXPECT_EQ(r.run.samples[0].primary, c.primary0);
+        EXPECT_EQ(r.run.samples[0].primary24, 0x801234);
+        EXPECT_EQ(r.run.samples[0].aux, c.aux0);
+        EXPECT_EQ(r.primaryMax, std::max({r.run.samples[0].primary, r.run.samples[2].primary}));
+        EXPECT_EQ(r.primaryMin, r.run.samples[1].primary);
         EXPECT_EQ(r.lastPacket, (SdPacketBytes{0, 0x80, 0x12, 0x50, 0, 0, 0}));
         EXPECT_EQ(r.tally, (SdRunTally{3, 3, 3, 0, 0, false}));
         EXPECT_EQ(r.endedAt, 120);
@@ -165,10 +171,10 @@ TEST(SdRunSession, WholePacketsBecomeSamplesAtTheModelsWidths) {
 TEST(SdRunSession, AConverterThatIsOffKeepsItsCodesAndExtremes) {
     const Played p =
         playBothWays(setup(1, "RKT70E1", false, true), {bytes(110, packet(0x80, 0x12, 0x34))});
-    ASSERT_EQ(p.result.samples.size(), 1u);
-    EXPECT_EQ(p.result.samples[0].primary, 0);
-    EXPECT_EQ(p.result.samples[0].primary24, 0);
-    EXPECT_EQ(p.result.samples[0].aux, 0x8034);
+    ASSERT_EQ(p.result.run.samples.size(), 1u);
+    EXPECT_EQ(p.result.run.samples[0].primary, 0);
+    EXPECT_EQ(p.result.run.samples[0].primary24, 0);
+    EXPECT_EQ(p.result.run.samples[0].aux, 0x8034);
     EXPECT_EQ(p.result.primaryMax, kPrimaryStartMax);
     EXPECT_EQ(p.result.primaryMin, kPrimaryStartMin);
     EXPECT_EQ(p.result.auxMax, 0x8034);
@@ -190,10 +196,10 @@ TEST(SdRunSession, RefusedJunkAndLatePacketsAreTalliedAndSkipped) {
     EXPECT_EQ(p.outcomes,
               (std::vector<Outcome>{Outcome::Refused, Outcome::Received, Outcome::TimedOut,
                                     Outcome::Refused, Outcome::Received}));
-    ASSERT_EQ(p.result.samples.size(), 2u);
+    ASSERT_EQ(p.result.run.samples.size(), 2u);
     // The auxiliary converter is off in the configuration: none of its codes.
-    EXPECT_EQ(p.result.samples[0], (SdRunSample{1, 0x800001, 0x800001, 0, false, true}));
-    EXPECT_EQ(p.result.samples[1], (SdRunSample{4, 0x800004, 0x800004, 0, false, true}));
+    EXPECT_EQ(p.result.run.samples[0], (RunSample{1, 0x800001, 0x800001, 0, false, true}));
+    EXPECT_EQ(p.result.run.samples[1], (RunSample{4, 0x800004, 0x800004, 0, false, true}));
     EXPECT_EQ(p.result.tally, (SdRunTally{5, 5, 2, 1, 2, false}));
     EXPECT_EQ(sdRunEndText(p.result.tally, 57600),
               "Only 2 of 5 samples came and were analysed: 1 of 5 packets did not come within 1 s "
@@ -231,8 +237,8 @@ TEST(SdRunSession, JunkInAPacketsPlaceCostsThatPass) {
          {0, 1, 2, 3}},
         // Two packets' worth in one piece, then a packet in the same piece.
         {"two garbled packets and a good one at once",
-         {bytes(110, packet(0x80, 0, 0)),
-          bytes(160, garbled + garbled + packet(0x80, 0, 3)), bytes(260, packet(0x80, 0, 4))},
+         {bytes(110, packet(0x80, 0, 0)), bytes(160, garbled + garbled + packet(0x80, 0, 3)),
+          bytes(260, packet(0x80, 0, 4))},
          {Outcome::Received, Outcome::Junk, Outcome::Junk, Outcome::Received},
          {0, 3}},
     };
@@ -241,7 +247,7 @@ TEST(SdRunSession, JunkInAPacketsPlaceCostsThatPass) {
         const Played p = playBothWays(setup(4), c.events);
         EXPECT_EQ(p.outcomes, c.outcomes);
         std::vector<long long> indices;
-        for (const SdRunSample& s : p.result.samples) {
+        for (const RunSample& s : p.result.run.samples) {
             indices.push_back(s.index);
             // The board's packet k carries k in its third byte: each at its own pass.
             EXPECT_EQ(s.primary & 0xFF, s.index);
@@ -260,14 +266,16 @@ TEST(SdRunSession, APauseWithinTheWaitLosesNothing) {
     const std::vector<Event> events = {
         bytes(110, packet(0x80, 0, 0)),
         // 400 ms inside packet 1 after its carriage return, and 450 ms after five digits.
-        bytes(160, p1.substr(0, 1)), bytes(560, p1.substr(1, 5)), bytes(1010, p1.substr(6)),
+        bytes(160, p1.substr(0, 1)),
+        bytes(560, p1.substr(1, 5)),
+        bytes(1010, p1.substr(6)),
         // 950 ms between packets 1 and 2.
         bytes(1960, packet(0x80, 0, 2)),
     };
     const Played p = playBothWays(setup(3), events);
     EXPECT_EQ(p.outcomes, std::vector<Outcome>(3, Outcome::Received));
-    ASSERT_EQ(p.result.samples.size(), 3u);
-    for (const SdRunSample& s : p.result.samples)
+    ASSERT_EQ(p.result.run.samples.size(), 3u);
+    for (const RunSample& s : p.result.run.samples)
         EXPECT_EQ(s.primary, 0x800000 + s.index);
     EXPECT_TRUE(sdRunEndText(p.result.tally, 57600).empty());
 }
@@ -339,8 +347,8 @@ TEST(SdRunSession, TheSwitchesDecideAtEveryPass) {
     }
     ASSERT_TRUE(s.finished());
     const SdRunResult& r = s.result();
-    ASSERT_EQ(r.samples.size(), 6u);
-    for (const SdRunSample& x : r.samples) {
+    ASSERT_EQ(r.run.samples.size(), 6u);
+    for (const RunSample& x : r.run.samples) {
         const bool primary = x.index < 2 || x.index >= 4;
         EXPECT_EQ(x.primaryOff, !primary) << x.index;
         EXPECT_EQ(x.primary, primary ? 0x800000 + x.index : 0) << x.index;
@@ -353,13 +361,59 @@ TEST(SdRunSession, TheSwitchesDecideAtEveryPass) {
     EXPECT_EQ(r.auxMax, kAuxStartMax);
 }
 
+// The run ends in its whole value: the setup's model, line speed, settings and separator, the
+// count asked for, the passes and samples, the stamp of its end and the switches as they stand
+// then. The window and moth-cli add nothing to it but the live charts.
+TEST(SdRunSession, EndsInTheWholeRunValue) {
+    SdRunSetup su = setup(3, "RKT70F1", true, true);
+    su.serialSettings = "28800,N,8,1";
+    su.analysis.sf = "0D";
+    su.analysis.vref = "2,5V";
+    su.decimalPoint = ',';
+    SdRunSession s(su);
+    s.start(0);
+    s.tick(kRunAt);
+    for (int k = 0; k < 3; ++k) {
+        if (k == 2)
+            s.setChannels(true, false); // the auxiliary switched off before the last packet
+        s.feed(packet(0x80, 0, k, 0x40, 0, k), kRunAt + 10 * (k + 1));
+    }
+    ASSERT_TRUE(s.finished());
+    const RunRecord& run = s.result().run;
+    EXPECT_EQ(run.dateTime, kStamp);
+    EXPECT_EQ(run.model, "RKT70F1");
+    EXPECT_EQ(run.family, RunFamily::SigmaDelta);
+    EXPECT_EQ(run.baud, 28800);
+    EXPECT_EQ(run.decimalPoint, ',');
+    EXPECT_EQ(run.sd.sf, "0D");
+    EXPECT_EQ(run.sd.vref, "2,5V");
+    EXPECT_EQ(run.samplesAsked, 3);
+    EXPECT_EQ(run.samplePasses, 3);
+    ASSERT_EQ(run.samples.size(), 3u);
+    EXPECT_FALSE(run.samples[1].auxOff);
+    EXPECT_TRUE(run.samples[2].auxOff);
+    EXPECT_FALSE(run.sd.primary.offAtEnd);
+    EXPECT_TRUE(run.sd.aux.offAtEnd);
+    EXPECT_EQ(run.channels(), std::vector<RunChannel>{RunChannel::Primary});
+    EXPECT_EQ(s.result().message, "");
+    EXPECT_FALSE(run.livePrimary || run.liveAux);
+
+    // The count asked for is held to what the arrays take, in the record and in the waits.
+    for (const auto& [asked, held] : {std::pair{-5LL, 0}, std::pair{0LL, 0},
+                                      std::pair{2000LL, 2000}, std::pair{5000LL, 2000}}) {
+        const SdRunSession counted(setup(asked));
+        EXPECT_EQ(counted.result().run.samplesAsked, held) << asked;
+        EXPECT_EQ(counted.result().tally.asked, held) << asked;
+    }
+}
+
 TEST(SdRunSession, StopTakesEffectOnceTheWaitInProgressEnds) {
     // Stop during the third wait: that packet is still taken.
     const Played p = playBothWays(
         setup(2000), {bytes(110, packet(0x80, 0, 0)), bytes(120, packet(0x80, 0, 1)), stopAt(125),
                       bytes(130, packet(0x80, 0, 2)), bytes(140, packet(0x80, 0, 3))});
     EXPECT_EQ(p.result.tally.passes, 3);
-    EXPECT_EQ(p.result.samples.size(), 3u);
+    EXPECT_EQ(p.result.run.samples.size(), 3u);
     EXPECT_EQ(p.result.endedAt, 130);
     EXPECT_EQ(p.requests, runRequests(true));
 
@@ -378,6 +432,9 @@ TEST(SdRunSession, ALostDeviceEndsTheRunWithoutTheStopCommand) {
     EXPECT_EQ(p.outcomes, (std::vector<Outcome>{Outcome::Received, Outcome::Lost}));
     EXPECT_EQ(p.result.tally, (SdRunTally{500, 2, 1, 0, 0, false}));
     EXPECT_EQ(p.result.lost, "device gone");
+    EXPECT_EQ(p.result.message, "The connection to the board was lost (device gone). The "
+                                "acquisition stopped after 1 samples.");
+    EXPECT_EQ(p.result.run.samplePasses, 2);
     EXPECT_EQ(p.requests, runRequests(false));
 
     // Gone during the configuration pause: not one pass.

@@ -481,6 +481,44 @@ TEST(SigmaDeltaFirmware, NoiseIsGaussianAroundTheLevelAndSeeded) {
     EXPECT_NE(p24s(run({"--seed", "8"})), p24s(a));
 }
 
+// A run's noise is drawn from the run's number and the conversion's number in it, not from
+// how long the runs before it went on: two boards whose first runs differ in length (and in
+// the conversions made after the last packet read) give the same second run, and the runs
+// differ from each other.
+TEST(SigmaDeltaFirmware, NoiseOfARunDependsOnItsNumberNotOnTheRunsBefore) {
+    auto runs = [](size_t firstPackets, int lingerMs) {
+        BoardSim sim({"--start", "firmware-fxx", "--model", "F2", "--sd-noise", "3"});
+        EXPECT_TRUE(sim.ok());
+        RawPort port(sim.devicePath(), B57600);
+        port.send(fConfig(kPrimaryOn | kChopOff, 0x0D));
+        QThread::msleep(20);
+        std::vector<std::vector<int>> codes;
+        for (size_t count : {firstPackets, size_t(40)}) {
+            port.send("R");
+            std::vector<Packet> packets = packetsOf(readPackets(port, count, 3000));
+            QThread::msleep(lingerMs);
+            port.send("S");
+            port.readFor(150);
+            packets.resize(std::min(packets.size(), count));
+            std::vector<int> run;
+            for (const Packet& p : packets)
+                run.push_back(p.p24());
+            codes.push_back(run);
+            lingerMs = 0;
+        }
+        return codes;
+    };
+    const auto a = runs(5, 120);
+    const auto b = runs(60, 0);
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(b.size(), 2u);
+    ASSERT_EQ(a[1].size(), 40u);
+    EXPECT_EQ(a[1], b[1]);
+    ASSERT_EQ(b[0].size(), 60u);
+    EXPECT_EQ(a[0], std::vector<int>(b[0].begin(), b[0].begin() + 5));
+    EXPECT_NE(std::vector<int>(b[0].begin(), b[0].begin() + 40), b[1]);
+}
+
 // The noise model: white noise falling with the square root of SF, an input
 // noise in volts that shows as more codes on a narrower range, chopping off
 // and the buffer bypassed as fixed factors. Unpaced, so 2000 conversions take

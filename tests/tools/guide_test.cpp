@@ -70,7 +70,7 @@ protected:
         run.decimalPoint = ',';
         run.extraKeys = {{"operator", "A. N. Engineer"}};
         const std::string name = "RKT70C2-2026-12-18-214530.csv";
-        ASSERT_EQ(writeRunFile(std::filesystem::path(dir.path().toStdString()) / name, run), "");
+        ASSERT_EQ(writeRunFile(std::filesystem::path(dir.path().toStdString()) / name, run), std::nullopt);
         text = runFileText(run);
     }
 

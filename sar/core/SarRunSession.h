@@ -1,13 +1,14 @@
 #pragma once
 
-#include "analysis/core/RunRecord.h"
 #include "platform/core/Session.h"
+#include "run/core/RunRecord.h"
 #include "sar/core/SarBlockDecoder.h"
 #include "sar/core/SarConfig.h"
 #include "sar/core/SarRunResults.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,13 @@ struct SarRunSetup {
     SarRunSettings analysis;
     std::string model;
     int baud = 57600;
+    /// The separator the window wrote its numbers with, '.' or ','.
+    char decimalPoint = '.';
+    /// The date stamp of the run's end (the wall clock; the session's own clock counts only
+    /// milliseconds from its start).
+    std::function<std::string()> dateTimeNow = runDateTimeNow;
     /// The sample count of the box (numSamplesOfRun); the run takes whole blocks up to the
-    /// 10000 samples the arrays hold.
+    /// kSarMaxSamples samples the arrays hold.
     long long samplesAsked = 0;
 };
 
@@ -36,9 +42,10 @@ enum class SarRunEnd {
 
 /// A finished SAR run as a value.
 struct SarRunOutcome {
-    /// The run: model, line speed, the settings, the samples that came with their positions
-    /// (index i is sample i + 1 of the program-wide arrays), the passes (SampleCount). The
-    /// date and the chart's scale are the window's to add.
+    /// The run: its date, model, line speed, the settings, the count asked for (held to
+    /// 0 .. kSarMaxSamples), the samples that came with their positions (index i is sample i + 1
+    /// of the program-wide arrays), the passes (SampleCount). The chart's scale is the window's
+    /// to add.
     RunRecord run;
     SarRunEnd end = SarRunEnd::Complete;
     /// The extremes of the samples that came; kStartMax and kStartMin when none came.
@@ -60,7 +67,7 @@ struct SarRunOutcome {
 /// One sample stored during the run, in the order they came, for the live chart: when it moved
 /// an extreme the chart's scale follows it (maximum code + 1, minimum code - 1).
 struct SarRunPoint {
-    int index = 0; ///< 1 .. 10000, as in the program-wide arrays
+    int index = 0; ///< 1 .. kSarMaxSamples, as in the program-wide arrays
     std::int16_t code = 0;
     bool maxMoved = false;
     bool minMoved = false;
@@ -74,10 +81,10 @@ struct SarRunPoint {
 ///
 /// Every stored sample must be the code the board sent for its index, so after a block that was
 /// skipped, or one with records whose start marks were not at their places (characters lost or
-/// added on the line), the run does not trust the line until it is back in step: the rest of a block
-/// may still come, and would otherwise be read as the head of the next one. It waits until the
-/// line has been quiet for kSettleMs (discarding what came), asks for the next block, and accepts
-/// it only when no character follows its 500th within kSettleMs; a block followed by more
+/// added on the line), the run does not trust the line until it is back in step: the rest of a
+/// block may still come, and would otherwise be read as the head of the next one. It waits until
+/// the line has been quiet for kSettleMs (discarding what came), asks for the next block, and
+/// accepts it only when no character follows its 500th within kSettleMs; a block followed by more
 /// characters was read out of step and is skipped like a 501-character one, and the run waits for
 /// quiet again. A line that is never quiet for 2 s ends the run. Characters during the
 /// configuration pause put the run out of step from the start. Only that recovery costs time: a
@@ -100,7 +107,6 @@ public:
     /// after the 500th character of the block asked for then. Three times the 16 ms a USB serial
     /// adapter holds received bytes back, so a block's rest in the adapter's next burst is seen.
     static constexpr int kSettleMs = 50;
-    static constexpr long long kMaxSamples = 10000;
     static constexpr char kBlockRequest = 'R';
     static constexpr char kStop = 'S';
 
@@ -161,14 +167,11 @@ private:
     /// The last character of the block awaited; -1 while none came.
     session::Millis blockArrival_ = -1;
     session::Millis quietSince_ = 0;
-    std::array<std::int16_t, 10001> samples_{};
-    std::array<bool, 10001> received_{};
+    std::array<std::int16_t, kSarMaxSamples + 1> samples_{};
+    std::array<bool, kSarMaxSamples + 1> received_{};
     std::int16_t maxCode_ = SarRunResults::kStartMax;
     std::int16_t minCode_ = SarRunResults::kStartMin;
     SarRunResults results_;
     std::vector<SarRunPoint> points_;
     SarRunOutcome outcome_;
 };
-
-/// "<why> The acquisition stopped after <samples> samples."
-std::string sarStoppedText(const std::string& why, int samples);

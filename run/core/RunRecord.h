@@ -1,7 +1,10 @@
 #pragma once
 
+#include "run/core/SampleLimits.h"
+
 #include <chrono>
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -133,8 +136,9 @@ struct RunLiveChannel {
 struct RunRecord {
     std::string program{kRunProgram};
     std::string version{kRunProgramVersion};
-    /// ISO 8601 date and time of the end of the run, "2026-12-18T19:14:39Z" or with an offset
-    /// "+01:00" (see runDateTimeText).
+    /// ISO 8601 date and time of the end of the run in the local time of the machine that made
+    /// it, with its offset from UTC: "2027-01-03T22:15:00+01:00", "Z" where local time is UTC
+    /// (runDateTimeNow). A file of an earlier version may hold a local time without offset.
     std::string dateTime;
     std::string model;
     RunFamily family = RunFamily::Sar;
@@ -174,48 +178,6 @@ struct RunRecord {
     std::vector<RunChannel> channels() const;
 };
 
-/// The largest run the acquisitions take: 10000 SAR samples, 2000 sigma-delta samples.
-int maxSamplePasses(RunFamily family);
-
-/// The SAR or sigma-delta family of a catalogue model, or nothing for a name the catalogue does
-/// not hold.
-std::optional<RunFamily> runFamilyOf(std::string_view model);
-
-/// How a channel's codes turn into volts: volts = (code - zeroCode) * voltsPerCode.
-struct ChannelScale {
-    /// Width of the converter in bits, the bound of its resolution figures.
-    int bits = 12;
-    /// Width of the codes as stored (the sigma-delta RKT70F3 has a 16-bit converter whose codes
-    /// come as three-byte values).
-    int codeBits = 12;
-    /// Volts the codes span: Vref for the SAR converter, FS for the sigma-delta ones.
-    double fullScaleVolts = 0.0;
-    double voltsPerCode = 0.0;
-    /// The code of 0 V: mid-scale (2^(codeBits - 1)) for a bipolar converter, 0 for unipolar.
-    /// Counting from it keeps the volts of codes near mid-scale exact.
-    std::int64_t zeroCode = 0;
-    /// Largest code a sample of the channel can hold.
-    std::int32_t maxCode = 0;
-
-    double volts(std::int64_t code) const {
-        return static_cast<double>(code - zeroCode) * voltsPerCode;
-    }
-};
-
-/// SAR: a 12-bit unipolar converter spanning 0 .. Vref, 4096 codes (maxCode 4095); Vref is
-/// 2.5 V for the internal reference (the value the window shows while its Vref field is disabled)
-/// and the leading number of the Vref text for the external one, read with decimalPoint or '.'.
-ChannelScale sarChannelScale(const SarRunSettings& settings, char decimalPoint = '.');
-
-/// Sigma-delta: the span FS of the analysis window (reference, range, polarity; see
-/// sdPrimaryScale and sdAuxScale), one code being FS over 2 to the width of the stored codes
-/// (the auxiliary: over the model's divisor), counted from mid-scale when bipolar.
-ChannelScale sdChannelScale(std::string_view model, const SdRunSettings& settings,
-                            RunChannel channel, char decimalPoint = '.');
-
-/// The scale of a channel of the record's family.
-ChannelScale channelScale(const RunRecord& record, RunChannel channel);
-
 /// The code of a sample for a channel: the primary (or SAR) code or the auxiliary code.
 std::int32_t sampleCode(const RunSample& sample, RunChannel channel);
 
@@ -236,16 +198,33 @@ std::optional<CodeRange> codeRange(const RunRecord& record, RunChannel channel);
 /// offset of 0 or by "+HH:MM" / "-HH:MM".
 std::string runDateTimeText(std::chrono::sys_seconds when, int utcOffsetMinutes = 0);
 
-/// Whether a text has the form runDateTimeText writes, with fields in their ranges.
+/// The local time's offset from UTC in minutes at the given moment, as the system's time zone
+/// (TZ) has it: 60 for Central European winter time, -300 for New York's.
+int localUtcOffsetMinutes(std::chrono::sys_seconds when);
+
+/// The stamp of a run that ends now: local time with its offset (runDateTimeText).
+std::string runDateTimeNow();
+
+/// Whether a text has the form runDateTimeText writes, with fields in their ranges, or the same
+/// date and time without an offset (a local time of unknown offset, as earlier run files hold).
 bool isRunDateTime(std::string_view text);
 
-/// Volts of the Vref text of a run as the evaluation window reads it (Val with the record's
-/// separator); the analysis works with it whatever the reference chosen.
-double runVrefVolts(const RunRecord& record);
+/// The largest run of a family: kSarMaxSamples SAR samples, kSdMaxSamples sigma-delta samples.
+int maxSamplePasses(RunFamily family);
 
-/// What keeps a record from being a run: empty when it is one. Checks the model against the
-/// catalogue and its family, the separator, a Vref text that reads as a finite number of volts,
-/// the sample counts against the family's largest run, and every sample:
-/// indices rising and below the passes, codes within the channel's width, the 16-bit primary codes
-/// equal to the top two bytes of their three-byte values.
-std::string runRecordFault(const RunRecord& record);
+/// The SAR or sigma-delta family of a catalogue model, or nothing for a name the catalogue does
+/// not hold.
+std::optional<RunFamily> runFamilyOf(std::string_view model);
+
+/// Why a run value cannot be taken or written as it stands, in the words the program shows.
+struct RunError {
+    std::string message;
+    bool operator==(const RunError&) const = default;
+};
+/// The message alone, as a log or a failed check shows it.
+std::ostream& operator<<(std::ostream& out, const RunError& error);
+
+/// The sentence of a run that ended before its count: "<why> The acquisition stopped after
+/// <received> samples.", or with the count asked for "... after <received> of <asked> samples."
+std::string acquisitionStoppedText(std::string_view why, long long received,
+                                   std::optional<long long> asked = std::nullopt);

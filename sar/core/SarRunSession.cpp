@@ -1,16 +1,11 @@
-#include "sar/run/SarRunSession.h"
+#include "sar/core/SarRunSession.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
-
-std::string sarStoppedText(const std::string& why, int samples) {
-    return why + " The acquisition stopped after " + std::to_string(samples) + " samples.";
-}
 
 SarRunSession::SarRunSession(SarRunSetup setup)
     : setup_(std::move(setup)), results_(samples_, received_, maxCode_, minCode_) {
-    limit_ = std::min(setup_.samplesAsked, kMaxSamples);
+    limit_ = std::min<long long>(setup_.samplesAsked, kSarMaxSamples);
     samplesToFetch_ =
         limit_ <= 0 ? 0 : (limit_ + kSarBlockRecords - 1) / kSarBlockRecords * kSarBlockRecords;
 }
@@ -199,12 +194,14 @@ void SarRunSession::end(SarRunEnd how, session::Millis now) {
     o.tally = results_.tally();
 
     RunRecord& run = o.run;
+    run.dateTime = setup_.dateTimeNow ? setup_.dateTimeNow() : runDateTimeNow();
     run.model = setup_.model;
     run.family = RunFamily::Sar;
     run.baud = setup_.baud;
+    run.decimalPoint = setup_.decimalPoint == ',' ? ',' : '.';
     run.sar = setup_.analysis;
-    run.samplesAsked = int(std::clamp<long long>(
-        setup_.samplesAsked, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    // A negative count typed asks for none; a larger one than the arrays hold for all they hold.
+    run.samplesAsked = int(std::clamp<long long>(setup_.samplesAsked, 0, kSarMaxSamples));
     run.samplePasses = sampleCount_;
     run.samples.clear();
     for (int i = 1; i <= sampleCount_ && i < int(received_.size()); ++i)
@@ -213,16 +210,16 @@ void SarRunSession::end(SarRunEnd how, session::Millis now) {
 
     std::vector<std::string> said;
     if (how == SarRunEnd::Silent)
-        said.push_back(sarStoppedText("The board sent no samples for " +
-                                          std::to_string(kBlockTimeoutMs / 1000) + " s.",
-                                      sampleCount_));
+        said.push_back(acquisitionStoppedText("The board sent no samples for " +
+                                                  std::to_string(kBlockTimeoutMs / 1000) + " s.",
+                                              sampleCount_));
     else if (how == SarRunEnd::Babbling)
-        said.push_back(sarStoppedText("The board kept sending for " +
-                                          std::to_string(kBlockTimeoutMs / 1000) +
-                                          " s without the pause that ends a block.",
-                                      sampleCount_));
+        said.push_back(acquisitionStoppedText("The board kept sending for " +
+                                                  std::to_string(kBlockTimeoutMs / 1000) +
+                                                  " s without the pause that ends a block.",
+                                              sampleCount_));
     else if (lostDevice)
-        said.push_back(sarStoppedText(
+        said.push_back(acquisitionStoppedText(
             "The connection to the board was lost (" + o.lostReason + ").", sampleCount_));
     if (const std::string loss = sarLossText(o.tally); !loss.empty())
         said.push_back(loss);
