@@ -5,6 +5,7 @@
 #include "cli/core/AcquireSettings.h"
 
 #include "evaluation/core/RegisterValidators.h"
+#include "sigmadelta/core/SdDesignItems.h"
 #include "sigmadelta/core/SdModels.h"
 
 #include <cstdint>
@@ -18,6 +19,15 @@ namespace {
 void expectValid8(const std::string& text) {
     if (Verify8bitSFR(text) != text)
         std::abort();
+}
+
+// SF holds the window's text: a list item when one was picked ("0D"), else the typed word as
+// the field corrects it ("D").
+void expectValidFilterWord(const std::string& text) {
+    for (const char* item : kSfItems)
+        if (text == item)
+            return;
+    expectValid8(text);
 }
 
 void expectValidDigital(const DigitalRegisterTexts& d) {
@@ -59,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (s.sigmaDelta) {
         expectValidDigital(s.sd.digital);
-        expectValid8(s.sd.sf);
+        expectValidFilterWord(s.sd.sf);
         if (registerValue(s.sd.sf) < 0x0D || registerValue(s.sd.dacData) > 0xFFF)
             std::abort();
         for (const auto& command : clockDividerCommands(s))
