@@ -12,6 +12,7 @@
 #include "platform/Notice.h"
 #include "platform/Picture.h"
 #include "platform/StripChart.h"
+#include "run/zone_fixture.h"
 #include "run_fixtures.h"
 #include "shell/AnalysisWindow.h"
 #include "shell/Windows.h"
@@ -656,9 +657,11 @@ TEST_F(RunActionsTest, AnalysisChartPicturesNameTheRunAndTheirAxes) {
     }
 }
 
-// The evaluation windows' live charts pictured with the model, the channel and the scale labels
-// the window shows beside them.
+// The evaluation windows' live charts pictured with the model, the moment in local time with its
+// offset (as every run is stamped), the channel and the scale labels the window shows beside them.
 TEST_F(RunActionsTest, LiveChartPicturesNameTheModelChannelAndScale) {
+    // Central European time: +01:00 in winter, +02:00 in summer, never Z.
+    const TimeZoneAs zone("CET-1CEST,M3.5.0,M10.5.0/3");
     struct Case {
         Id id;
         const char* model;
@@ -680,7 +683,7 @@ TEST_F(RunActionsTest, LiveChartPicturesNameTheModelChannelAndScale) {
         ASSERT_EQ(Picture::save(*chart, file, 1), "");
         const QString svg = QString::fromUtf8(read(file));
         EXPECT_TRUE(svg.contains(
-            QRegularExpression(QString(">%1, \\d{4}-\\d\\d-\\d\\dT[0-9:]{8}Z, %2 live chart<")
+            QRegularExpression(QString(">%1, \\d{4}-\\d\\d-\\d\\dT[0-9:]{8}\\+0[12]:00, %2 live chart<")
                                    .arg(c.model, c.channel))))
             << svg.left(3000).toStdString();
         for (const QString& t : {QString("Sample number"), QString("Code (hex)"), top})
