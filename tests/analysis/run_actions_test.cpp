@@ -253,9 +253,7 @@ TEST_F(RunActionsTest, OpenShowsTheFamilysAnalysisWindowWithTheFilesRun) {
 // was chosen; after a save a note over the window says where the file went.
 TEST_F(RunActionsTest, DialogsProposeTheRunsNameInTheLastFolderAndTheSaveIsConfirmed) {
     // Central European time: the run's end at 20:45:30 UTC is 21:45:30 there.
-    const QByteArray tzBefore = qgetenv("TZ");
-    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
-    tzset();
+    const TimeZoneAs zone("CET-1CEST,M3.5.0,M10.5.0/3");
     RunRecord run = kSar;
     run.dateTime = "2026-12-18T20:45:30Z";
     Catalogue::setCurrentModel("RKT70C2");
@@ -299,12 +297,6 @@ TEST_F(RunActionsTest, DialogsProposeTheRunsNameInTheLastFolderAndTheSaveIsConfi
     action(window(Id::SAR_MOTH_Analysis), "FileSaveRun")->trigger();
     ASSERT_EQ(asked.size(), 5);
     EXPECT_EQ(asked[4].start, path("other/RKT70C2-2026-07-01-080005.csv"));
-
-    if (tzBefore.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", tzBefore);
-    tzset();
 }
 
 TEST_F(RunActionsTest, ADamagedFileIsToldWithItsLineAndChangesNothing) {
