@@ -12,6 +12,7 @@
 #include "platform/Picture.h"
 #include "platform/SerialLine.h"
 #include "platform/StripChart.h"
+#include "run/core/RunRecord.h"
 #include "shell/AnalysisWindow.h"
 #include "shell/core/Global.h"
 
@@ -259,7 +260,7 @@ static Picture::Caption liveChartCaption(const QMainWindow& window, const StripC
         channel = adc->Text();
     const QString title = QString("%1, %2, %3 live chart")
                               .arg(QString::fromStdString(global::ModelName),
-                                   QDateTime::currentDateTimeUtc().toString(Qt::ISODate), channel);
+                                   QString::fromStdString(runDateTimeNow()), channel);
     return {title,
             "Sample number",
             "Code (hex)",

@@ -225,7 +225,8 @@ Acquired acquireSar(Line& line, const AcquireSettings& a, const Watch& watch) {
     setup.settings = a.sar;
     setup.analysis = sarRunSettings(a);
     setup.model = a.model;
-    setup.baud = 57600;
+    // The speed of the line settings the port is given below, as the window takes it from its port.
+    setup.baud = QString::fromLatin1(kSarLineSettings).section(',', 0, 0).toInt();
     setup.samplesAsked = a.samples;
     line.port.setSettings(QString::fromLatin1(kSarLineSettings));
     if (!openPort(line)) {

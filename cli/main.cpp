@@ -5,6 +5,7 @@
 #include "cli/LinearityCommand.h"
 #include "cli/Output.h"
 #include "cli/Sweep.h"
+#include "sigmadelta/core/SdClockDivider.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -144,7 +145,9 @@ bool readBoardDivider(const QCommandLineParser& p, const AcquireSettings& settin
                     .arg(QString::fromStdString(settings.model));
         return false;
     }
-    if (cd.size() != 1 || cd.front() < QLatin1Char('0') || cd.front() > QLatin1Char('3')) {
+    // The dividers the window's CDBits list offers, no range of its own.
+    if (cd.size() != 1 || cd.front() < QLatin1Char('0') || cd.front() > QLatin1Char('9') ||
+        !cdBitsIndexOf(cd.front().digitValue())) {
         error = QStringLiteral("--board-divider takes a clock divider from 0 to 3, "
                                "not \"%1\"")
                     .arg(cd);

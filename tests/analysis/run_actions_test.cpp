@@ -12,6 +12,7 @@
 #include "platform/Notice.h"
 #include "platform/Picture.h"
 #include "platform/StripChart.h"
+#include "run/zone_fixture.h"
 #include "run_fixtures.h"
 #include "shell/AnalysisWindow.h"
 #include "shell/Windows.h"
@@ -252,9 +253,7 @@ TEST_F(RunActionsTest, OpenShowsTheFamilysAnalysisWindowWithTheFilesRun) {
 // was chosen; after a save a note over the window says where the file went.
 TEST_F(RunActionsTest, DialogsProposeTheRunsNameInTheLastFolderAndTheSaveIsConfirmed) {
     // Central European time: the run's end at 20:45:30 UTC is 21:45:30 there.
-    const QByteArray tzBefore = qgetenv("TZ");
-    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
-    tzset();
+    const TimeZoneAs zone("CET-1CEST,M3.5.0,M10.5.0/3");
     RunRecord run = kSar;
     run.dateTime = "2026-12-18T20:45:30Z";
     Catalogue::setCurrentModel("RKT70C2");
@@ -298,12 +297,6 @@ TEST_F(RunActionsTest, DialogsProposeTheRunsNameInTheLastFolderAndTheSaveIsConfi
     action(window(Id::SAR_MOTH_Analysis), "FileSaveRun")->trigger();
     ASSERT_EQ(asked.size(), 5);
     EXPECT_EQ(asked[4].start, path("other/RKT70C2-2026-07-01-080005.csv"));
-
-    if (tzBefore.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", tzBefore);
-    tzset();
 }
 
 TEST_F(RunActionsTest, ADamagedFileIsToldWithItsLineAndChangesNothing) {
@@ -656,9 +649,11 @@ TEST_F(RunActionsTest, AnalysisChartPicturesNameTheRunAndTheirAxes) {
     }
 }
 
-// The evaluation windows' live charts pictured with the model, the channel and the scale labels
-// the window shows beside them.
+// The evaluation windows' live charts pictured with the model, the moment in local time with its
+// offset (as every run is stamped), the channel and the scale labels the window shows beside them.
 TEST_F(RunActionsTest, LiveChartPicturesNameTheModelChannelAndScale) {
+    // Central European time: +01:00 in winter, +02:00 in summer, never Z.
+    const TimeZoneAs zone("CET-1CEST,M3.5.0,M10.5.0/3");
     struct Case {
         Id id;
         const char* model;
@@ -680,7 +675,7 @@ TEST_F(RunActionsTest, LiveChartPicturesNameTheModelChannelAndScale) {
         ASSERT_EQ(Picture::save(*chart, file, 1), "");
         const QString svg = QString::fromUtf8(read(file));
         EXPECT_TRUE(svg.contains(
-            QRegularExpression(QString(">%1, \\d{4}-\\d\\d-\\d\\dT[0-9:]{8}Z, %2 live chart<")
+            QRegularExpression(QString(">%1, \\d{4}-\\d\\d-\\d\\dT[0-9:]{8}\\+0[12]:00, %2 live chart<")
                                    .arg(c.model, c.channel))))
             << svg.left(3000).toStdString();
         for (const QString& t : {QString("Sample number"), QString("Code (hex)"), top})
