@@ -10,6 +10,7 @@
 #include "sar/core/SarModels.h"
 #include "sar/core/SarTiming.h"
 #include "sar/core/SarRunSession.h"
+#include "sar/core/SarSettingsDescription.h"
 #include "shell/core/RunProgress.h"
 #include "sigmadelta/core/SdClockDivider.h"
 #include "sigmadelta/core/SdDesignItems.h"
@@ -17,6 +18,7 @@
 #include "sigmadelta/core/SdModels.h"
 #include "sigmadelta/core/SdRanges.h"
 #include "sigmadelta/core/SdRunSession.h"
+#include "sigmadelta/core/SdSettingsDescription.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -38,11 +40,6 @@ void say(const std::string& text) {
 
 void say(const char* text) {
     say(QString::fromUtf8(text));
-}
-
-template <typename List> std::string itemAt(const List& items, int index) {
-    return index >= 0 && std::size_t(index) < items.size() ? std::string(items[std::size_t(index)])
-                                                           : std::string();
 }
 
 // "n / N samples, 12 s left" on a terminal while the run goes on, as the evaluation window's
@@ -119,59 +116,6 @@ void runSession(Line& line, session::Session& session, const Watch& watch,
     loop.exec();
 }
 
-SarRunSettings sarRunSettings(const AcquireSettings& a) {
-    const SarModelSetup& m = sarModelSetup(a.model);
-    SarRunSettings s;
-    s.channel = itemAt(m.adcChanItems, a.sar.adcChan);
-    s.reference = itemAt(kAdcRefItems, a.sar.adcRef);
-    s.referenceIndex = a.sar.adcRef;
-    s.conversionClock = itemAt(m.convTimeItems, a.sar.convTime);
-    s.acquisitionTime = itemAt(kAcqTimeItems, a.sar.acqTime);
-    s.vref = a.vref;
-    s.masterClock = m.masterClock;
-    const SarTimingTexts timing = sarTimingTexts(m.masterClock, s.conversionClock, a.sar.acqTime);
-    s.samplingRate = timing.samplingFrequency;
-    s.conversionTime = timing.conversionTime;
-    return s;
-}
-
-SdRunSettings sdRunSettings(const AcquireSettings& a, int clockDivider) {
-    const SdModel& m = sdModel(a.model);
-    const SdSettings& d = a.sd;
-    SdRunSettings s;
-    s.primary.on = d.primaryOn;
-    s.primary.referenceIndex = d.primaryReference;
-    s.primary.modeIndex = d.primaryMode;
-    s.primary.inputChannel = m.primaryChannelItems.empty()
-                                 ? itemAt(kPrimaryInputChannelItems, d.primaryChannel)
-                                 : itemAt(m.primaryChannelItems, d.primaryChannel);
-    s.primary.rangeIndex = d.primaryRange;
-    s.primary.inputRange =
-        itemAt(primaryRangeTexts(d.primaryReference, a.vref, d.primaryMode), d.primaryRange);
-    s.aux.on = d.auxOn;
-    s.aux.referenceIndex = d.auxReference;
-    s.aux.modeIndex = d.auxMode;
-    s.aux.inputChannel = m.auxChannelItems.empty() ? itemAt(kAuxInputChannelItems, d.auxChannel)
-                                                   : itemAt(m.auxChannelItems, d.auxChannel);
-    s.aux.inputRange = auxRangeText(d.auxMode, d.auxReference, a.vref);
-    s.vref = a.vref;
-    s.sf = d.sf;
-    s.updateRate = updateRateText(d.sf, d.chopDisabled);
-    s.chopDisabled = d.chopDisabled;
-    s.notchEnabled = d.notchEnabled;
-    s.bufferIndex = d.bufferConfig;
-    s.clockDivider = clockDivider;
-    s.dacOn = d.dacOn;
-    s.dacData = d.dacData;
-    s.dacPinIndex = d.dacPin;
-    s.dacRangeIndex = d.dacRange;
-    s.iexc1On = d.iexc1On;
-    s.iexc1PinIndex = d.iexc1Pin;
-    s.iexc2On = d.iexc2On;
-    s.iexc2PinIndex = d.iexc2Pin;
-    return s;
-}
-
 bool openPort(Line& line) {
     const QString failure = line.port.open();
     if (failure.isEmpty()) {
@@ -223,7 +167,7 @@ Acquired acquireSar(Line& line, const AcquireSettings& a, const Watch& watch) {
     Acquired out;
     SarRunSetup setup;
     setup.settings = a.sar;
-    setup.analysis = sarRunSettings(a);
+    setup.analysis = sarRunSettings(a.model, a.sar, a.vref);
     setup.model = a.model;
     // The speed of the line settings the port is given below, as the window takes it from its port.
     setup.baud = QString::fromLatin1(kSarLineSettings).section(',', 0, 0).toInt();
@@ -260,7 +204,7 @@ Acquired acquireSd(Line& line, const AcquireSettings& a, const Watch& watch, int
     setup.samples = a.samples;
     setup.primaryOn = a.sd.primaryOn;
     setup.auxOn = a.sd.auxOn;
-    setup.analysis = sdRunSettings(a, divider);
+    setup.analysis = sdRunSettings(a.model, a.sd, a.vref, divider);
     // The record of a run that did not start.
     out.record = sdRunRecord(setup);
     // A signal during the clock-divider commands: no run is started.

@@ -2,6 +2,7 @@
 
 #include "sar/core/SarDesignItems.h"
 #include "sar/core/SarModels.h"
+#include "sar/core/SarTiming.h"
 
 #include <string>
 
@@ -132,4 +133,31 @@ std::vector<SettingDescription<S>> sarSettingDescriptions(std::string_view model
         registerSetting<S>("P2SFR", 8, digital(&D::p2), noP0P2),
         registerSetting<S>("P3SFR", 8, digital(&D::p3)),
     };
+}
+
+namespace {
+
+template <typename List> std::string itemText(const List& items, int index) {
+    return index >= 0 && std::size_t(index) < items.size() ? std::string(items[std::size_t(index)])
+                                                           : std::string();
+}
+
+} // namespace
+
+SarRunSettings sarRunSettings(std::string_view modelName, const SarSettings& settings,
+                              std::string_view vref, char decimalPoint) {
+    const SarModelSetup& m = sarModelSetup(modelName);
+    SarRunSettings s;
+    s.channel = itemText(m.adcChanItems, settings.adcChan);
+    s.reference = itemText(kAdcRefItems, settings.adcRef);
+    s.referenceIndex = settings.adcRef;
+    s.conversionClock = itemText(m.convTimeItems, settings.convTime);
+    s.acquisitionTime = itemText(kAcqTimeItems, settings.acqTime);
+    s.vref = std::string(vref);
+    s.masterClock = m.masterClock;
+    const SarTimingTexts timing =
+        sarTimingTexts(m.masterClock, s.conversionClock, settings.acqTime, decimalPoint);
+    s.samplingRate = timing.samplingFrequency;
+    s.conversionTime = timing.conversionTime;
+    return s;
 }

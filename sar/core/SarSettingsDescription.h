@@ -1,6 +1,7 @@
 #pragma once
 
 #include "evaluation/core/SettingDescription.h"
+#include "run/core/RunRecord.h"
 #include "sar/core/SarConfig.h"
 
 #include <string>
@@ -24,3 +25,9 @@ SarWindowSettings sarWindowStartup(std::string_view modelName);
 /// The model's settable controls in the window's order.
 std::vector<SettingDescription<SarWindowSettings>>
 sarSettingDescriptions(std::string_view modelName);
+
+/// The settings a SAR run records, as the window shows them for these settings: the texts of
+/// the chosen items, the Vref text, and the model's master clock with the conversion time and
+/// sampling frequency worked out from it (written with decimalPoint, the window's own).
+SarRunSettings sarRunSettings(std::string_view modelName, const SarSettings& settings,
+                              std::string_view vref, char decimalPoint = '.');

@@ -176,3 +176,51 @@ std::vector<SettingDescription<S>> sdSettingDescriptions(std::string_view modelN
         registerSetting<S>("TIMECONSFR", 8, digital(&D::timecon)),
     };
 }
+
+namespace {
+
+template <typename List> std::string itemText(const List& items, int index) {
+    return index >= 0 && std::size_t(index) < items.size() ? std::string(items[std::size_t(index)])
+                                                           : std::string();
+}
+
+} // namespace
+
+SdRunSettings sdRunSettings(std::string_view modelName, const SdSettings& d, std::string_view vref,
+                            int clockDivider, char decimalPoint) {
+    const SdModel& m = sdModel(modelName);
+    const std::string vrefText(vref);
+    SdRunSettings s;
+    s.primary.on = d.primaryOn;
+    s.primary.referenceIndex = d.primaryReference;
+    s.primary.modeIndex = d.primaryMode;
+    s.primary.inputChannel = m.primaryChannelItems.empty()
+                                 ? itemText(kPrimaryInputChannelItems, d.primaryChannel)
+                                 : itemText(m.primaryChannelItems, d.primaryChannel);
+    s.primary.rangeIndex = d.primaryRange;
+    s.primary.inputRange = itemText(
+        primaryRangeTexts(d.primaryReference, vrefText, d.primaryMode, decimalPoint),
+        d.primaryRange);
+    s.aux.on = d.auxOn;
+    s.aux.referenceIndex = d.auxReference;
+    s.aux.modeIndex = d.auxMode;
+    s.aux.inputChannel = m.auxChannelItems.empty() ? itemText(kAuxInputChannelItems, d.auxChannel)
+                                                   : itemText(m.auxChannelItems, d.auxChannel);
+    s.aux.inputRange = auxRangeText(d.auxMode, d.auxReference, vrefText);
+    s.vref = vrefText;
+    s.sf = d.sf;
+    s.updateRate = updateRateText(d.sf, d.chopDisabled, decimalPoint);
+    s.chopDisabled = d.chopDisabled;
+    s.notchEnabled = d.notchEnabled;
+    s.bufferIndex = d.bufferConfig;
+    s.clockDivider = clockDivider;
+    s.dacOn = d.dacOn;
+    s.dacData = d.dacData;
+    s.dacPinIndex = d.dacPin;
+    s.dacRangeIndex = d.dacRange;
+    s.iexc1On = d.iexc1On;
+    s.iexc1PinIndex = d.iexc1Pin;
+    s.iexc2On = d.iexc2On;
+    s.iexc2PinIndex = d.iexc2Pin;
+    return s;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "evaluation/core/SettingDescription.h"
+#include "run/core/RunRecord.h"
 #include "sigmadelta/core/SdConfig.h"
 
 #include <optional>
@@ -29,3 +30,10 @@ SdWindowSettings sdWindowStartup(std::string_view modelName);
 
 /// The model's settable controls in the window's order.
 std::vector<SettingDescription<SdWindowSettings>> sdSettingDescriptions(std::string_view modelName);
+
+/// The settings a sigma-delta run records, as the window shows them for these settings: the
+/// texts of the chosen channels and ranges, the Vref and SF texts, the update rate worked out
+/// from SF and chop (range and rate written with decimalPoint, the window's own), and the clock
+/// divider the board runs at.
+SdRunSettings sdRunSettings(std::string_view modelName, const SdSettings& settings,
+                            std::string_view vref, int clockDivider, char decimalPoint = '.');

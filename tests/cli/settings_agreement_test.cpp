@@ -4,10 +4,15 @@
 // disables is refused.
 #include "base/core/Catalogue.h"
 #include "cli/core/AcquireSettings.h"
+#include "evaluation/WindowDesign.h"
 #include "platform/ComboBox.h"
+#include "sar/SarAcquisition.h"
+#include "sar/SarWindow.h"
 #include "sar/core/SarSettingsDescription.h"
 #include "shell/Windows.h"
 #include "shell/core/CurrentModel.h"
+#include "sigmadelta/SdAcquisition.h"
+#include "sigmadelta/SdWindow.h"
 #include "sigmadelta/core/SdSettingsDescription.h"
 #include "support/ComOneNowhere.h"
 #include "support/ProgramFixture.h"
@@ -223,6 +228,62 @@ std::vector<std::string> allModels() {
     for (const Catalogue::ModelEntry& e : Catalogue::entries())
         out.push_back(e.name);
     return out;
+}
+
+// The settings a run records: the window copies the texts it shows, moth-cli works them out
+// from its settings with the family's function. For every model, at start-up and for every
+// value of every list and check box the window lets the user change, the two agree.
+std::string textsOf(const SarRunSettings& s) {
+    return s.channel + " | " + s.reference + " | " + s.conversionClock + " | " +
+           s.acquisitionTime + " | " + s.vref + " | " + s.masterClock + " | " + s.samplingRate +
+           " | " + s.conversionTime;
+}
+
+std::string textsOf(const SdRunSettings& s) {
+    return s.primary.inputChannel + " | " + s.primary.inputRange + " | " + s.aux.inputChannel +
+           " | " + s.aux.inputRange + " | " + s.vref + " | " + s.sf + " | " + s.updateRate +
+           " | CD " + std::to_string(s.clockDivider);
+}
+
+TEST_P(SettingsAgreement, WindowRecordsTheSettingsMothCliWorksOut) {
+    const std::string model = GetParam();
+    const bool sar = Catalogue::lookup(model)->kind == Catalogue::ConverterKind::SAR;
+    Catalogue::setCurrentModel(model);
+    QWidget& window = Windows::get(sar ? Windows::Id::SAR_MOTH : Windows::Id::SD_MOTH);
+    const char point = WindowDesign::decimalPoint();
+    const auto expectSame = [&](const std::string& what) {
+        if (sar) {
+            auto& w = dynamic_cast<SarWindow&>(window);
+            const SarWindowSettings s = w.settings();
+            const SarRunSettings shown = SarAcquisition::runSettingsOf(w);
+            const SarRunSettings worked = sarRunSettings(model, s.sar, s.vref, point);
+            EXPECT_TRUE(shown == worked) << model << " " << what << ": the window records "
+                                         << textsOf(shown) << ", moth-cli " << textsOf(worked);
+        } else {
+            auto& w = dynamic_cast<SdWindow&>(window);
+            const SdWindowSettings s = w.settings();
+            const SdRunSettings shown = SdAcquisition::runSettingsOf(w);
+            const SdRunSettings worked =
+                sdRunSettings(model, s.sd, s.vref, s.clockDivider.value_or(0), point);
+            EXPECT_TRUE(shown == worked) << model << " " << what << ": the window records "
+                                         << textsOf(shown) << ", moth-cli " << textsOf(worked);
+        }
+    };
+    expectSame("at start-up");
+    for (const Described& c : describedFor(model)) {
+        if (c.kind != SettingKind::List && c.kind != SettingKind::Check && c.name != "SF")
+            continue;
+        QWidget* control = window.findChild<QWidget*>(QString::fromStdString(c.name));
+        ASSERT_NE(control, nullptr) << c.name;
+        if (!control->isEnabled())
+            continue;
+        const int start = positionOf(*control);
+        for (const Value& v : valuesOf(*control)) {
+            give(*control, v.position);
+            expectSame("with " + c.name + "=" + v.text);
+        }
+        give(*control, start);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModels, SettingsAgreement, testing::ValuesIn(allModels()),
