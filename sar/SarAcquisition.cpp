@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/SerialLine.h"
 #include "platform/StripChart.h"
+#include "platform/core/LineSettings.h"
 #include "sar/SarWindow.h"
 #include "sar/core/SarRunSession.h"
 #include "shell/AnalysisWindow.h"
@@ -52,12 +53,6 @@ SarRunSettings runSettingsOf(SarWindow& w) {
 }
 
 namespace {
-
-int baudOf(const QString& settings) {
-    bool ok = false;
-    const int baud = settings.section(',', 0, 0).trimmed().toInt(&ok);
-    return ok ? baud : 0;
-}
 
 // The one run under way, and what of it the window has shown so far.
 struct Run {
@@ -190,7 +185,7 @@ void run(SarWindow& w) {
     setup.settings = settingsOf(w);
     setup.analysis = runSettingsOf(w);
     setup.model = global::ModelName;
-    setup.baud = baudOf(port.Settings());
+    setup.baud = lineSettingsBaud(port.Settings().toStdString());
     setup.decimalPoint = WindowDesign::decimalPoint();
     setup.samplesAsked = numSamplesOfRun(w.NumSamples().Text().toStdString());
 

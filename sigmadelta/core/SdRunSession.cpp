@@ -1,26 +1,16 @@
 #include "sigmadelta/core/SdRunSession.h"
 
+#include "platform/core/LineSettings.h"
+
 #include <algorithm>
 #include <utility>
-
-namespace {
-
-int baudOf(const std::string& settings) {
-    try {
-        return std::stoi(settings);
-    } catch (...) {
-        return 0;
-    }
-}
-
-} // namespace
 
 RunRecord sdRunRecord(const SdRunSetup& setup) {
     RunRecord r;
     r.dateTime = setup.dateTimeNow ? setup.dateTimeNow() : runDateTimeNow();
     r.model = setup.model;
     r.family = RunFamily::SigmaDelta;
-    r.baud = baudOf(setup.serialSettings);
+    r.baud = lineSettingsBaud(setup.serialSettings);
     r.decimalPoint = setup.decimalPoint == ',' ? ',' : '.';
     r.sd = setup.analysis;
     // A negative count asks for none.
