@@ -19,10 +19,10 @@ void say(const QString& text) {
 }
 
 bool writeTables(const QDir& folder, const NoiseTable& table) {
-    const QString fault = NoiseTableDocument::writeFiles(folder.path(), table);
-    if (!fault.isEmpty())
-        say(fault);
-    return fault.isEmpty();
+    const std::optional<RunError> fault = NoiseTableDocument::writeFiles(folder.path(), table);
+    if (fault)
+        say(QString::fromStdString(fault->message));
+    return !fault;
 }
 
 } // namespace

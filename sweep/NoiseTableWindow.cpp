@@ -333,8 +333,9 @@ QString NoiseTableWindow::keepRun(const RunRecord& run) {
         return "The run file could not be written: " + path + ": " +
                QString::fromStdString(error->message);
     table_.rows.push_back({planned.values, planned.fileName, run});
-    const QString fault = NoiseTableDocument::writeFiles(runFolder_, table_);
-    return fault.isEmpty() ? fault : "The noise table could not be written: " + fault;
+    if (const std::optional<RunError> fault = NoiseTableDocument::writeFiles(runFolder_, table_))
+        return "The noise table could not be written: " + QString::fromStdString(fault->message);
+    return {};
 }
 
 std::vector<std::vector<std::string>> NoiseTableWindow::shownSheet() const {

@@ -91,13 +91,15 @@ ReportDocument::Content content(const NoiseTable& table) {
     return c;
 }
 
-QString writeFiles(const QString& folder, const NoiseTable& table) {
+std::optional<RunError> writeFiles(const QString& folder, const NoiseTable& table) {
     const QDir dir(folder);
     QString fault = writeText(dir.filePath(QString::fromLatin1(kCsvName)), table.csv());
     if (fault.isEmpty())
         fault = writeText(dir.filePath(QString::fromLatin1(kHtmlName)),
                           table.html(title(table).toStdString()));
-    return fault;
+    if (fault.isEmpty())
+        return std::nullopt;
+    return RunError{fault.toStdString()};
 }
 
 } // namespace NoiseTableDocument

@@ -2,8 +2,11 @@
 
 #include "analysis/core/NoiseTable.h"
 #include "analysis/document/ReportDocument.h"
+#include "run/core/RunRecord.h"
 
 #include <QString>
+
+#include <optional>
 
 /// The noise table of a sweep as a document and as the files of a sweep's folder, for moth-cli
 /// sweep and the noise-table window alike.
@@ -24,7 +27,7 @@ inline constexpr const char* kHtmlName = "noise-table.html";
 
 /// Writes noise-table.csv (NoiseTable::csv) and noise-table.html (NoiseTable::html) into the
 /// folder, each through a temporary file, so that a table is never left half written. Returns
-/// what went wrong ("PATH: reason"), or an empty text.
-QString writeFiles(const QString& folder, const NoiseTable& table);
+/// what went wrong ("PATH: reason"), or nothing when both were written.
+std::optional<RunError> writeFiles(const QString& folder, const NoiseTable& table);
 
 } // namespace NoiseTableDocument

@@ -72,7 +72,7 @@ TEST(NoiseTableDocument, HoldsEachFigureAsADatasheetThenTheRuns) {
 TEST(NoiseTableDocument, WritesTheFolderFilesAndNamesAFolderItCannotWriteIn) {
     const NoiseTable t = twoSettingSarTable();
     QTemporaryDir dir;
-    ASSERT_EQ(NoiseTableDocument::writeFiles(dir.path(), t), "");
+    ASSERT_EQ(NoiseTableDocument::writeFiles(dir.path(), t), std::nullopt);
     auto bytesOf = [&](const char* name) {
         QFile f(QDir(dir.path()).filePath(name));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
@@ -84,8 +84,10 @@ TEST(NoiseTableDocument, WritesTheFolderFilesAndNamesAFolderItCannotWriteIn) {
     EXPECT_EQ(NoiseTableDocument::title(NoiseTable{}), "Noise table");
 
     const QString missing = QDir(dir.path()).filePath("gone");
-    const QString fault = NoiseTableDocument::writeFiles(missing, t);
-    EXPECT_TRUE(fault.startsWith(QDir(missing).filePath("noise-table.csv") + ": "))
-        << fault.toStdString();
+    const std::optional<RunError> fault = NoiseTableDocument::writeFiles(missing, t);
+    ASSERT_TRUE(fault);
+    EXPECT_TRUE(QString::fromStdString(fault->message)
+                    .startsWith(QDir(missing).filePath("noise-table.csv") + ": "))
+        << fault->message;
     EXPECT_FALSE(QDir(missing).exists());
 }
