@@ -118,3 +118,10 @@ std::function<std::vector<std::string>(const State&)> fixedItems(const Items& it
     std::vector<std::string> list(items.begin(), items.end());
     return [list = std::move(list)](const State&) { return list; };
 }
+
+/// The text of the item at a list position, as the window's list shows it; empty for a position
+/// the list does not have.
+template <class Items> std::string itemText(const Items& items, int index) {
+    return index >= 0 && std::size_t(index) < items.size() ? std::string(items[std::size_t(index)])
+                                                           : std::string();
+}

@@ -135,15 +135,6 @@ std::vector<SettingDescription<S>> sarSettingDescriptions(std::string_view model
     };
 }
 
-namespace {
-
-template <typename List> std::string itemText(const List& items, int index) {
-    return index >= 0 && std::size_t(index) < items.size() ? std::string(items[std::size_t(index)])
-                                                           : std::string();
-}
-
-} // namespace
-
 SarRunSettings sarRunSettings(std::string_view modelName, const SarSettings& settings,
                               std::string_view vref, char decimalPoint) {
     const SarModelSetup& m = sarModelSetup(modelName);

@@ -177,15 +177,6 @@ std::vector<SettingDescription<S>> sdSettingDescriptions(std::string_view modelN
     };
 }
 
-namespace {
-
-template <typename List> std::string itemText(const List& items, int index) {
-    return index >= 0 && std::size_t(index) < items.size() ? std::string(items[std::size_t(index)])
-                                                           : std::string();
-}
-
-} // namespace
-
 SdRunSettings sdRunSettings(std::string_view modelName, const SdSettings& d, std::string_view vref,
                             int clockDivider, char decimalPoint) {
     const SdModel& m = sdModel(modelName);
